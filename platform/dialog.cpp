@@ -1,0 +1,17 @@
+#include "platform/dialog.h"
+
+#include "platform/ui.h"
+
+namespace zem::platform {
+
+int Dialog::DoModal() {
+    int result = kIdCancel;
+    RunOnUiThread([&] {
+        auto host = CreateDialogHost(template_, *this);
+        result = host->RunModal();
+        HandleClosed();
+    });
+    return result;
+}
+
+}  // namespace zem::platform

@@ -1,0 +1,61 @@
+// File-system operations on card paths. A card path is UTF-8 with backslashes as separators
+// ("Support\updater\zem.exe"), relative to the working directory unless absolute; native
+// paths are accepted too. Only this layer turns them into native paths. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zem::platform {
+
+std::string NativePath(const std::string& cardPath);
+
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+// Size in bytes, -1 when the file is missing or is not a regular file.
+std::int64_t FileSize64(const std::string& path);
+
+// One level; false when it cannot be made or already exists (as on Windows).
+bool CreateDirectoryAt(const std::string& path);
+// Fails when `to` exists, as a Windows rename does.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// Replaces `to` in one step when it exists (for moving a finished file into place).
+bool RenameReplace(const std::string& from, const std::string& to);
+bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists);
+bool DeleteFileAt(const std::string& path);
+bool RemoveDirectoryAt(const std::string& path);  // empty folders only
+bool SetExecutable(const std::string& path);
+
+struct DirEntry {
+    std::string name;  // UTF-8, no folder
+    bool isDirectory = false;
+    bool isHidden = false;  // dot files on POSIX
+};
+// Entries of a folder without "." and "..", in the order the system gives them;
+// nothing when the folder cannot be read.
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path);
+
+// An open file. Every failure is reported; Close reports a failed flush.
+class File {
+public:
+    enum class Mode { Read, WriteTruncate };
+    static std::unique_ptr<File> Open(const std::string& path, Mode mode);
+    virtual ~File() = default;
+    // Bytes read (0 at the end), or -1 on error.
+    virtual std::int64_t Read(void* buffer, std::size_t size) = 0;
+    virtual bool Write(const void* data, std::size_t size) = 0;
+    virtual bool Close() = 0;  // also called by the destructor when still open
+};
+
+// Fault injection for tests (CI runs as root, so permissions cannot make an operation fail).
+enum class FileOp { Open, Read, Write, Close, Rename, Delete, RemoveDirectory, CreateDirectory, Copy, List };
+// Returns true to make the operation on that (native) path fail. Null clears it.
+using FileFaultHook = std::function<bool(FileOp op, const std::string& nativePath)>;
+void SetFileFaultHook(FileFaultHook hook);
+
+}  // namespace zem::platform

@@ -1,0 +1,192 @@
+// POSIX file operations behind platform/files.h.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace zem::platform {
+namespace {
+
+std::mutex g_hookMutex;
+FileFaultHook g_hook;
+
+bool Injected(FileOp op, const std::string& nativePath) {
+    std::lock_guard lock(g_hookMutex);
+    return g_hook && g_hook(op, nativePath);
+}
+
+class PosixFile final : public File {
+public:
+    PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~PosixFile() override { Close(); }
+
+    std::int64_t Read(void* buffer, std::size_t size) override {
+        if (fd_ < 0 || Injected(FileOp::Read, path_)) return -1;
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0) return n;
+            if (errno != EINTR) return -1;
+        }
+    }
+
+    bool Write(const void* data, std::size_t size) override {
+        if (fd_ < 0 || Injected(FileOp::Write, path_)) return false;
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            ssize_t n = ::write(fd_, p, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            p += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool Close() override {
+        if (fd_ < 0) return true;
+        bool ok = !Injected(FileOp::Close, path_);
+        if (::close(fd_) != 0) ok = false;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) {
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+std::string NativePath(const std::string& cardPath) {
+    std::string native = cardPath;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::int64_t FileSize64(const std::string& path) {
+    struct stat st;
+    if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool CreateDirectoryAt(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::CreateDirectory, native)) return false;
+    return ::mkdir(native.c_str(), 0777) == 0;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (Injected(FileOp::Rename, src)) return false;
+    // renameat2 gives the Windows promise atomically; where the file system lacks it,
+    // fall back to a checked rename.
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st;
+    if (::lstat(dst.c_str(), &st) == 0) return false;
+    return ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool RenameReplace(const std::string& from, const std::string& to) {
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (Injected(FileOp::Rename, src)) return false;
+    return ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) {
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (Injected(FileOp::Copy, src)) return false;
+    if (failIfExists && PathExists(dst)) return false;
+    auto in = File::Open(src, File::Mode::Read);
+    auto out = in ? File::Open(dst, File::Mode::WriteTruncate) : nullptr;
+    if (!out) return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        std::int64_t n = in->Read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out->Write(buffer, static_cast<std::size_t>(n))) return false;
+    }
+    return out->Close();
+}
+
+bool DeleteFileAt(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::Delete, native)) return false;
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
+bool RemoveDirectoryAt(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::RemoveDirectory, native)) return false;
+    return ::rmdir(native.c_str()) == 0;
+}
+
+bool SetExecutable(const std::string& path) {
+    std::string native = NativePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return false;
+    return ::chmod(native.c_str(), st.st_mode | S_IXUSR | S_IXGRP | S_IXOTH) == 0;
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::List, native)) return std::nullopt;
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) return std::nullopt;
+    std::vector<DirEntry> entries;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        bool isDir = ::stat((native + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back({name, isDir, name[0] == '.'});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::Open, native)) return nullptr;
+    int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (mode == Mode::Read) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+    }
+    return std::make_unique<PosixFile>(fd, native);
+}
+
+}  // namespace zem::platform

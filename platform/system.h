@@ -1,0 +1,29 @@
+// Operating-system facts the program asks for. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zem::platform {
+
+// The user's interface language as a Windows language id (0x0411 Japanese, 0x0409 English US).
+std::uint16_t UserUiLanguageId();
+
+// The user's temporary directory (native path, UTF-8, no trailing separator).
+std::string TempDirectory();
+
+// Full path of the running executable (native, UTF-8).
+std::string ModulePath();
+
+// The process's working directory (native, UTF-8).
+std::string CurrentDirectory();
+
+// Milliseconds since an arbitrary fixed point; never goes backwards.
+std::uint64_t TickCount64();
+
+void SleepMilliseconds(unsigned milliseconds);
+
+// The value of an environment variable, empty when unset.
+std::string EnvironmentValue(const char* name);
+
+}  // namespace zem::platform

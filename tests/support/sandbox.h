@@ -1,0 +1,35 @@
+// Test fixtures: a temporary card folder that is the working directory for the test, and a
+// wait-for helper for conditions another thread brings about.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zem::test {
+
+class CardSandbox {
+public:
+    CardSandbox();   // makes a fresh folder and enters it
+    ~CardSandbox();  // leaves it and removes it
+    CardSandbox(const CardSandbox&) = delete;
+    CardSandbox& operator=(const CardSandbox&) = delete;
+
+    const std::filesystem::path& Root() const { return root_; }
+    // Writes a file below the root (folders are made); `relative` uses '/'.
+    std::filesystem::path Write(const std::string& relative, std::string_view bytes) const;
+    std::string Read(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path previous_;
+};
+
+// Polls `condition` until it holds or `timeout` passes; returns its last value.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+}  // namespace zem::test
