@@ -26,6 +26,10 @@ public:
     virtual bool HasItem(int id) const = 0;
     virtual void SetItemText(int id, const std::string& text) = 0;
     virtual std::string GetItemText(int id) const = 0;
+    // Edit controls: appends at the end without resetting the rest, in time proportional to `text`.
+    virtual void AppendItemText(int id, const std::string& text) = 0;
+    // True when the user has edited the control's text since the program last set it.
+    virtual bool IsItemModified(int id) const = 0;
     virtual void EnableItem(int id, bool enable) = 0;
     virtual bool IsItemEnabled(int id) const = 0;
     virtual void ShowItem(int id, bool show) = 0;
@@ -63,6 +67,8 @@ public:
     bool HasItem(int id) const { return host_ && host_->HasItem(id); }
     void SetItemText(int id, const std::string& text) { if (host_) host_->SetItemText(id, text); }
     std::string GetItemText(int id) const { return host_ ? host_->GetItemText(id) : std::string(); }
+    void AppendItemText(int id, const std::string& text) { if (host_) host_->AppendItemText(id, text); }
+    bool IsItemModified(int id) const { return host_ && host_->IsItemModified(id); }
     void EnableItem(int id, bool enable) { if (host_) host_->EnableItem(id, enable); }
     bool IsItemEnabled(int id) const { return host_ && host_->IsItemEnabled(id); }
     void ShowItem(int id, bool show) { if (host_) host_->ShowItem(id, show); }
