@@ -26,7 +26,8 @@ struct BioFree {
 
 std::optional<std::string> PrivatePem(EVP_PKEY* key) {
     std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_secmem()));
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (!bio ||
+        PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return std::nullopt;
     char* data = nullptr;
     long size = BIO_get_mem_data(bio.get(), &data);
@@ -89,10 +90,14 @@ KeygenResult GenerateKeyPair(const std::string& privatePath, const std::string& 
 
 std::string_view Describe(KeygenResult result) {
     switch (result) {
-        case KeygenResult::Written: return "key pair written";
-        case KeygenResult::Exists: return "a key file of that name exists already; not replaced";
-        case KeygenResult::GenerateFailed: return "the key pair could not be generated";
-        case KeygenResult::WriteFailed: return "the key files could not be written";
+        case KeygenResult::Written:
+            return "key pair written";
+        case KeygenResult::Exists:
+            return "a key file of that name exists already; not replaced";
+        case KeygenResult::GenerateFailed:
+            return "the key pair could not be generated";
+        case KeygenResult::WriteFailed:
+            return "the key files could not be written";
     }
     return "unknown result";
 }

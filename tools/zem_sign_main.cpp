@@ -64,8 +64,7 @@ int Keygen(const std::vector<std::string>& args) {
                   << zem::tools::Describe(result) << "\n";
         return kFailed;
     }
-    std::cout << "private key " << args[0] << " (keep it secret), public key " << args[1]
-              << "\n";
+    std::cout << "private key " << args[0] << " (keep it secret), public key " << args[1] << "\n";
     return kDone;
 }
 
@@ -103,14 +102,14 @@ int Verify(const std::vector<std::string>& args) {
         return kFailed;
     }
     // The tool checks authorship only; the program adds its own version as the minimum.
-    auto result = zem::update::VerifyClient(args[1], *key, 0);
+    std::uint32_t version = 0;
+    auto result = zem::update::VerifyClient(args[1], *key, 0, &version);
     if (result != zem::update::VerifyResult::Authentic) {
-        std::cerr << "zem-sign: " << args[1] << ": not authentic: "
-                  << zem::update::Describe(result) << "\n";
+        std::cerr << "zem-sign: " << args[1] << ": not authentic: " << zem::update::Describe(result)
+                  << "\n";
         return kFailed;
     }
-    std::cout << args[1] << ": authentic, signed version "
-              << zem::update::ReadSignedVersion(args[1]).value_or(0) << "\n";
+    std::cout << args[1] << ": authentic, signed version " << version << "\n";
     return kDone;
 }
 

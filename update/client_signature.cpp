@@ -75,7 +75,7 @@ std::optional<std::uint32_t> BlockVersion(const Bytes& tail) {
 
 // SHA-512 fed piece by piece.
 class Sha512 {
-public:
+  public:
     Sha512() : ctx_(EVP_MD_CTX_new()) {
         ok_ = ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha512(), nullptr) == 1;
     }
@@ -92,7 +92,7 @@ public:
         return digest;
     }
 
-private:
+  private:
     MdCtxPtr ctx_;
     bool ok_ = false;
 };
@@ -156,8 +156,8 @@ KeyPtr ParsePublicKey(std::string_view hex) {
 bool VerifyMessage(EVP_PKEY* key, const Message& message, const unsigned char* signature) {
     MdCtxPtr ctx(EVP_MD_CTX_new());
     return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key) == 1 &&
-           EVP_DigestVerify(ctx.get(), signature, kSignatureSize, message.data(),
-                            message.size()) == 1;
+           EVP_DigestVerify(ctx.get(), signature, kSignatureSize, message.data(), message.size()) ==
+               1;
 }
 
 std::optional<Signature> SignMessage(EVP_PKEY* key, const Message& message) {
@@ -165,8 +165,7 @@ std::optional<Signature> SignMessage(EVP_PKEY* key, const Message& message) {
     Signature signature{};
     std::size_t length = signature.size();
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1 ||
-        EVP_DigestSign(ctx.get(), signature.data(), &length, message.data(), message.size()) !=
-            1 ||
+        EVP_DigestSign(ctx.get(), signature.data(), &length, message.data(), message.size()) != 1 ||
         length != kSignatureSize) {
         return std::nullopt;
     }
@@ -174,7 +173,9 @@ std::optional<Signature> SignMessage(EVP_PKEY* key, const Message& message) {
 }
 
 // Never asks for a passphrase: an encrypted key is refused instead of prompting.
-int NoPassphrase(char*, int, int, void*) { return -1; }
+int NoPassphrase(char*, int, int, void*) {
+    return -1;
+}
 
 SignResult LoadPrivateKey(const std::string& path, KeyPtr& key) {
     auto in = platform::File::Open(path, platform::File::Mode::Read);
@@ -196,7 +197,7 @@ SignResult LoadPrivateKey(const std::string& path, KeyPtr& key) {
 }
 
 // Streams `path` into the open `out`, leaving out a block it already ends in, and appends
-// the new block. `hash` sees exactly what `out` receives.
+// the new block; the hash covers exactly the bytes written before the block.
 SignResult WriteSignedCopy(const std::string& path, EVP_PKEY* key, std::uint32_t version,
                            platform::File& out) {
     auto in = platform::File::Open(path, platform::File::Mode::Read);
@@ -229,7 +230,7 @@ SignResult WriteSignedCopy(const std::string& path, EVP_PKEY* key, std::uint32_t
 }  // namespace
 
 VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex,
-                          std::uint32_t minimumVersion) {
+                          std::uint32_t minimumVersion, std::uint32_t* signedVersion) {
     KeyPtr key = ParsePublicKey(publicKeyHex);
     if (!key) return VerifyResult::BadKey;
     auto in = platform::File::Open(path, platform::File::Mode::Read);
@@ -251,6 +252,7 @@ VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex
     if (!message || !VerifyMessage(key.get(), *message, tail.data() + kHeaderSize)) {
         return VerifyResult::BadSignature;
     }
+    if (signedVersion) *signedVersion = *version;
     // Checked only after the signature, so that a forged version never gets this far.
     if (*version < minimumVersion) return VerifyResult::Rollback;
     return VerifyResult::Authentic;
@@ -286,26 +288,36 @@ std::optional<std::uint32_t> ReadSignedVersion(const std::string& path) {
 
 std::string_view Describe(VerifyResult result) {
     switch (result) {
-        case VerifyResult::Authentic: return "authentic";
-        case VerifyResult::NotSigned: return "not signed (no signature block at its end)";
+        case VerifyResult::Authentic:
+            return "authentic";
+        case VerifyResult::NotSigned:
+            return "not signed (no signature block at its end)";
         case VerifyResult::BadSignature:
             return "the signature does not match this file or this key";
-        case VerifyResult::Rollback: return "signed for an older version than the running one";
-        case VerifyResult::Unreadable: return "the file cannot be read";
-        case VerifyResult::BadKey: return "the public key is not a valid 64-hex-digit key";
+        case VerifyResult::Rollback:
+            return "signed for an older version than the running one";
+        case VerifyResult::Unreadable:
+            return "the file cannot be read";
+        case VerifyResult::BadKey:
+            return "the public key is not a valid 64-hex-digit key";
     }
     return "unknown result";
 }
 
 std::string_view Describe(SignResult result) {
     switch (result) {
-        case SignResult::Signed: return "signed";
-        case SignResult::KeyUnreadable: return "the private key file cannot be read";
+        case SignResult::Signed:
+            return "signed";
+        case SignResult::KeyUnreadable:
+            return "the private key file cannot be read";
         case SignResult::KeyInvalid:
             return "the private key is not an unencrypted Ed25519 key in PEM form";
-        case SignResult::FileUnreadable: return "the file to sign cannot be read";
-        case SignResult::EmptyFile: return "the file to sign is empty";
-        case SignResult::WriteFailed: return "the signed file could not be written";
+        case SignResult::FileUnreadable:
+            return "the file to sign cannot be read";
+        case SignResult::EmptyFile:
+            return "the file to sign is empty";
+        case SignResult::WriteFailed:
+            return "the signed file could not be written";
     }
     return "unknown result";
 }

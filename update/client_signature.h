@@ -41,8 +41,9 @@ enum class VerifyResult {
 };
 
 // Any thread; the self-update calls it on the window thread before it starts a new client.
+// `signedVersion`, when given, receives the block's version once the signature verified.
 VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex,
-                          std::uint32_t minimumVersion);
+                          std::uint32_t minimumVersion, std::uint32_t* signedVersion = nullptr);
 
 // A short English reason, for the signing tool and test output.
 std::string_view Describe(VerifyResult result);
