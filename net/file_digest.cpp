@@ -37,7 +37,8 @@ bool DigestContents(const std::string& path, EVP_MD_CTX* context) {
 
 }  // namespace
 
-std::optional<std::string> HashFile(const std::string& path, std::span<std::uint8_t, 16> digestOut) {
+std::optional<std::string> HashFile(const std::string& path,
+                                    std::span<std::uint8_t, 16> digestOut) {
     if (!AcceptablePath(path)) return std::nullopt;
     std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return std::nullopt;

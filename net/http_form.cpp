@@ -2,9 +2,9 @@
 // layer while the request is sent, so card paths and file-system faults behave as everywhere.
 #include <curl/curl.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
 
 #include "net/http_session.h"
 #include "platform/files.h"
@@ -28,9 +28,9 @@ const char* ContentTypeFor(const std::string& fileName) {
         const char* extension;
         const char* type;
     } kTypes[] = {
-        {".gif", "image/gif"},        {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"},
-        {".png", "image/png"},        {".svg", "image/svg+xml"},   {".txt", "text/plain"},
-        {".htm", "text/html"},        {".html", "text/html"},      {".pdf", "application/pdf"},
+        {".gif", "image/gif"},       {".jpg", "image/jpeg"},    {".jpeg", "image/jpeg"},
+        {".png", "image/png"},       {".svg", "image/svg+xml"}, {".txt", "text/plain"},
+        {".htm", "text/html"},       {".html", "text/html"},    {".pdf", "application/pdf"},
         {".xml", "application/xml"},
     };
     for (const auto& entry : kTypes) {
@@ -108,9 +108,8 @@ int HttpSession::AddFormPart(const std::string& partName, FormPartKind kind,
     curl_mimepart* part = curl_mime_addpart(form_);
     CURLcode result = part ? curl_mime_name(part, partName.c_str()) : CURLE_OUT_OF_MEMORY;
     if (result == CURLE_OK) {
-        result = kind == FormPartKind::File
-                     ? FillFilePart(part, value)
-                     : curl_mime_data(part, value.data(), value.size());
+        result = kind == FormPartKind::File ? FillFilePart(part, value)
+                                            : curl_mime_data(part, value.data(), value.size());
     }
     if (result != CURLE_OK && formError_ == CURLE_OK) formError_ = result;
     return result;

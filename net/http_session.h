@@ -52,7 +52,7 @@ using ProgressCallback = std::function<int(std::int64_t downloadTotal, std::int6
                                            std::int64_t uploadTotal, std::int64_t uploadNow)>;
 
 class HttpSession {
-public:
+  public:
     explicit HttpSession(const TransferLimits& limits = {});
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
@@ -116,7 +116,7 @@ public:
     // The HTTP status of the last answer; 0 when none arrived.
     long ResponseCode() const;
 
-private:
+  private:
     struct ReplyFile;
 
     // libcurl's write callback; `self` is the session.

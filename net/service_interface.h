@@ -20,10 +20,10 @@ inline constexpr std::string_view kLogUploadPath = "/script/logupload.php";  // 
 
 // Markers in the service's answers.
 inline constexpr std::string_view kClientUpdatePrefix = "Client Update: http://";  // tag 'C'
-inline constexpr std::string_view kFilePrefix = "BF";               // before a card file's bytes
-inline constexpr std::string_view kRegistrationDone = " Done";      // the whole answer
+inline constexpr std::string_view kFilePrefix = "BF";                 // before a card file's bytes
+inline constexpr std::string_view kRegistrationDone = " Done";        // the whole answer
 inline constexpr std::string_view kManualPrefix = "PDF AT: http://";  // before the manual's URL
-inline constexpr std::string_view kClosingNotice = "f=-1";          // after a file-list run
+inline constexpr std::string_view kClosingNotice = "f=-1";            // after a file-list run
 
 // The update service's base URL without a trailing "/": ZEM_SERVICE_URL from the environment
 // when set, otherwise the build setting.

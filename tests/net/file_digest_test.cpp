@@ -23,7 +23,7 @@ std::string Md5Hex(const std::string& bytes) {
 }
 
 class FileDigestTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { platform::SetFileFaultHook(nullptr); }
     test::CardSandbox card_;
 };

@@ -14,7 +14,7 @@ namespace {
 using namespace std::string_literals;
 
 class HttpFormTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { server_.Route("/script/logupload.php", test::Reply{.body = ""}); }
     void TearDown() override {
         platform::SetFileFaultHook(nullptr);

@@ -11,7 +11,7 @@ namespace zem::net {
 namespace {
 
 class HttpProxyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         origin_.Route("/script/update.php", test::Reply{.body = "origin"});
         proxy_.Route("/script/update.php", test::Reply{.body = "proxy"});

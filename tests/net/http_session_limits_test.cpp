@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class HttpLimitsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { platform::SetFileFaultHook(nullptr); }
 
     // A URL of exactly `bytes` bytes on the server.
@@ -38,9 +38,9 @@ TEST_F(HttpLimitsTest, UrlAndBodyOverTheirLimitsFailWithoutSending) {
         std::size_t bodyBytes;
         bool sent;
     };
-    for (const Case& c : {Case{"longest url", 499, 0, true}, Case{"url too long", 500, 0, false},
-                          Case{"longest body", 60, 8191, true},
-                          Case{"body too long", 60, 8192, false}}) {
+    for (const Case& c :
+         {Case{"longest url", 499, 0, true}, Case{"url too long", 500, 0, false},
+          Case{"longest body", 60, 8191, true}, Case{"body too long", 60, 8192, false}}) {
         SCOPED_TRACE(c.name);
         server_.ClearRequests();
         HttpSession session;
@@ -80,10 +80,11 @@ TEST_F(HttpLimitsTest, ReplyOverTheBoundStopsAtOnce) {
     // long before the server could have sent it all.
     const std::uint64_t huge = 4ull << 30;
     std::atomic<std::uint64_t> generated{0};
-    test::Reply reply = test::Reply::Stream(huge, [&](std::uint64_t offset, char* out, std::size_t n) {
-        generated += n;
-        test::PatternBytes(offset, out, n);
-    });
+    test::Reply reply =
+        test::Reply::Stream(huge, [&](std::uint64_t offset, char* out, std::size_t n) {
+            generated += n;
+            test::PatternBytes(offset, out, n);
+        });
     reply.chunked = true;
     server_.Route("/huge", reply);
     HttpSession session;
@@ -132,9 +133,8 @@ TEST_F(HttpLimitsTest, ReplyFileFaultsFailTheTransfer) {
 }
 
 TEST_F(HttpLimitsTest, SilentOrDribblingServerFailsAfterTheStallPeriod) {
-    server_.Route("/stall", test::Reply{.body = std::string(1000, 's'),
-                                        .stallAfter = 10,
-                                        .stallFor = 30s});
+    server_.Route("/stall",
+                  test::Reply{.body = std::string(1000, 's'), .stallAfter = 10, .stallFor = 30s});
     server_.Route("/dribble", test::Reply{.body = std::string(1000, 'd'), .dribble = 50ms});
     server_.Route("/slow-start", test::Reply{.body = "late", .delay = 300ms});
     for (const char* path : {"/stall", "/dribble"}) {

@@ -13,7 +13,7 @@ namespace zem::net {
 namespace {
 
 class HttpSessionTest : public ::testing::Test {
-protected:
+  protected:
     test::TestServer server_;
 };
 
@@ -51,8 +51,8 @@ TEST_F(HttpSessionTest, ParametersMakeTheBody) {
     const unsigned char bytes[] = {0x0A, 0xFF};
     const std::vector<ParamCase> cases = {
         {"two params", [](HttpSession& s) { s.AddParam("a=1"), s.AddParam("b=2"); }, "a=1&b=2"},
-        {"cleared",
-         [](HttpSession& s) { s.AddParam("a=1"), s.ClearParams(), s.AddParam("b=2"); }, "b=2"},
+        {"cleared", [](HttpSession& s) { s.AddParam("a=1"), s.ClearParams(), s.AddParam("b=2"); },
+         "b=2"},
         {"hex", [&](HttpSession& s) { s.AddHexParam("x", bytes, 2); }, "x=0AFF"},
         {"hex count 0", [&](HttpSession& s) { s.AddHexParam("x", bytes, 0); }, "x="},
         {"text then hex",
@@ -119,8 +119,8 @@ TEST_F(HttpSessionTest, AnyStatusIsAReplyAndRedirectsAreNotFollowed) {
         long status;
         const char* reply;
     };
-    for (const Case& c : {Case{"/missing", 404, "<h1>Not here</h1>"},
-                          Case{"/moved", 302, "see elsewhere"}}) {
+    for (const Case& c :
+         {Case{"/missing", 404, "<h1>Not here</h1>"}, Case{"/moved", 302, "see elsewhere"}}) {
         SCOPED_TRACE(c.path);
         HttpSession session;
         session.SetUrl(server_.Url(c.path));
@@ -149,7 +149,8 @@ TEST_F(HttpSessionTest, NarrowUrlKeepsItsBytesWhileSetUrlTakesUtf8) {
 }
 
 TEST_F(HttpSessionTest, CookiesGoBackOnTheSameSessionOnly) {
-    server_.Route("/login", test::Reply{.body = "L", .headers = {{"Set-Cookie", "sid=a1b2; Path=/"}}});
+    server_.Route("/login",
+                  test::Reply{.body = "L", .headers = {{"Set-Cookie", "sid=a1b2; Path=/"}}});
     server_.Route("/next", test::Reply{.body = "ok"});
     HttpSession first;
     HttpSession second;
@@ -185,18 +186,18 @@ TEST_F(HttpSessionTest, ProgressSeesTheDownloadAndCanAbortIt) {
     session.SetUrl(server_.Url("/big"));
     std::int64_t lastNow = 0;
     std::int64_t lastTotal = 0;
-    session.SetProgressCallback([&](std::int64_t total, std::int64_t now, std::int64_t, std::int64_t) {
-        lastNow = now;
-        lastTotal = total;
-        return 0;
-    });
+    session.SetProgressCallback(
+        [&](std::int64_t total, std::int64_t now, std::int64_t, std::int64_t) {
+            lastNow = now;
+            lastTotal = total;
+            return 0;
+        });
     ASSERT_EQ(session.Perform(), CURLE_OK);
     EXPECT_EQ(lastNow, static_cast<std::int64_t>(size));
     EXPECT_EQ(lastTotal, static_cast<std::int64_t>(size));
 
-    session.SetProgressCallback([](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) {
-        return now > 0 ? 1 : 0;
-    });
+    session.SetProgressCallback(
+        [](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) { return now > 0 ? 1 : 0; });
     EXPECT_EQ(session.Perform(), CURLE_ABORTED_BY_CALLBACK);
     EXPECT_LT(session.ReplyLength(), static_cast<std::int32_t>(size));
 }

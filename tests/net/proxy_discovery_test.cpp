@@ -38,8 +38,11 @@ TEST(WinHttpSettingsTest, EveryCheckOfTheValue) {
         std::string proxy;
     };
     const Case cases[] = {
-        {"native", Settings(24, 0, 3, 12, "proxy:8080;x", "\x01\x02\x03\x04" "bypass"), false,
-         true, "proxy:8080;x"},
+        {"native",
+         Settings(24, 0, 3, 12, "proxy:8080;x",
+                  "\x01\x02\x03\x04"
+                  "bypass"),
+         false, true, "proxy:8080;x"},
         {"wow64", Settings(40, 0, 2, 6, "p:3128", "...."), true, true, "p:3128"},
         {"24 under wow64", Settings(24, 0, 2, 6, "p:3128", "...."), true, false, ""},
         {"40 without wow64", Settings(40, 0, 2, 6, "p:3128", "...."), false, false, ""},
@@ -52,8 +55,8 @@ TEST(WinHttpSettingsTest, EveryCheckOfTheValue) {
         {"text of 1024", Settings(24, 0, 2, 1024, longText + "p"), false, false, ""},
         {"19 bytes", Settings(24, 0, 2, 0, "", "abc"), false, false, ""},
         {"bytes widened", Settings(24, 0, 2, 7, "h\xE9:3128"), false, true, "h\xC3\xA9:3128"},
-        {"text read up to a zero", Settings(24, 0, 2, 8, std::string("a:1\0junk", 8)), false,
-         true, "a:1"},
+        {"text read up to a zero", Settings(24, 0, 2, 8, std::string("a:1\0junk", 8)), false, true,
+         "a:1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +134,8 @@ TEST(DiscoverProxyTest, EachSourcePassesTheTurnWhenItHasNothing) {
     EXPECT_TRUE(DiscoverProxy(fake.Make(), kBase, proxy));
     EXPECT_EQ(proxy, "default:80");
 
-    FakeSources unreadable{.user = std::nullopt,
-                           .wow64 = true,
-                           .registry = Settings(40, 0, 2, 8, "reg:3128")};
+    FakeSources unreadable{
+        .user = std::nullopt, .wow64 = true, .registry = Settings(40, 0, 2, 8, "reg:3128")};
     EXPECT_TRUE(DiscoverProxy(unreadable.Make(), kBase, proxy));
     EXPECT_EQ(proxy, "reg:3128");
     EXPECT_EQ(unreadable.asked, (std::vector<std::string>{"default", "registry 64"}));
@@ -159,9 +161,9 @@ TEST(DiscoverProxyTest, ListNotationIsHandedOnUnchanged) {
 
 // The POSIX sources: the proxy environment, then libproxy.
 class PosixProxySourcesTest : public ::testing::Test {
-protected:
-    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "all_proxy",
-                                             "ALL_PROXY", "https_proxy", "no_proxy"};
+  protected:
+    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY",  "all_proxy",
+                                             "ALL_PROXY",  "https_proxy", "no_proxy"};
     void SetUp() override {
         for (const char* name : kNames) {
             if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);

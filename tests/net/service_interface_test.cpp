@@ -27,7 +27,7 @@ TEST(FormEncodeTest, OnlyLettersAndDigitsStay) {
 }
 
 class BaseUrlTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         ::unsetenv("ZEM_SERVICE_URL");
         ::unsetenv("ZEM_SITE_URL");

@@ -269,8 +269,8 @@ void TestServer::Send(const Reply& reply, httplib::Response& response) {
     auto shared = std::make_shared<Reply>(reply);
     auto stalled = std::make_shared<bool>(false);
     auto piece = std::make_shared<std::string>();
-    std::size_t total = reply.generate ? static_cast<std::size_t>(reply.streamLength)
-                                       : reply.body.size();
+    std::size_t total =
+        reply.generate ? static_cast<std::size_t>(reply.streamLength) : reply.body.size();
     // Writes the piece that starts at `offset`; false closes the connection.
     auto writePiece = [this, shared, stalled, piece, total](std::size_t offset,
                                                             httplib::DataSink& sink) {

@@ -56,10 +56,10 @@ struct ReceivedPart {
 
 // A request as the server received it.
 struct ReceivedRequest {
-    std::string method;  // "GET", "POST", ...
-    std::string target;  // the request line's target, as sent ("/a?b=1", or a whole URL)
-    std::string path;    // the target's path, percent-decoded, without scheme, host or query
-    std::string query;   // what followed "?", as sent
+    std::string method;         // "GET", "POST", ...
+    std::string target;         // the request line's target, as sent ("/a?b=1", or a whole URL)
+    std::string path;           // the target's path, percent-decoded, without scheme, host or query
+    std::string query;          // what followed "?", as sent
     bool absoluteForm = false;  // the target named scheme and host: it came as to a proxy
     HeaderList headers;         // sorted by name
     std::string body;           // the raw body; empty for multipart (see parts)
@@ -79,15 +79,15 @@ struct Reply {
     int status = 200;
     std::string body{};
     std::string contentType = "text/plain";
-    HeaderList headers{};  // extra headers, e.g. {{"Set-Cookie", "sid=1; Path=/"}}
+    HeaderList headers{};                // extra headers, e.g. {{"Set-Cookie", "sid=1; Path=/"}}
     std::chrono::milliseconds delay{0};  // wait before anything is sent
 
     // Shaping of the body (the declared length stays the full size):
-    std::optional<std::size_t> cutAfter{};  // close the connection after this many bytes
+    std::optional<std::size_t> cutAfter{};    // close the connection after this many bytes
     std::optional<std::size_t> stallAfter{};  // after this many bytes send nothing ...
-    std::chrono::milliseconds stallFor{0};  // ... for this long, then the rest
-    std::chrono::milliseconds dribble{0};   // send one byte at a time, this far apart
-    bool chunked = false;                   // chunked encoding: no declared length
+    std::chrono::milliseconds stallFor{0};    // ... for this long, then the rest
+    std::chrono::milliseconds dribble{0};     // send one byte at a time, this far apart
+    bool chunked = false;                     // chunked encoding: no declared length
 
     // A body made piece by piece instead of `body`: `generate` fills `size` bytes that start
     // at `offset` of a body of `streamLength` bytes.
@@ -106,7 +106,7 @@ void PatternBytes(std::uint64_t offset, char* out, std::size_t size);
 using Responder = std::function<Reply(const ReceivedRequest&)>;
 
 class TestServer {
-public:
+  public:
     TestServer();   // listening when it returns
     ~TestServer();  // stops at once, stalls and delays included
     TestServer(const TestServer&) = delete;
@@ -130,7 +130,7 @@ public:
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     void ClearRequests();
 
-private:
+  private:
     void Handle(const httplib::Request& request, httplib::Response& response,
                 const httplib::ContentReader* reader);
     Responder ResponderFor(const std::string& path) const;
