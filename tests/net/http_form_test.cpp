@@ -65,6 +65,18 @@ TEST_F(HttpFormTest, FilePartAndNamePartArriveInOrder) {
     }
 }
 
+TEST_F(HttpFormTest, LargeFileGoesUpWhole) {
+    std::string contents((3 << 20) + 17, '\0');
+    test::PatternBytes(0, contents.data(), contents.size());
+    card_.Write("big.log", contents);
+    HttpSession session;
+    ASSERT_EQ(Upload(session, "big.log", "big.log"), CURLE_OK);
+    test::ReceivedRequest request = server_.LastRequest();
+    ASSERT_EQ(request.parts.size(), 2u);
+    EXPECT_EQ(request.parts[0].content.size(), contents.size());
+    EXPECT_TRUE(request.parts[0].content == contents);
+}
+
 TEST_F(HttpFormTest, FormIsSentOnceAndGoneAfterwards) {
     card_.Write("a.log", "A");
     HttpSession session;
