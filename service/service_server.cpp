@@ -93,7 +93,9 @@ ServiceServer::~ServiceServer() { Stop(); }
 void ServiceServer::Configure() {
     std::size_t threads = std::max<std::size_t>(context_->Options().threads, 1);
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_.set_payload_max_length(kLogUploadBodyLimit);
+    // A backstop above the handlers' own bounds, so that theirs answer first: a chunked upload
+    // is bounded by its parts' contents, which the multipart reader counts.
+    server_.set_payload_max_length(kLogUploadBodyLimit + kFormBodyLimit);
     server_.set_keep_alive_max_count(100);
     server_.set_keep_alive_timeout(5);
     server_.set_read_timeout(30);
