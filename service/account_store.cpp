@@ -36,9 +36,12 @@ bool IsSerialCharacter(char c, bool first) {
 
 const char* AccountStateName(AccountState state) {
     switch (state) {
-        case AccountState::Unregistered: return "unregistered";
-        case AccountState::AwaitingConfirmation: return "awaiting-confirmation";
-        case AccountState::Confirmed: return "confirmed";
+        case AccountState::Unregistered:
+            return "unregistered";
+        case AccountState::AwaitingConfirmation:
+            return "awaiting-confirmation";
+        case AccountState::Confirmed:
+            return "confirmed";
     }
     return "unknown";
 }
@@ -114,10 +117,11 @@ StoreResult AccountStore::Confirm(std::string_view serial) {
 std::optional<std::vector<AccountSummary>> AccountStore::List() {
     auto db = pool_->Acquire();
     if (!db) return std::nullopt;
-    Statement select(db->Get(),
-                     "SELECT a.serial, a.state, a.created, COUNT(r.id), IFNULL(MAX(r.received), '') "
-                     "FROM accounts a LEFT JOIN registrations r ON r.serial = a.serial "
-                     "GROUP BY a.serial ORDER BY a.serial");
+    Statement select(
+        db->Get(),
+        "SELECT a.serial, a.state, a.created, COUNT(r.id), IFNULL(MAX(r.received), '') "
+        "FROM accounts a LEFT JOIN registrations r ON r.serial = a.serial "
+        "GROUP BY a.serial ORDER BY a.serial");
     std::vector<AccountSummary> accounts;
     int rc;
     while ((rc = select.Step()) == SQLITE_ROW) {
@@ -158,9 +162,9 @@ StoreResult AccountStore::Register(std::string_view serial, const RegistrationFo
                      "distributor, zip, address1, address2, phone, fax, email) "
                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, serial).Bind(2, UtcTimestamp()).Bind(3, lang);
-    const std::string* fields[] = {&form.name,     &form.company,  &form.distributor,
-                                   &form.zip,      &form.address1, &form.address2,
-                                   &form.phone,    &form.fax,      &form.email};
+    const std::string* fields[] = {&form.name,  &form.company,  &form.distributor,
+                                   &form.zip,   &form.address1, &form.address2,
+                                   &form.phone, &form.fax,      &form.email};
     int index = 4;
     for (const std::string* field : fields) insert.Bind(index++, *field);
     if (!insert.Run()) return StoreResult::Failed;

@@ -43,7 +43,7 @@ struct AccountLookup {
 };
 
 class AccountStore {
-public:
+  public:
     // Creates the data folder and the database when missing; nullptr with `error` on failure.
     static std::unique_ptr<AccountStore> Open(const std::filesystem::path& dataDir,
                                               std::string& error);
@@ -57,7 +57,7 @@ public:
     StoreResult Register(std::string_view serial, const RegistrationForm& form,
                          std::string_view lang);
 
-private:
+  private:
     explicit AccountStore(std::unique_ptr<SqlitePool> pool) : pool_(std::move(pool)) {}
     std::unique_ptr<SqlitePool> pool_;
 };

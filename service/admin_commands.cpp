@@ -53,8 +53,7 @@ int RunAccountAdd(const AccountAddCommand& command, std::istream& in, std::ostre
     return 0;
 }
 
-int RunAccountConfirm(const AccountConfirmCommand& command, std::ostream& out,
-                      std::ostream& err) {
+int RunAccountConfirm(const AccountConfirmCommand& command, std::ostream& out, std::ostream& err) {
     auto store = OpenStore(command.dataDir, err);
     if (!store) return 1;
     switch (store->Confirm(command.serial)) {
@@ -83,8 +82,8 @@ int RunAccountList(const AccountListCommand& command, std::ostream& out, std::os
     }
     out << "serial\tstate\tcreated\tregistrations\tlast registration\n";
     for (const AccountSummary& account : *accounts) {
-        out << account.serial << "\t" << AccountStateName(account.state) << "\t"
-            << account.created << "\t" << account.registrations << "\t"
+        out << account.serial << "\t" << AccountStateName(account.state) << "\t" << account.created
+            << "\t" << account.registrations << "\t"
             << (account.lastRegistered.empty() ? "-" : account.lastRegistered) << "\n";
     }
     return 0;

@@ -40,8 +40,10 @@ std::string CardName(const fs::path& relative, std::string& error) {
         if (!name.empty()) name.push_back('\\');
         name += segment;
     }
-    if (!IsValidUtf8(name)) error = "the name is not UTF-8";
-    else if (!IsEncodableName(name)) error = "the name does not fit the list's 248 bytes";
+    if (!IsValidUtf8(name))
+        error = "the name is not UTF-8";
+    else if (!IsEncodableName(name))
+        error = "the name does not fit the list's 248 bytes";
     return name;
 }
 
@@ -103,8 +105,9 @@ bool ScanCard(const fs::path& cardDir, const Catalog* previous, CatalogLoad& loa
         load.error = "cannot read " + cardDir.string() + ": " + ec.message();
         return false;
     }
-    std::sort(state.files.begin(), state.files.end(),
-              [](const CatalogFile& a, const CatalogFile& b) { return a.entry.name < b.entry.name; });
+    std::sort(
+        state.files.begin(), state.files.end(),
+        [](const CatalogFile& a, const CatalogFile& b) { return a.entry.name < b.entry.name; });
     files = std::move(state.files);
     return true;
 }
@@ -156,7 +159,8 @@ bool FindClient(const fs::path& dir, Catalog& catalog, CatalogLoad& load) {
     fs::path program = dir / "client" / "zem.exe";
     fs::path versionPath = dir / "client" / "version";
     if (!fs::is_regular_file(program)) {
-        if (fs::exists(versionPath)) load.warnings.push_back("client/version without client/zem.exe");
+        if (fs::exists(versionPath))
+            load.warnings.push_back("client/version without client/zem.exe");
         return true;
     }
     auto text = ReadSmallFile(versionPath, 64);
@@ -200,9 +204,9 @@ void FindManual(const fs::path& dir, Catalog& catalog, CatalogLoad& load) {
 std::optional<FileStamp> StampOf(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(info.st_size),
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                         info.st_mtim.tv_nsec};
+    return FileStamp{
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 CatalogLoad LoadCatalog(const fs::path& dir, const Catalog* previous) {

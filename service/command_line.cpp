@@ -84,7 +84,8 @@ ParsedCommand ParseServe(const Arguments& split) {
     auto catalog = get("--catalog");
     auto data = get("--data");
     auto listen = get("--listen");
-    if (!catalog || !data || !listen) return {std::nullopt, "--catalog, --data and --listen are needed"};
+    if (!catalog || !data || !listen)
+        return {std::nullopt, "--catalog, --data and --listen are needed"};
     serve.options.catalogDir = *catalog;
     serve.options.dataDir = *data;
     if (!ParseListen(*listen, serve.options)) return {std::nullopt, "--listen wants HOST:PORT"};

@@ -30,11 +30,12 @@ void HandleGet(ServiceContext& context, const httplib::Request& request,
     }
     std::shared_ptr<const Catalog> catalog;
     bool listOpen = false;
-    bool found = context.Sessions().With(ServiceContext::SessionIdOf(request), [&](Session& session) {
-        catalog = session.catalog;
-        listOpen = session.listOpen;
-        if (*index == -1) session.listOpen = false;
-    });
+    bool found =
+        context.Sessions().With(ServiceContext::SessionIdOf(request), [&](Session& session) {
+            catalog = session.catalog;
+            listOpen = session.listOpen;
+            if (*index == -1) session.listOpen = false;
+        });
     if (!found) {
         ReplyText(response, 403, "Error: no session");
     } else if (*index == -1) {
@@ -74,18 +75,18 @@ void HandleManualFile(ServiceContext& context, const httplib::Request& request,
 }  // namespace
 
 void AddDownloadRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Post("/script/get.php", [&context](const httplib::Request& request,
-                                              httplib::Response& response,
-                                              const httplib::ContentReader& reader) {
-        HandleGet(context, request, response, reader);
-    });
+    server.Post("/script/get.php",
+                [&context](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader) {
+                    HandleGet(context, request, response, reader);
+                });
     server.Get("/client/zem.exe", [&context](const httplib::Request&, httplib::Response& response) {
         HandleClient(context, response);
     });
-    server.Get("/manual/([^/]+)", [&context](const httplib::Request& request,
-                                             httplib::Response& response) {
-        HandleManualFile(context, request, response);
-    });
+    server.Get("/manual/([^/]+)",
+               [&context](const httplib::Request& request, httplib::Response& response) {
+                   HandleManualFile(context, request, response);
+               });
 }
 
 }  // namespace zem::service

@@ -26,14 +26,13 @@ struct OpenFile {
 bool StillAsCatalogued(int fd, const FileStamp& stamp) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    FileStamp now{static_cast<std::uint64_t>(info.st_size),
-                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                      info.st_mtim.tv_nsec};
+    FileStamp now{
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
     return now == stamp;
 }
 
-bool ProvideBlock(OpenFile& file, std::size_t offset, std::size_t length,
-                  httplib::DataSink& sink) {
+bool ProvideBlock(OpenFile& file, std::size_t offset, std::size_t length, httplib::DataSink& sink) {
     if (offset < file.prefix.size()) {
         std::size_t count = std::min(file.prefix.size() - offset, length);
         return sink.write(file.prefix.data() + offset, count);
@@ -64,7 +63,8 @@ void StreamFile(httplib::Response& response, const std::filesystem::path& path,
         return;
     }
     file->prefix = std::move(prefix);
-    file->block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, stamp.size + 1)));
+    file->block.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, stamp.size + 1)));
     std::size_t total = file->prefix.size() + static_cast<std::size_t>(stamp.size);
     response.status = 200;
     response.set_content_provider(

@@ -13,7 +13,7 @@
 namespace zem::service {
 
 class LogUploadReceiver {
-public:
+  public:
     LogUploadReceiver(std::filesystem::path incomingDir, std::size_t limit);
     ~LogUploadReceiver();  // removes the staging file unless it was stored
     LogUploadReceiver(const LogUploadReceiver&) = delete;
@@ -35,7 +35,7 @@ public:
     // stored path, empty on failure.
     std::filesystem::path Store(const std::filesystem::path& folder);
 
-private:
+  private:
     enum class Part { None, File, Name, Other };
     bool Fail(Failure failure);
 

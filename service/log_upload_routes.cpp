@@ -71,24 +71,26 @@ void HandleUpload(ServiceContext& context, const httplib::Request& request,
     } else {
         std::filesystem::path folder = context.LogsDir() / serial;
         if (!dir->empty()) folder /= *dir;
-        if (receiver.Store(folder).empty()) ReplyUploadFailure(response, receiver.LastFailure());
-        else ReplyText(response, 200, "OK");
+        if (receiver.Store(folder).empty())
+            ReplyUploadFailure(response, receiver.LastFailure());
+        else
+            ReplyText(response, 200, "OK");
     }
 }
 
 }  // namespace
 
 void AddLogUploadRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Post("/script/logsetdir.php", [&context](const httplib::Request& request,
-                                                    httplib::Response& response,
-                                                    const httplib::ContentReader& reader) {
-        HandleSetDir(context, request, response, reader);
-    });
-    server.Post(std::string(kLogUploadPath), [&context](const httplib::Request& request,
-                                                        httplib::Response& response,
-                                                        const httplib::ContentReader& reader) {
-        HandleUpload(context, request, response, reader);
-    });
+    server.Post("/script/logsetdir.php",
+                [&context](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader) {
+                    HandleSetDir(context, request, response, reader);
+                });
+    server.Post(std::string(kLogUploadPath),
+                [&context](const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader) {
+                    HandleUpload(context, request, response, reader);
+                });
 }
 
 }  // namespace zem::service

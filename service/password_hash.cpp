@@ -42,7 +42,8 @@ std::optional<PasswordHash> MakePasswordHash(std::string_view password, std::uin
 }
 
 bool VerifyPassword(std::string_view password, const PasswordHash& stored) {
-    if (stored.iterations == 0 || stored.iterations > INT32_MAX || stored.hash.size() != kHashSize) {
+    if (stored.iterations == 0 || stored.iterations > INT32_MAX ||
+        stored.hash.size() != kHashSize) {
         return false;
     }
     auto hash = Derive(password, stored.salt, stored.iterations);
@@ -53,9 +54,9 @@ const PasswordHash& DecoyPasswordHash() {
     static const PasswordHash decoy = [] {
         auto secret = RandomBytes(kSaltSize);
         auto made = MakePasswordHash(secret ? *secret : std::string(kSaltSize, 'x'));
-        return made ? *made : PasswordHash{std::string(kSaltSize, '\0'),
-                                           std::string(kHashSize, '\0'),
-                                           kDefaultPasswordIterations};
+        return made ? *made
+                    : PasswordHash{std::string(kSaltSize, '\0'), std::string(kHashSize, '\0'),
+                                   kDefaultPasswordIterations};
     }();
     return decoy;
 }

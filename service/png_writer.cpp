@@ -20,8 +20,8 @@ void PutChunk(std::string& out, std::string_view type, std::string_view data) {
     std::string body(type);
     body.append(data);
     out.append(body);
-    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()),
-                      static_cast<uInt>(body.size()));
+    uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
     PutBigEndian32(out, static_cast<std::uint32_t>(crc));
 }
 
@@ -51,7 +51,8 @@ std::string EncodePng(const RgbImage& image) {
     std::string header;
     PutBigEndian32(header, image.width);
     PutBigEndian32(header, image.height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // depth 8, RGB, deflate, no filter, no interlace
+    header +=
+        std::string("\x08\x02\x00\x00\x00", 5);  // depth 8, RGB, deflate, no filter, no interlace
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
     PutChunk(png, "IHDR", header);

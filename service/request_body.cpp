@@ -15,8 +15,10 @@ BodyRead ReadBody(const httplib::ContentReader& reader, std::size_t limit) {
         read.body.append(data, length);
         return true;
     });
-    if (tooLarge) read.status = BodyStatus::TooLarge;
-    else if (ok) read.status = BodyStatus::Ok;
+    if (tooLarge)
+        read.status = BodyStatus::TooLarge;
+    else if (ok)
+        read.status = BodyStatus::Ok;
     return read;
 }
 

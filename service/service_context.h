@@ -35,7 +35,7 @@ struct ServiceOptions {
 };
 
 class ServiceContext {
-public:
+  public:
     ServiceContext(ServiceOptions options, std::unique_ptr<AccountStore> accounts,
                    std::shared_ptr<const Catalog> catalog);
 
@@ -59,7 +59,7 @@ public:
     // One line on standard error.
     static void Log(std::string_view line);
 
-private:
+  private:
     ServiceOptions options_;
     std::unique_ptr<AccountStore> accounts_;
     SessionTable sessions_;

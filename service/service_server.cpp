@@ -13,13 +13,12 @@ namespace {
 void LogLoad(const CatalogLoad& load) {
     for (const std::string& warning : load.warnings) ServiceContext::Log("catalog: " + warning);
     if (load.catalog) {
-        ServiceContext::Log("catalog: " + std::to_string(load.catalog->files.size()) +
-                            " card files" +
-                            (load.catalog->client
-                                 ? ", client version " + std::to_string(load.catalog->client->version)
-                                 : ", no client") +
-                            (load.catalog->manual ? ", manual " + load.catalog->manual->name
-                                                  : ", no manual"));
+        ServiceContext::Log(
+            "catalog: " + std::to_string(load.catalog->files.size()) + " card files" +
+            (load.catalog->client
+                 ? ", client version " + std::to_string(load.catalog->client->version)
+                 : ", no client") +
+            (load.catalog->manual ? ", manual " + load.catalog->manual->name : ", no manual"));
     }
 }
 
@@ -37,15 +36,16 @@ httplib::Server::HandlerResponse CheckBodyBound(const httplib::Request& request,
     bool tooLarge = !length.empty() && (unreadable || announced > limit);
     if (tooLarge || (chunked && request.method != "POST")) {
         response.set_header("Connection", "close");
-        ReplyText(response, tooLarge ? 413 : 400, tooLarge ? "Error: request too large"
-                                                           : "Error: unexpected request body");
+        ReplyText(response, tooLarge ? 413 : 400,
+                  tooLarge ? "Error: request too large" : "Error: unexpected request body");
         return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
 void LogRequest(const httplib::Request& request, const httplib::Response& response) {
-    std::size_t bytes = response.content_provider_ ? response.content_length_ : response.body.size();
+    std::size_t bytes =
+        response.content_provider_ ? response.content_length_ : response.body.size();
     std::time_t now = std::time(nullptr);
     std::tm parts{};
     gmtime_r(&now, &parts);
@@ -88,7 +88,9 @@ ServiceServer::ServiceServer(std::unique_ptr<ServiceContext> context)
     Configure();
 }
 
-ServiceServer::~ServiceServer() { Stop(); }
+ServiceServer::~ServiceServer() {
+    Stop();
+}
 
 void ServiceServer::Configure() {
     std::size_t threads = std::max<std::size_t>(context_->Options().threads, 1);
@@ -130,9 +132,13 @@ int ServiceServer::Bind() {
     return port > 0 ? port : -1;
 }
 
-bool ServiceServer::Serve() { return server_.listen_after_bind(); }
+bool ServiceServer::Serve() {
+    return server_.listen_after_bind();
+}
 
-void ServiceServer::Stop() { server_.stop(); }
+void ServiceServer::Stop() {
+    server_.stop();
+}
 
 bool ServiceServer::ReloadCatalog() {
     std::lock_guard<std::mutex> lock(reloadMutex_);

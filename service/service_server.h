@@ -13,10 +13,9 @@
 namespace zem::service {
 
 class ServiceServer {
-public:
+  public:
     // nullptr with `error` set when the catalog or the data folder cannot be used.
-    static std::unique_ptr<ServiceServer> Create(const ServiceOptions& options,
-                                                 std::string& error);
+    static std::unique_ptr<ServiceServer> Create(const ServiceOptions& options, std::string& error);
     ~ServiceServer();
 
     // Binds the listening socket; the bound port (the chosen one when asked for 0), or -1.
@@ -29,7 +28,7 @@ public:
 
     ServiceContext& Context() { return *context_; }
 
-private:
+  private:
     explicit ServiceServer(std::unique_ptr<ServiceContext> context);
     void Configure();
 

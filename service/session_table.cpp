@@ -13,8 +13,8 @@ SessionTable::SessionTable(std::chrono::seconds idleLimit, std::size_t capacity)
 std::string SessionTable::Create(std::string serial, std::shared_ptr<const Catalog> catalog) {
     auto random = RandomBytes(32);
     if (!random) return {};
-    std::string id = EncodeHex(reinterpret_cast<const std::uint8_t*>(random->data()),
-                               random->size());
+    std::string id =
+        EncodeHex(reinterpret_cast<const std::uint8_t*>(random->data()), random->size());
     Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
     if (sessions_.size() >= capacity_) DropExpired(now);
@@ -54,8 +54,10 @@ std::size_t SessionTable::Size() {
 
 void SessionTable::DropExpired(Clock::time_point now) {
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-        if (now - it->second.lastUsed > idleLimit_) it = sessions_.erase(it);
-        else ++it;
+        if (now - it->second.lastUsed > idleLimit_)
+            it = sessions_.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <mutex>
 
 #include "service/catalog.h"
 
@@ -29,7 +29,7 @@ struct Session {
 };
 
 class SessionTable {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     SessionTable(std::chrono::seconds idleLimit, std::size_t capacity);
 
@@ -42,7 +42,7 @@ public:
 
     std::size_t Size();
 
-private:
+  private:
     void DropExpired(Clock::time_point now);
 
     std::chrono::seconds idleLimit_;

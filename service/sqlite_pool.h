@@ -15,7 +15,7 @@
 namespace zem::service {
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -32,14 +32,14 @@ public:
     std::string Blob(int column) const;
     std::int64_t Int(int column) const;
 
-private:
+  private:
     sqlite3_stmt* statement_ = nullptr;
     bool bound_ = true;
 };
 
 // BEGIN IMMEDIATE on construction; rolls back unless Commit succeeded.
 class Transaction {
-public:
+  public:
     explicit Transaction(sqlite3* db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -47,35 +47,35 @@ public:
     bool Begun() const { return begun_; }
     bool Commit();
 
-private:
+  private:
     sqlite3* db_;
     bool begun_ = false;
     bool done_ = false;
 };
 
 class SqlitePool {
-public:
+  public:
     // Opens (or creates) the file and runs `schema` once; nullptr with `error` set on failure.
     static std::unique_ptr<SqlitePool> Open(const std::filesystem::path& file,
                                             std::string_view schema, std::string& error);
     ~SqlitePool();
 
     class Lease {
-    public:
+      public:
         Lease(SqlitePool& pool, sqlite3* db) : pool_(pool), db_(db) {}
         ~Lease() { pool_.Release(db_); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         sqlite3* Get() const { return db_; }
 
-    private:
+      private:
         SqlitePool& pool_;
         sqlite3* db_;
     };
     // nullopt when no connection can be opened.
     std::optional<Lease> Acquire();
 
-private:
+  private:
     explicit SqlitePool(std::filesystem::path file) : file_(std::move(file)) {}
     sqlite3* Connect(std::string& error) const;
     void Release(sqlite3* db);

@@ -50,7 +50,8 @@ bool Post(CURL* curl, const std::string& url, const std::string& body, std::stri
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     Clock::time_point start = Clock::now();
     CURLcode code = curl_easy_perform(curl);
-    result.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    result.latenciesMs.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     return code == CURLE_OK && status == 200;
@@ -93,8 +94,8 @@ void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResu
             break;
         }
         size_t index = static_cast<size_t>(i) % sizes.size();
-        bool got = Post(curl, settings.url + "/script/get.php", "f=" + std::to_string(index),
-                        reply, result);
+        bool got = Post(curl, settings.url + "/script/get.php", "f=" + std::to_string(index), reply,
+                        result);
         result.fileMs.push_back(result.latenciesMs.back());
         if (!got || reply.size() != sizes[index] + 2 || reply.compare(0, 2, "BF") != 0) {
             result.failures += 1;
@@ -113,7 +114,8 @@ double Percentile(std::vector<double>& sorted, double fraction) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE]\n");
+        std::fprintf(stderr,
+                     "usage: service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE]\n");
         return 2;
     }
     Settings settings{argv[1], std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5], {}};

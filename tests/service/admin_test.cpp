@@ -7,7 +7,7 @@ namespace zem::test {
 namespace {
 
 class AdminTest : public ServiceTest {
-protected:
+  protected:
     ProcessResult Account(std::vector<std::string> args, const std::string& input = {}) {
         args.insert(args.begin(), {"account"});
         args.insert(args.begin() + 2, {"--data", Data().string()});
@@ -57,10 +57,10 @@ TEST_F(AdminTest, AddConfirmAndList) {
 
 TEST_F(AdminTest, BadCommandLinesAreRefused) {
     const std::vector<std::string> lines[] = {
-        {"account", "add", "SN1", "pw"},                      // no --data
+        {"account", "add", "SN1", "pw"},  // no --data
         {"account", "remove", "--data", "d", "SN1"},
         {"account", "add", "--data", "d", "SN1"},
-        {"--catalog", "c", "--data", "d"},                    // no --listen
+        {"--catalog", "c", "--data", "d"},  // no --listen
         {"--catalog", "c", "--data", "d", "--listen", "127.0.0.1"},
         {"--catalog", "c", "--data", "d", "--listen", "127.0.0.1:70000"},
         {"--catalog", "c", "--data", "d", "--listen", "127.0.0.1:0", "--site-url", "https://x"},

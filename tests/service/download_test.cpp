@@ -14,7 +14,7 @@ namespace zem::test {
 namespace {
 
 class DownloadTest : public ServiceTest {
-protected:
+  protected:
     void SetUp() override {
         AddCardFile("A\\first.txt", "first file");
         AddCardFile("B\\second.txt", std::string("second\0file", 11));
@@ -76,14 +76,16 @@ TEST_F(DownloadTest, LargeFileIsStreamedNotHeld) {
     StartService();
     auto tool = NewClient();
     ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
+    ASSERT_EQ("BFfirst file", tool->Post("/script/get.php", "f=0").body);
+    long before = Service().PeakMemoryKiB();
     HttpReply reply = tool->Post("/script/get.php", "f=2");
     ASSERT_EQ(CURLE_OK, reply.result);
     ASSERT_EQ((192u << 20) + 2, reply.body.size());
     EXPECT_EQ("BFhead", reply.body.substr(0, 6));
     EXPECT_EQ("tail", reply.body.substr(reply.body.size() - 4));
-    long peak = Service().PeakMemoryKiB();
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 64 * 1024) << "KiB";
+    long after = Service().PeakMemoryKiB();
+    EXPECT_GT(before, 0);
+    EXPECT_LT(after - before, 32 * 1024) << "KiB more at the peak";
 }
 
 TEST_F(DownloadTest, ReloadKeepsEachSessionOnItsOwnList) {

@@ -68,7 +68,8 @@ TEST_F(FileListTest, ListMatchesTheCatalogByteForByte) {
     ASSERT_EQ(CURLE_OK, reply.result);
     ASSERT_EQ(4u + 4 * 284, reply.body.size());
 
-    std::string expected = std::string("\x00\x04", 2) +
+    std::string expected =
+        std::string("\x00\x04", 2) +
         Record("Reports\\table.css", 0, "", 0, "d41d8cd98f00b204e9800998ecf8427e") +
         Record("Support\\lang\\en.txt", 3, "1.2.0", 1, "900150983cd24fb0d6963f7d28e17f72") +
         Record("Zeta\\big.bin", 70000, "", 0, Md5sumOf(Catalog() / "card" / "Zeta" / "big.bin")) +
@@ -95,7 +96,8 @@ TEST_F(FileListTest, SampleCatalogListsEveryFileWithItsMd5) {
 
     fs::path card = fs::path(ZEM_SAMPLE_CATALOG) / "card";
     size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(card)) files += entry.is_regular_file();
+    for (const auto& entry : fs::recursive_directory_iterator(card))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, count);
     std::string previous;
     for (size_t i = 0; i < count; ++i) {
@@ -107,7 +109,8 @@ TEST_F(FileListTest, SampleCatalogListsEveryFileWithItsMd5) {
         for (char& c : native) c = c == '\\' ? '/' : c;
         uint32_t size = (static_cast<uint32_t>(static_cast<uint8_t>(record[248])) << 24) |
                         (static_cast<uint8_t>(record[249]) << 16) |
-                        (static_cast<uint8_t>(record[250]) << 8) | static_cast<uint8_t>(record[251]);
+                        (static_cast<uint8_t>(record[250]) << 8) |
+                        static_cast<uint8_t>(record[251]);
         EXPECT_EQ(fs::file_size(card / native), size) << name;
         EXPECT_EQ(FromHex(Md5sumOf(card / native)), std::string(record + 268, 16)) << name;
     }

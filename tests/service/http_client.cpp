@@ -37,11 +37,14 @@ bool HttpReply::HasHeaderStartingWith(const std::string& prefix) const {
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
 
-HttpClient::HttpClient(std::string baseUrl) : baseUrl_(std::move(baseUrl)), curl_(curl_easy_init()) {
+HttpClient::HttpClient(std::string baseUrl)
+    : baseUrl_(std::move(baseUrl)), curl_(curl_easy_init()) {
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
 }
 
-HttpClient::~HttpClient() { curl_easy_cleanup(curl_); }
+HttpClient::~HttpClient() {
+    curl_easy_cleanup(curl_);
+}
 
 void HttpClient::Reset() {
     curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
@@ -115,6 +118,5 @@ HttpReply HttpClient::PostChunked(const std::string& path, const std::string& bo
 void HttpClient::SendCookie(const std::string& cookie) {
     curl_easy_setopt(curl_, CURLOPT_COOKIE, cookie.c_str());
 }
-
 
 }  // namespace zem::test

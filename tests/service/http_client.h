@@ -25,7 +25,7 @@ struct FormPart {
 };
 
 class HttpClient {
-public:
+  public:
     explicit HttpClient(std::string baseUrl);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -41,7 +41,7 @@ public:
     // Sends this Cookie header text with every later request besides the stored cookies.
     void SendCookie(const std::string& cookie);
 
-private:
+  private:
     HttpReply Perform();
     void Reset();
 

@@ -15,8 +15,8 @@ TEST(FormDecodingTest, DecodesValuesAndRefusesAmbiguousBodies) {
     EXPECT_EQ("", FieldValue(*fields, "empty"));
     EXPECT_FALSE(FieldValue(*fields, "batch"));
 
-    for (const char* body : {"a=1&a=2", "a=1&&b=2", "a=1&", "novalue", "=1", "a=%4", "a=%G1",
-                             "a=1%"}) {
+    for (const char* body :
+         {"a=1&a=2", "a=1&&b=2", "a=1&", "novalue", "=1", "a=%4", "a=%G1", "a=1%"}) {
         EXPECT_FALSE(DecodeForm(body)) << body;
     }
     EXPECT_TRUE(DecodeForm("")->empty());
@@ -31,8 +31,8 @@ TEST(HexAndUtf8Test, DecodeOnlyWellFormedInput) {
     EXPECT_TRUE(IsValidUtf8("plain"));
     EXPECT_TRUE(IsValidUtf8("\xe6\x97\xa5\xe6\x9c\xac"));  // 日本
     EXPECT_TRUE(IsValidUtf8("\xf0\x9f\x98\x80"));          // U+1F600
-    for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                            "\x80", "\xe6\x97", "\xff"}) {
+    for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80",
+                            "\xe6\x97", "\xff"}) {
         EXPECT_FALSE(IsValidUtf8(bad)) << testing::PrintToString(bad);
     }
 }
@@ -43,10 +43,10 @@ TEST(LogPathTest, OnlyFoldersInsideTheSerialsFolderPass) {
         bool safe;
     };
     const Case cases[] = {
-        {"", true},          {"A", true},          {"A/B", true},        {"2024-05/run 1", true},
-        {"..", false},       {"A/../..", false},   {"../x", false},      {"/etc", false},
-        {"A/", false},       {"A//B", false},      {".", false},         {"A\\..\\..", false},
-        {"C:/logs", false},  {"C:", false},        {"A/\x01", false},    {"\xff", false},
+        {"", true},         {"A", true},        {"A/B", true},     {"2024-05/run 1", true},
+        {"..", false},      {"A/../..", false}, {"../x", false},   {"/etc", false},
+        {"A/", false},      {"A//B", false},    {".", false},      {"A\\..\\..", false},
+        {"C:/logs", false}, {"C:", false},      {"A/\x01", false}, {"\xff", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.safe, IsSafeLogDir(c.dir)) << c.dir;
 

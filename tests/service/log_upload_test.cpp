@@ -14,7 +14,7 @@ std::vector<FormPart> Upload(const std::string& fileName, const std::string& con
 }
 
 class LogUploadTest : public ServiceTest {
-protected:
+  protected:
     void SetUp() override {
         AddCardFile("x.txt", "x");
         AddAccount("SN1", "good1", true);
@@ -89,13 +89,16 @@ TEST_F(LogUploadTest, UploadsOver64MiBAreRefused) {
     EXPECT_EQ(413, tool_->PostMultipart("/script/logupload.php", Upload("huge.log", huge)).status);
 
     // Sent without a length, the bound is kept while the parts are read.
-    std::string body = "--sep\r\nContent-Disposition: form-data; name=\"file\"; filename=\"h\"\r\n"
-                       "\r\n" + huge + "\r\n--sep\r\nContent-Disposition: form-data; "
-                       "name=\"name\"\r\n\r\nh\r\n--sep--\r\n";
+    std::string body =
+        "--sep\r\nContent-Disposition: form-data; name=\"file\"; filename=\"h\"\r\n"
+        "\r\n" +
+        huge +
+        "\r\n--sep\r\nContent-Disposition: form-data; "
+        "name=\"name\"\r\n\r\nh\r\n--sep--\r\n";
     auto other = NewClient();
     ASSERT_EQ('L', Login(*other, "SN1", "good1").body[0]);
-    HttpReply chunked = other->PostChunked("/script/logupload.php", body,
-                                           "multipart/form-data; boundary=sep");
+    HttpReply chunked =
+        other->PostChunked("/script/logupload.php", body, "multipart/form-data; boundary=sep");
     EXPECT_EQ(413, chunked.status);
 
     EXPECT_EQ(std::vector<std::string>{".incoming"}, LogTree());

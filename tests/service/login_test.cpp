@@ -7,7 +7,7 @@ namespace zem::test {
 namespace {
 
 class LoginTest : public ServiceTest {
-protected:
+  protected:
     void SetUp() override {
         AddCardFile("Support\\data.bin", "payload");
         AddAccount("SN1", "good1", true);
@@ -52,10 +52,10 @@ TEST_F(LoginTest, EachAccountStateGetsItsTag) {
 TEST_F(LoginTest, MalformedRequestsGetNoTag) {
     StartService();
     const char* bodies[] = {
-        "serial=SN1&clientversion=340",                    // no password
-        "pwd=good1&clientversion=340",                     // no serial
-        "serial=SN1&pwd=good1",                            // no client version
-        "serial=SN1&pwd=good1&clientversion=3x0",          // not a number
+        "serial=SN1&clientversion=340",            // no password
+        "pwd=good1&clientversion=340",             // no serial
+        "serial=SN1&pwd=good1",                    // no client version
+        "serial=SN1&pwd=good1&clientversion=3x0",  // not a number
         "serial=SN1&pwd=good1&notify=yes&clientversion=340",
         "serial=SN1&pwd=good1&pwd=good2&clientversion=340",  // a value given twice
         "serial=SN1&pwd=%zz&clientversion=340",
@@ -98,9 +98,9 @@ TEST_F(LoginTest, SiteUrlNamesThePublicAddress) {
 TEST_F(LoginTest, BrokenCatalogStopsTheStart) {
     WriteFile(Catalog() / "client" / "zem.exe", "x");  // without its version
     std::filesystem::create_directories(Catalog() / "card");
-    ServiceProcess service({"--catalog", Catalog().string(), "--data", Data().string(),
-                            "--listen", "127.0.0.1:0"},
-                           LogFile());
+    ServiceProcess service(
+        {"--catalog", Catalog().string(), "--data", Data().string(), "--listen", "127.0.0.1:0"},
+        LogFile());
     EXPECT_EQ(0, service.Port());
     EXPECT_NE(std::string::npos, ReadFile(LogFile()).find("client/version"));
 }

@@ -35,8 +35,8 @@ Form CompleteForm() {
 }
 
 std::string Body(const Form& form, const std::string& tail = "&lang=en") {
-    static const char* order[] = {"name",     "company",  "distributor", "zip", "address1",
-                                  "address2", "phone",    "fax",         "email"};
+    static const char* order[] = {"name",     "company", "distributor", "zip",  "address1",
+                                  "address2", "phone",   "fax",         "email"};
     std::string body;
     for (const char* key : order) {
         auto it = form.find(key);
@@ -48,7 +48,7 @@ std::string Body(const Form& form, const std::string& tail = "&lang=en") {
 }
 
 class RegistrationTest : public ServiceTest {
-protected:
+  protected:
     void SetUp() override {
         AddCardFile("x.txt", "x");
         AddAccount("SN2", "good2", false);
@@ -70,7 +70,8 @@ protected:
             std::map<std::string, std::string> row;
             for (int i = 0; i < sqlite3_column_count(select); ++i) {
                 const unsigned char* text = sqlite3_column_text(select, i);
-                row[sqlite3_column_name(select, i)] = text ? reinterpret_cast<const char*>(text) : "";
+                row[sqlite3_column_name(select, i)] =
+                    text ? reinterpret_cast<const char*>(text) : "";
             }
             rows.push_back(row);
         }
@@ -121,7 +122,9 @@ TEST_F(RegistrationTest, MalformedFormsChangeNothing) {
         {"no final zero byte", with("name", "54617261")},
         {"odd hex", with("name", "5461726")},
         {"not hex", with("company", "ZZ00")},
-        {"zero byte inside", with("email", "610062" "00")},
+        {"zero byte inside", with("email",
+                                  "610062"
+                                  "00")},
         {"not UTF-8", with("name", "C0AF00")},
         {"required but empty", with("address2", "00")},
         {"too long", with("name", Hex(std::string(200, 'x')))},

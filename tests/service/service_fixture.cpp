@@ -35,7 +35,8 @@ std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
 void DrainInto(int fd, std::string& out) {
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(got));
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(got));
 }
 
 bool WaitForExit(pid_t pid, int& status, std::chrono::milliseconds timeout) {
@@ -137,7 +138,9 @@ ServiceProcess::ServiceProcess(const std::vector<std::string>& args, const fs::p
     if (firstLine_.rfind(prefix, 0) == 0) port_ = std::atoi(firstLine_.c_str() + prefix.size());
 }
 
-ServiceProcess::~ServiceProcess() { Stop(); }
+ServiceProcess::~ServiceProcess() {
+    Stop();
+}
 
 void ServiceProcess::Signal(int signal) const {
     if (pid_ > 0) ::kill(pid_, signal);
@@ -183,8 +186,8 @@ void ServiceTest::AddAccount(const std::string& serial, const std::string& passw
 }
 
 void ServiceTest::StartService(const std::vector<std::string>& extraArgs) {
-    std::vector<std::string> args{"--catalog", Catalog().string(), "--data", Data().string(),
-                                  "--listen", "127.0.0.1:0"};
+    std::vector<std::string> args{"--catalog",     Catalog().string(), "--data",
+                                  Data().string(), "--listen",         "127.0.0.1:0"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     fs::create_directories(Catalog() / "card");
     service_ = std::make_unique<ServiceProcess>(args, LogFile());

@@ -15,12 +15,12 @@
 namespace zem::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -38,7 +38,7 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // zem-service serving on a port of its choosing, read from its first line of output.
 class ServiceProcess {
-public:
+  public:
     // Starts it; Port() is 0 when it did not come up (its standard error says why).
     explicit ServiceProcess(const std::vector<std::string>& args,
                             const std::filesystem::path& logFile);
@@ -56,7 +56,7 @@ public:
     // The service's peak resident memory in KiB (VmHWM), -1 when unknown.
     long PeakMemoryKiB() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
     std::string firstLine_;
@@ -64,7 +64,7 @@ private:
 
 // A test with its own catalog and data folders and helpers to fill them.
 class ServiceTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Catalog() const { return temp_.Path() / "catalog"; }
     std::filesystem::path Data() const { return temp_.Path() / "data"; }
     std::filesystem::path LogFile() const { return temp_.Path() / "service.log"; }

@@ -20,7 +20,7 @@ uint32_t BigEndian(const std::string& bytes, size_t at) {
     uint32_t width = 0, height = 0;
     std::string packed;
     bool ended = false;
-    for (size_t at = 8; at + 12 <= png.size() && !ended; ) {
+    for (size_t at = 8; at + 12 <= png.size() && !ended;) {
         uint32_t length = BigEndian(png, at);
         if (at + 12 + length > png.size()) return ::testing::AssertionFailure() << "truncated";
         std::string type = png.substr(at + 4, 4);
@@ -45,7 +45,7 @@ uint32_t BigEndian(const std::string& bytes, size_t at) {
 }
 
 class SiteTest : public ServiceTest {
-protected:
+  protected:
     void SetUp() override {
         AddCardFile("x.txt", "x");
         AddAccount("SN1", "good1", true);
@@ -105,8 +105,10 @@ TEST_F(SiteTest, CatalogSiteFolderReplacesThePages) {
     WriteFile(Catalog() / "site" / "qv-logo_QV_0.6.png", "vendor logo");
     StartService();
     auto browser = NewClient();
-    EXPECT_NE(std::string::npos, browser->Get("/priv-policy/usr-reg/en/").body.find("vendor's own"));
-    EXPECT_EQ("vendor logo", browser->Get("/priv-policy/usr-reg/en/qv-logo/qv-logo_QV_0.6.png").body);
+    EXPECT_NE(std::string::npos,
+              browser->Get("/priv-policy/usr-reg/en/").body.find("vendor's own"));
+    EXPECT_EQ("vendor logo",
+              browser->Get("/priv-policy/usr-reg/en/qv-logo/qv-logo_QV_0.6.png").body);
     // The Japanese page was not replaced.
     EXPECT_NE(std::string::npos, browser->Get("/priv-policy/usr-reg/jp/").body.find("lang=\"ja\""));
 }
