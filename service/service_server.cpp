@@ -1,5 +1,7 @@
 #include "service/service_server.h"
 
+#include <sys/socket.h>
+
 #include <charconv>
 #include <ctime>
 #include <exception>
@@ -128,8 +130,13 @@ int ServiceServer::Bind() {
     } else if (!server_.bind_to_port(options.listenHost, port)) {
         port = -1;
     }
-    if (port > 0) context_->SetBoundPort(port);
-    return port > 0 ? port : -1;
+    if (port <= 0) return -1;
+    // The library listens with a backlog of a handful; a burst of tools connecting at once
+    // would see their connections dropped and retried for seconds. Linux takes a new backlog
+    // for a socket that listens already.
+    ::listen(server_.ListeningSocket(), SOMAXCONN);
+    context_->SetBoundPort(port);
+    return port;
 }
 
 bool ServiceServer::Serve() {

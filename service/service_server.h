@@ -12,6 +12,12 @@
 
 namespace zem::service {
 
+// httplib's server with access to its listening socket.
+class HttpServer : public httplib::Server {
+  public:
+    socket_t ListeningSocket() const { return svr_sock_; }
+};
+
 class ServiceServer {
   public:
     // nullptr with `error` set when the catalog or the data folder cannot be used.
@@ -33,7 +39,7 @@ class ServiceServer {
     void Configure();
 
     std::unique_ptr<ServiceContext> context_;
-    httplib::Server server_;
+    HttpServer server_;
     std::mutex reloadMutex_;
 };
 

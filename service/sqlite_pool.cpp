@@ -1,5 +1,8 @@
 #include "service/sqlite_pool.h"
 
+#include <chrono>
+#include <thread>
+
 namespace zem::service {
 
 Statement::Statement(sqlite3* db, std::string_view sql) {
@@ -75,9 +78,11 @@ std::unique_ptr<SqlitePool> SqlitePool::Open(const std::filesystem::path& file,
     std::unique_ptr<SqlitePool> pool(new SqlitePool(file));
     sqlite3* db = pool->Connect(error);
     if (!db) return nullptr;
-    std::string script(schema);
+    // Taking the write lock first makes a second process that creates the file at the same
+    // moment wait for it, instead of failing at once on a read lock it cannot upgrade.
+    std::string script = "BEGIN IMMEDIATE;" + std::string(schema) + "COMMIT;";
     char* message = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message) != SQLITE_OK ||
+    if (!UseWriteAheadLog(db) ||
         sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         error = message ? message : sqlite3_errmsg(db);
         sqlite3_free(message);
@@ -86,6 +91,19 @@ std::unique_ptr<SqlitePool> SqlitePool::Open(const std::filesystem::path& file,
     }
     pool->Release(db);
     return pool;
+}
+
+bool SqlitePool::UseWriteAheadLog(sqlite3* db) {
+    // Switching needs the file to itself; another process may hold it for a moment while it
+    // creates the same database.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Statement mode(db, "PRAGMA journal_mode=WAL");
+        int rc = mode.Step();
+        if (rc == SQLITE_ROW) return mode.Text(0) == "wal";
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 SqlitePool::~SqlitePool() {

@@ -78,6 +78,7 @@ class SqlitePool {
   private:
     explicit SqlitePool(std::filesystem::path file) : file_(std::move(file)) {}
     sqlite3* Connect(std::string& error) const;
+    static bool UseWriteAheadLog(sqlite3* db);
     void Release(sqlite3* db);
 
     std::filesystem::path file_;

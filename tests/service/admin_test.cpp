@@ -1,6 +1,9 @@
 // The account commands, and what they leave in the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "tests/service/service_fixture.h"
 
 namespace zem::test {
@@ -53,6 +56,22 @@ TEST_F(AdminTest, AddConfirmAndList) {
     auto tool = NewClient();
     EXPECT_EQ('L', Login(*tool, "SN5", "piped").body[0]);
     EXPECT_EQ('U', Login(*tool, "SN3", "from-stdin").body[0]);
+}
+
+TEST_F(AdminTest, ConcurrentAddsOnAFreshStoreAllSucceed) {
+    // The first adds race to create the database; each must wait for the others.
+    std::vector<std::thread> adders;
+    std::vector<int> codes(32, -1);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        adders.emplace_back([&, i] {
+            codes[i] = Account({"add", "T" + std::to_string(i), "pw"}).exitCode;
+        });
+    }
+    for (std::thread& adder : adders) adder.join();
+    EXPECT_EQ(std::vector<int>(codes.size(), 0), codes);
+    ProcessResult list = Account({"list"});
+    EXPECT_EQ(codes.size() + 1,
+              static_cast<size_t>(std::count(list.out.begin(), list.out.end(), '\n')));
 }
 
 TEST_F(AdminTest, BadCommandLinesAreRefused) {
