@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "service/file_digest.h"
+#include "service/site_content.h"
+#include "service/small_file.h"
 #include "service/text_codec.h"
 #include "service/version_table.h"
 
@@ -17,16 +17,6 @@ namespace zem::service {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> ReadSmallFile(const fs::path& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(limit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad() || static_cast<std::size_t>(in.gcount()) > limit) return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-}
 
 // The card name of a file below card/, or an error text when it cannot be listed.
 std::string CardName(const fs::path& relative, std::string& error) {
@@ -199,6 +189,19 @@ void FindManual(const fs::path& dir, Catalog& catalog, CatalogLoad& load) {
     catalog.manual = ManualFile{manuals.front(), *stamp, manuals.front().filename().string()};
 }
 
+// The program opens a policy page only when it carries the marker.
+void CheckSitePages(const fs::path& siteDir, CatalogLoad& load) {
+    for (const char* language : {"en", "jp"}) {
+        fs::path page = siteDir / language / "index.html";
+        if (!fs::exists(page)) continue;
+        auto text = ReadSmallFile(page, 4u << 20);
+        if (!text || text->find(kPolicyMarker) == std::string::npos) {
+            load.warnings.push_back(page.string() + " lacks " + std::string(kPolicyMarker) +
+                                    ": the program will refuse it");
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<FileStamp> StampOf(const fs::path& path) {
@@ -229,7 +232,10 @@ CatalogLoad LoadCatalog(const fs::path& dir, const Catalog* previous) {
     catalog->fileList = *EncodeFileList(entries);
     if (!FindClient(dir, *catalog, load)) return load;
     FindManual(dir, *catalog, load);
-    if (fs::is_directory(dir / "site")) catalog->siteDir = dir / "site";
+    if (fs::is_directory(dir / "site")) {
+        catalog->siteDir = dir / "site";
+        CheckSitePages(catalog->siteDir, load);
+    }
     load.catalog = std::move(catalog);
     return load;
 }

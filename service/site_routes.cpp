@@ -1,9 +1,8 @@
 // The vendor web site's privacy-policy pages and logo, built in unless the catalog's site/
 // folder holds its own.
-#include <fstream>
-
 #include "service/routes.h"
 #include "service/site_content.h"
+#include "service/small_file.h"
 
 namespace zem::service {
 
@@ -12,14 +11,7 @@ namespace {
 constexpr std::size_t kSiteFileLimit = 4u << 20;
 
 std::optional<std::string> ReadOverride(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(kSiteFileLimit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || static_cast<std::size_t>(in.gcount()) > kSiteFileLimit) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return ReadSmallFile(path, kSiteFileLimit);
 }
 
 PolicyLanguage LanguageOf(const httplib::Request& request) {

@@ -113,5 +113,11 @@ TEST_F(SiteTest, CatalogSiteFolderReplacesThePages) {
     EXPECT_NE(std::string::npos, browser->Get("/priv-policy/usr-reg/jp/").body.find("lang=\"ja\""));
 }
 
+TEST_F(SiteTest, PageWithoutTheMarkerIsReported) {
+    WriteFile(Catalog() / "site" / "jp" / "index.html", "<html>no marker</html>");
+    StartService();
+    EXPECT_NE(std::string::npos, ReadFile(LogFile()).find("will refuse it"));
+}
+
 }  // namespace
 }  // namespace zem::test
