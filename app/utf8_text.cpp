@@ -1,6 +1,5 @@
 #include "app/utf8_text.h"
 
-#include <cstdint>
 
 namespace zem::app {
 namespace {
@@ -9,25 +8,31 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Length of the valid sequence at the start of `bytes`, 0 when it is not one.
-std::size_t ValidSequenceLength(std::string_view bytes) {
+// The sequence at the start of `bytes`: its length when valid, otherwise 0 and in `broken`
+// how many bytes form its broken start (replaced by one U+FFFD, as Unicode recommends).
+std::size_t ValidSequenceLength(std::string_view bytes, std::size_t* broken = nullptr) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (broken) *broken = 1;
     if (lead < 0x80) return 1;
     std::size_t length = 0;
-    std::uint32_t low = 0;  // smallest code point of that length: refuses overlong forms
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, low = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = 0x10000;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
     else return 0;
-    if (bytes.size() < length) return 0;
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
+    if (lead == 0xE0) low = 0xA0;         // no overlong forms
+    else if (lead == 0xED) high = 0x9F;   // no surrogates
+    else if (lead == 0xF0) low = 0x90;
+    else if (lead == 0xF4) high = 0x8F;   // nothing above U+10FFFF
+    std::size_t i = 1;
+    for (; i < length && i < bytes.size(); ++i) {
         const auto next = static_cast<unsigned char>(bytes[i]);
-        if (!IsContinuation(next)) return 0;
-        code = (code << 6) | (next & 0x3F);
+        const bool fits = i == 1 ? next >= low && next <= high : IsContinuation(next);
+        if (!fits) break;
     }
-    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
+    if (i == length) return length;
+    if (broken) *broken = i;
+    return 0;
 }
 
 }  // namespace
@@ -36,14 +41,11 @@ std::string ToValidUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
-        std::size_t length = ValidSequenceLength(bytes);
+        std::size_t broken = 0;
+        std::size_t length = ValidSequenceLength(bytes, &broken);
         if (length == 0) {
             out += kReplacement;
-            // A broken sequence is replaced once, with the continuation bytes that follow it.
-            length = 1;
-            while (length < bytes.size() && length < 4 &&
-                   IsContinuation(static_cast<unsigned char>(bytes[length])))
-                ++length;
+            length = broken;
         } else {
             out += bytes.substr(0, length);
         }

@@ -152,6 +152,8 @@ OpenDialog Harness::Open(platform::Dialog& dialog) {
     return open;
 }
 
+std::size_t Harness::Pending() const { return UiState::Get().Pending(); }
+
 std::size_t Harness::PumpPending() {
     UiState& ui = UiState::Get();
     // Only what is queued now: a worker that keeps posting cannot hold the test here.

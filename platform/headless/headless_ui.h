@@ -118,6 +118,8 @@ public:
     // Builds the dialog's window and runs its initialisation; returns at once.
     OpenDialog Open(platform::Dialog& dialog);
 
+    // Calls from other threads that wait for the pump.
+    std::size_t Pending() const;
     // Carries out what is queued now; returns how many calls ran.
     std::size_t PumpPending();
     // Carries out queued calls as they come until `done` holds or `timeout` passes; returns

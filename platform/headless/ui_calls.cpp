@@ -38,9 +38,17 @@ private:
     bool done_ = false;
 };
 
-struct FinishOnDestruction {
-    std::shared_ptr<Completion> completion;
-    ~FinishOnDestruction() { completion->Finish(); }
+// Made once, in place: a copy's destruction would release the caller too early.
+class FinishOnDestruction {
+public:
+    explicit FinishOnDestruction(std::shared_ptr<Completion> completion)
+        : completion_(std::move(completion)) {}
+    FinishOnDestruction(const FinishOnDestruction&) = delete;
+    FinishOnDestruction& operator=(const FinishOnDestruction&) = delete;
+    ~FinishOnDestruction() { completion_->Finish(); }
+
+private:
+    std::shared_ptr<Completion> completion_;
 };
 
 // A bare name is the file in the working directory; the search path is never used.
@@ -72,7 +80,7 @@ void RunOnUiThread(const std::function<void()>& task) {
         return;
     }
     auto completion = std::make_shared<Completion>();
-    auto guard = std::make_shared<FinishOnDestruction>(FinishOnDestruction{completion});
+    auto guard = std::make_shared<FinishOnDestruction>(completion);
     // `task` outlives the call: this thread waits below until it has run or was dropped.
     const bool queued = ui.Post([guard, &task, caller] {
         headless::RequesterScope scope(caller);
