@@ -36,7 +36,7 @@ std::optional<std::string> ReadHeadAsText(const std::string& path) {
 
 // One fgets with a 100-byte buffer: up to 99 bytes, ending after a line feed.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string text) : text_(std::move(text)) {}
     std::optional<std::string> Next() {
         if (pos_ >= text_.size()) return std::nullopt;
@@ -48,7 +48,7 @@ public:
         return line;
     }
 
-private:
+  private:
     std::string text_;
     std::size_t pos_ = 0;
 };

@@ -10,7 +10,7 @@ namespace zem::app {
 class CPlovikDlg;
 
 struct CardCredentials {
-    bool opened = false;  // the file could be opened
+    bool opened = false;                  // the file could be opened
     std::optional<std::string> serial;    // UTF-8, at most 9 bytes of the file
     std::optional<std::string> password;  // UTF-8, at most 19 bytes of the file
 };

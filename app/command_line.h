@@ -9,7 +9,7 @@
 namespace zem::app {
 
 class CCustomCommandLineInfo {
-public:
+  public:
     CCustomCommandLineInfo() = default;
     virtual ~CCustomCommandLineInfo();
 

@@ -9,20 +9,20 @@
 namespace zem::app {
 
 class BoundControl {
-public:
+  public:
     void Attach(platform::Dialog& dialog, int controlId) {
         dialog_ = &dialog;
         id_ = controlId;
     }
     int Id() const { return id_; }
 
-protected:
+  protected:
     platform::Dialog* dialog_ = nullptr;
     int id_ = 0;
 };
 
 class ProgressBarControl : public BoundControl {
-public:
+  public:
     void SetRange(int low, int high) {
         if (dialog_) dialog_->SetProgressRange(id_, low, high);
     }
@@ -32,7 +32,7 @@ public:
 };
 
 class EditControl : public BoundControl {
-public:
+  public:
     // Caret after the last character, scrolled into view.
     void CaretToEnd() {
         if (dialog_) dialog_->CaretToEnd(id_);

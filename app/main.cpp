@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
     zem::app::CPlovikApp app;
     const int code = zem::platform::RunApplication(
-        argc, argv, [&app](const std::vector<std::string>& arguments) { app.InitInstance(arguments); });
+        argc, argv,
+        [&app](const std::vector<std::string>& arguments) { app.InitInstance(arguments); });
     // The process ends with the window, even while a worker still runs: no static object is
     // torn down under it.
     std::fflush(nullptr);

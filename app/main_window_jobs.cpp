@@ -17,6 +17,8 @@ MainWindowJobs NotBuiltJobs() {
     };
 }
 
-MainWindowJobs ProgramJobs() { return NotBuiltJobs(); }
+MainWindowJobs ProgramJobs() {
+    return NotBuiltJobs();
+}
 
 }  // namespace zem::app

@@ -20,7 +20,7 @@ struct MainWindowJobs {
     // Window thread.
     std::function<void(CPlovikDlg& window)> changeUserInfo;  // "Change user info"
     std::function<void(CPlovikDlg& window, platform::WParam wParam, platform::LParam lParam)>
-        restartClient;                        // WM_RESTART_CLIENT
+        restartClient;                       // WM_RESTART_CLIENT
     std::function<void()> finishClientSwap;  // switch "e", during initialisation
 };
 

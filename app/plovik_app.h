@@ -9,14 +9,14 @@
 namespace zem::app {
 
 class CPlovikApp {
-public:
+  public:
     explicit CPlovikApp(MainWindowJobs jobs = ProgramJobs());
 
     // Window thread. `arguments` are those after the program name. Returns false in every
     // case: no message loop runs after the main window has closed.
     bool InitInstance(const std::vector<std::string>& arguments);
 
-private:
+  private:
     MainWindowJobs jobs_;
 };
 

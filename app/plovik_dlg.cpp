@@ -15,9 +15,15 @@ namespace {
 constexpr std::size_t kModulePathUnits = 254;
 
 constexpr CaptionEntry kCaptions[] = {
-    {res::IDC_EXIT, 2},           {res::IDC_START_UPDATE, 3},      {res::IDC_STATUS_LABEL, 4},
-    {res::IDC_SERIAL_LABEL, 5},   {res::IDC_PASSWORD_LABEL, 6},    {res::IDC_NOTIFY, 7},
-    {res::IDC_CHANGE_USER_INFO, 8}, {res::IDC_DOWNLOAD_MANUAL, 9}, {0, 0},
+    {res::IDC_EXIT, 2},
+    {res::IDC_START_UPDATE, 3},
+    {res::IDC_STATUS_LABEL, 4},
+    {res::IDC_SERIAL_LABEL, 5},
+    {res::IDC_PASSWORD_LABEL, 6},
+    {res::IDC_NOTIFY, 7},
+    {res::IDC_CHANGE_USER_INFO, 8},
+    {res::IDC_DOWNLOAD_MANUAL, 9},
+    {0, 0},
 };
 
 }  // namespace
@@ -37,8 +43,8 @@ bool CPlovikDlg::OnInitDialog() {
     SetTitleAndCaptions();
     m_bNotify = true;
     UpdateData(false);
-    for (int id : {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR,
-                   res::IDC_FILE_TEXT})
+    for (int id :
+         {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR, res::IDC_FILE_TEXT})
         ShowItem(id, false);
     if (m_bFinishReplace && jobs_.finishClientSwap) jobs_.finishClientSwap();
     if (m_bAutoStart) OnStartUpdate();
@@ -50,7 +56,9 @@ void CPlovikDlg::SetTitleAndCaptions() {
     ApplyCaptionTable(kCaptions, *this);
 }
 
-void CPlovikDlg::UpdateData(bool saveAndValidate) { DoDataExchange(saveAndValidate); }
+void CPlovikDlg::UpdateData(bool saveAndValidate) {
+    DoDataExchange(saveAndValidate);
+}
 
 void CPlovikDlg::DoDataExchange(bool saveAndValidate) {
     using namespace res;
@@ -79,24 +87,37 @@ void CPlovikDlg::DoDataExchange(bool saveAndValidate) {
 
 void CPlovikDlg::OnCommand(int controlId) {
     switch (controlId) {
-        case res::IDC_START_UPDATE: OnStartUpdate(); break;
+        case res::IDC_START_UPDATE:
+            OnStartUpdate();
+            break;
         case res::IDC_CHANGE_USER_INFO:
             if (jobs_.changeUserInfo) jobs_.changeUserInfo(*this);
             break;
-        case res::IDC_DOWNLOAD_MANUAL: OnDownloadManual(); break;
-        default: Dialog::OnCommand(controlId); break;
+        case res::IDC_DOWNLOAD_MANUAL:
+            OnDownloadManual();
+            break;
+        default:
+            Dialog::OnCommand(controlId);
+            break;
     }
 }
 
 void CPlovikDlg::OnMessage(unsigned message, platform::WParam wParam, platform::LParam lParam) {
     switch (message) {
-        case WM_WORKER_DONE: OnWorkerDone(); break;
-        case WM_STATUS_UPDATE: OnStatusUpdate(); break;
-        case WM_FILE_PROGRESS: OnFileProgressUpdate(); break;
+        case WM_WORKER_DONE:
+            OnWorkerDone();
+            break;
+        case WM_STATUS_UPDATE:
+            OnStatusUpdate();
+            break;
+        case WM_FILE_PROGRESS:
+            OnFileProgressUpdate();
+            break;
         case WM_RESTART_CLIENT:
             if (jobs_.restartClient) jobs_.restartClient(*this, wParam, lParam);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

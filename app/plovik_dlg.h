@@ -17,7 +17,7 @@
 namespace zem::app {
 
 class CPlovikDlg : public platform::Dialog {
-public:
+  public:
     explicit CPlovikDlg(MainWindowJobs jobs = NotBuiltJobs());
     ~CPlovikDlg() override;
 
@@ -50,13 +50,13 @@ public:
     bool m_bBatch = false;
     std::string m_szModulePath;  // at most 254 UTF-16 units
 
-protected:
+  protected:
     bool OnInitDialog() override;
     void OnCommand(int controlId) override;
     void OnMessage(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
     virtual void DoDataExchange(bool saveAndValidate);
 
-private:
+  private:
     void OnWorkerDone();
     void OnStatusUpdate();
     void OnFileProgressUpdate();
@@ -64,8 +64,7 @@ private:
     std::unique_ptr<WorkerJob> MakeJob();
     void EnableInputs(bool enable);
     using ThreadProc = unsigned (*)(std::unique_ptr<WorkerJob>, WorkerJobFunction);
-    void StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,
-                     const WorkerJobFunction& run);
+    void StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job, const WorkerJobFunction& run);
 
     MainWindowJobs jobs_;
     StatusBoxSync statusSync_;

@@ -10,11 +10,13 @@ namespace {
 
 // Disabled while a job runs, so that only one job runs at a time.
 constexpr int kInputControls[] = {
-    res::IDC_START_UPDATE, res::IDC_SERIAL, res::IDC_PASSWORD,      res::IDC_NOTIFY,
-    res::IDC_CHANGE_USER_INFO, res::IDC_EXIT, res::IDC_DOWNLOAD_MANUAL,
+    res::IDC_START_UPDATE,     res::IDC_SERIAL, res::IDC_PASSWORD,        res::IDC_NOTIFY,
+    res::IDC_CHANGE_USER_INFO, res::IDC_EXIT,   res::IDC_DOWNLOAD_MANUAL,
 };
 
-unsigned RunJob(WorkerJob& job, const WorkerJobFunction& run) { return run ? run(job) : 0; }
+unsigned RunJob(WorkerJob& job, const WorkerJobFunction& run) {
+    return run ? run(job) : 0;
+}
 
 }  // namespace
 
@@ -60,8 +62,7 @@ void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,
     }
 }
 
-unsigned CPlovikDlg::UpdateThreadProc(std::unique_ptr<WorkerJob> job,
-                                      WorkerJobFunction runUpdate) {
+unsigned CPlovikDlg::UpdateThreadProc(std::unique_ptr<WorkerJob> job, WorkerJobFunction runUpdate) {
     const unsigned result = RunJob(*job, runUpdate);
     job->hWnd.Post(WM_WORKER_DONE);
     if (job->batch) job->hWnd.Post(WM_RESTART_CLIENT, 0);
@@ -77,7 +78,9 @@ unsigned CPlovikDlg::ManualThreadProc(std::unique_ptr<WorkerJob> job,
     return result;
 }
 
-void CPlovikDlg::OnWorkerDone() { EnableInputs(true); }
+void CPlovikDlg::OnWorkerDone() {
+    EnableInputs(true);
+}
 
 void CPlovikDlg::EnableInputs(bool enable) {
     for (int id : kInputControls) EnableItem(id, enable);

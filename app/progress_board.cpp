@@ -10,9 +10,13 @@ constexpr auto kWindowCheckInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
-void HandOffFlag::Raise() { raised_.store(1, std::memory_order_release); }
+void HandOffFlag::Raise() {
+    raised_.store(1, std::memory_order_release);
+}
 
-bool HandOffFlag::IsRaised() const { return raised_.load(std::memory_order_acquire) != 0; }
+bool HandOffFlag::IsRaised() const {
+    return raised_.load(std::memory_order_acquire) != 0;
+}
 
 void HandOffFlag::Clear() {
     {

@@ -16,7 +16,7 @@ namespace zem::app {
 
 // A hand-off between one worker and the window thread.
 class HandOffFlag {
-public:
+  public:
     // Worker thread, before posting.
     void Raise();
     // Any thread.
@@ -27,7 +27,7 @@ public:
     // cleared) when `window` is gone first, since no one would ever clear it then.
     bool WaitCleared(const platform::WindowHandle& window);
 
-private:
+  private:
     std::atomic<std::uint32_t> raised_{0};
     std::mutex mutex_;  // only for sleeping on cleared_
     std::condition_variable cleared_;

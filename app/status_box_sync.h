@@ -12,7 +12,7 @@
 namespace zem::app {
 
 class StatusBoxSync {
-public:
+  public:
     // While the status hand-off is pending: `member` := `board`.
     void TakeFromBoard(const StatusText& board, StatusText& member);
     // The box := `member`. Appends when the box holds a start of `member` that the user has
@@ -23,7 +23,7 @@ public:
     // True when the box shows exactly `member` and the user has not edited it.
     bool BoxHolds(const platform::Dialog& dialog, int boxId, const StatusText& member) const;
 
-private:
+  private:
     struct Copy {
         bool known = false;
         std::uint64_t sourceGeneration = 0;

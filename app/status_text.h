@@ -9,7 +9,7 @@
 namespace zem::app {
 
 class StatusText {
-public:
+  public:
     StatusText() = default;
     StatusText(const StatusText&) = delete;
     StatusText& operator=(const StatusText&) = delete;
@@ -35,7 +35,7 @@ public:
 
     friend bool operator==(const StatusText& a, std::string_view b) { return a.text_ == b; }
 
-private:
+  private:
     std::string text_;
     std::uint64_t generation_ = 0;
 };

@@ -1,12 +1,13 @@
 #include "app/utf8_text.h"
 
-
 namespace zem::app {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // The sequence at the start of `bytes`: its length when valid, otherwise 0 and in `broken`
 // how many bytes form its broken start (replaced by one U+FFFD, as Unicode recommends).
@@ -16,14 +17,22 @@ std::size_t ValidSequenceLength(std::string_view bytes, std::size_t* broken = nu
     if (lead < 0x80) return 1;
     std::size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-    else return 0;
-    if (lead == 0xE0) low = 0xA0;         // no overlong forms
-    else if (lead == 0xED) high = 0x9F;   // no surrogates
-    else if (lead == 0xF0) low = 0x90;
-    else if (lead == 0xF4) high = 0x8F;   // nothing above U+10FFFF
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    else
+        return 0;
+    if (lead == 0xE0)
+        low = 0xA0;  // no overlong forms
+    else if (lead == 0xED)
+        high = 0x9F;  // no surrogates
+    else if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;  // nothing above U+10FFFF
     std::size_t i = 1;
     for (; i < length && i < bytes.size(); ++i) {
         const auto next = static_cast<unsigned char>(bytes[i]);

@@ -13,7 +13,8 @@ int RunApplication(int argc, char** argv,
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     // A test that made a harness keeps it; otherwise this thread becomes the window thread.
     std::unique_ptr<headless::Harness> harness;
-    if (!headless::UiState::Get().HasWindowThread()) harness = std::make_unique<headless::Harness>();
+    if (!headless::UiState::Get().HasWindowThread())
+        harness = std::make_unique<headless::Harness>();
     instance(arguments);
     return 0;
 }

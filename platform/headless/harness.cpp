@@ -75,12 +75,24 @@ void ModalDialog::SetFocus(int id) {
     if (host_->Find(id)) host_->SetFocusFromUser(id);
 }
 
-bool ModalDialog::Has(int id) const { return host_->HasItem(id); }
-std::string ModalDialog::Text(int id) const { return host_->GetItemText(id); }
-bool ModalDialog::Enabled(int id) const { return host_->IsItemEnabled(id); }
-bool ModalDialog::Visible(int id) const { return host_->IsItemVisible(id); }
-bool ModalDialog::Checked(int id) const { return host_->GetCheck(id); }
-bool ModalDialog::Modified(int id) const { return host_->IsItemModified(id); }
+bool ModalDialog::Has(int id) const {
+    return host_->HasItem(id);
+}
+std::string ModalDialog::Text(int id) const {
+    return host_->GetItemText(id);
+}
+bool ModalDialog::Enabled(int id) const {
+    return host_->IsItemEnabled(id);
+}
+bool ModalDialog::Visible(int id) const {
+    return host_->IsItemVisible(id);
+}
+bool ModalDialog::Checked(int id) const {
+    return host_->GetCheck(id);
+}
+bool ModalDialog::Modified(int id) const {
+    return host_->IsItemModified(id);
+}
 
 bool ModalDialog::CaretAtEnd(int id) const {
     const ControlState* c = host_->Find(id);
@@ -102,14 +114,30 @@ int ModalDialog::Limit(int id) const {
     return c ? c->limit : 0;
 }
 
-std::string ModalDialog::Title() const { return host_->Title(); }
-int ModalDialog::Icon() const { return host_->Icon(); }
-int ModalDialog::Focus() const { return host_->Focus(); }
-bool ModalDialog::Ended() const { return host_->Ended(); }
-int ModalDialog::Result() const { return host_->Result(); }
-int ModalDialog::TemplateId() const { return host_->Template().id; }
-platform::Dialog& ModalDialog::GetDialog() const { return host_->GetDialog(); }
-WindowHandle ModalDialog::Handle() const { return host_->Handle(); }
+std::string ModalDialog::Title() const {
+    return host_->Title();
+}
+int ModalDialog::Icon() const {
+    return host_->Icon();
+}
+int ModalDialog::Focus() const {
+    return host_->Focus();
+}
+bool ModalDialog::Ended() const {
+    return host_->Ended();
+}
+int ModalDialog::Result() const {
+    return host_->Result();
+}
+int ModalDialog::TemplateId() const {
+    return host_->Template().id;
+}
+platform::Dialog& ModalDialog::GetDialog() const {
+    return host_->GetDialog();
+}
+WindowHandle ModalDialog::Handle() const {
+    return host_->Handle();
+}
 
 // ---- OpenDialog
 
@@ -152,7 +180,9 @@ OpenDialog Harness::Open(platform::Dialog& dialog) {
     return open;
 }
 
-std::size_t Harness::Pending() const { return UiState::Get().Pending(); }
+std::size_t Harness::Pending() const {
+    return UiState::Get().Pending();
+}
 
 std::size_t Harness::PumpPending() {
     UiState& ui = UiState::Get();
@@ -185,7 +215,8 @@ void Harness::AnswerMessageBox(int answer) {
 }
 
 void Harness::AnswerSaveDialog(std::optional<std::string> path) {
-    UiState::Get().WithScript([&](UiState::Script& s) { s.saveAnswers.push_back(std::move(path)); });
+    UiState::Get().WithScript(
+        [&](UiState::Script& s) { s.saveAnswers.push_back(std::move(path)); });
 }
 
 void Harness::SetShellOpenResult(bool opened) {

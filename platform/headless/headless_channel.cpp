@@ -6,7 +6,8 @@
 namespace zem::platform::headless {
 
 void HeadlessChannel::Post(unsigned message, WParam wParam, LParam lParam) {
-    Send([=](HeadlessDialogHost& host) { host.GetDialog().HandleMessage(message, wParam, lParam); });
+    Send(
+        [=](HeadlessDialogHost& host) { host.GetDialog().HandleMessage(message, wParam, lParam); });
 }
 
 void HeadlessChannel::ShowItem(int controlId, bool show) {

@@ -15,7 +15,7 @@ class HeadlessDialogHost;
 
 class HeadlessChannel final : public WindowChannel,
                               public std::enable_shared_from_this<HeadlessChannel> {
-public:
+  public:
     explicit HeadlessChannel(HeadlessDialogHost* host) : host_(host) {}
 
     void Post(unsigned message, WParam wParam, LParam lParam) override;
@@ -26,7 +26,7 @@ public:
     // Window thread: the dialog has ended.
     void Disconnect() { host_.store(nullptr); }
 
-private:
+  private:
     void Send(std::function<void(HeadlessDialogHost& host)> call);
 
     // Cleared only on the window thread, where queued calls also run: a call that finds it

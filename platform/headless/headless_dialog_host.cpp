@@ -29,7 +29,9 @@ HeadlessDialogHost::HeadlessDialogHost(const DialogTemplate& tmpl, Dialog& dialo
     }
 }
 
-HeadlessDialogHost::~HeadlessDialogHost() { channel_->Disconnect(); }
+HeadlessDialogHost::~HeadlessDialogHost() {
+    channel_->Disconnect();
+}
 
 int HeadlessDialogHost::RunModal() {
     const std::thread::id requester = RequestingThread();
@@ -45,7 +47,9 @@ int HeadlessDialogHost::RunModal() {
     return result_;
 }
 
-void HeadlessDialogHost::Open() { Initialise(); }
+void HeadlessDialogHost::Open() {
+    Initialise();
+}
 
 void HeadlessDialogHost::Initialise() {
     if (dialog_.HandleInit(*this) && !ended_) FocusFirstTabStop();
@@ -157,7 +161,9 @@ void HeadlessDialogHost::SetFocusItem(int id) {
     if (Find(id)) focus_ = id;
 }
 
-WindowHandle HeadlessDialogHost::Handle() { return WindowHandle(channel_); }
+WindowHandle HeadlessDialogHost::Handle() {
+    return WindowHandle(channel_);
+}
 
 }  // namespace headless
 }  // namespace zem::platform

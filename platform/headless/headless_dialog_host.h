@@ -28,7 +28,7 @@ struct ControlState {
 };
 
 class HeadlessDialogHost final : public DialogHost {
-public:
+  public:
     HeadlessDialogHost(const DialogTemplate& tmpl, Dialog& dialog);
     ~HeadlessDialogHost() override;
 
@@ -69,7 +69,7 @@ public:
     int Focus() const { return focus_; }
     void SetFocusFromUser(int id) { focus_ = id; }
 
-private:
+  private:
     void Initialise();
     void FocusFirstTabStop();
 

@@ -58,7 +58,7 @@ struct ModalRunRecord {
 // One open dialog as the test sees it. Window thread only; valid while the dialog's window
 // exists (an OpenDialog, or the modal run that handed it to a script).
 class ModalDialog {
-public:
+  public:
     explicit ModalDialog(HeadlessDialogHost* host) : host_(host) {}
 
     // The user's actions; false (and nothing happens) when the control is missing, disabled,
@@ -87,20 +87,20 @@ public:
     platform::Dialog& GetDialog() const;
     WindowHandle Handle() const;
 
-protected:
+  protected:
     HeadlessDialogHost* host_;
 };
 
 // A dialog the test opened without a modal run. Ends the dialog (IDCANCEL if still open)
 // when destroyed: declare it after the dialog object.
 class OpenDialog : public ModalDialog {
-public:
+  public:
     explicit OpenDialog(std::unique_ptr<HeadlessDialogHost> host);
     OpenDialog(OpenDialog&& other) noexcept;
     OpenDialog& operator=(OpenDialog&&) = delete;
     ~OpenDialog();
 
-private:
+  private:
     std::unique_ptr<HeadlessDialogHost> owned_;
 };
 
@@ -109,7 +109,7 @@ using ModalScript = std::function<void(ModalDialog& dialog)>;
 // One per test, made on the thread that acts as the window thread; it resets every script
 // and record. Only one may exist at a time.
 class Harness {
-public:
+  public:
     Harness();
     ~Harness();
     Harness(const Harness&) = delete;
@@ -151,7 +151,7 @@ public:
 
     std::thread::id WindowThread() const { return windowThread_; }
 
-private:
+  private:
     std::thread::id windowThread_;
 };
 

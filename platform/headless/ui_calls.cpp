@@ -19,7 +19,7 @@ using headless::UiState;
 
 // Wakes the waiting caller when its call has run, or when the queue dropped it.
 class Completion {
-public:
+  public:
     void Finish() {
         {
             std::lock_guard lock(mutex_);
@@ -32,7 +32,7 @@ public:
         cv_.wait(lock, [this] { return done_; });
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool done_ = false;
@@ -40,14 +40,14 @@ private:
 
 // Made once, in place: a copy's destruction would release the caller too early.
 class FinishOnDestruction {
-public:
+  public:
     explicit FinishOnDestruction(std::shared_ptr<Completion> completion)
         : completion_(std::move(completion)) {}
     FinishOnDestruction(const FinishOnDestruction&) = delete;
     FinishOnDestruction& operator=(const FinishOnDestruction&) = delete;
     ~FinishOnDestruction() { completion_->Finish(); }
 
-private:
+  private:
     std::shared_ptr<Completion> completion_;
 };
 
@@ -69,7 +69,9 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) 
 
 }  // namespace
 
-bool IsUiThread() { return UiState::Get().IsWindowThread(); }
+bool IsUiThread() {
+    return UiState::Get().IsWindowThread();
+}
 
 void RunOnUiThread(const std::function<void()>& task) {
     UiState& ui = UiState::Get();

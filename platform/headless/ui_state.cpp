@@ -11,13 +11,17 @@ int DefaultAnswer(unsigned flags) {
 
 }  // namespace
 
-std::thread::id RequestingThread() { return t_requester.value_or(std::this_thread::get_id()); }
+std::thread::id RequestingThread() {
+    return t_requester.value_or(std::this_thread::get_id());
+}
 
 RequesterScope::RequesterScope(std::thread::id requester) : previous_(t_requester) {
     t_requester = requester;
 }
 
-RequesterScope::~RequesterScope() { t_requester = previous_; }
+RequesterScope::~RequesterScope() {
+    t_requester = previous_;
+}
 
 UiState& UiState::Get() {
     // Never destroyed: a worker may still post while the process ends.

@@ -18,7 +18,7 @@
 namespace zem::platform::headless {
 
 class UiState {
-public:
+  public:
     static UiState& Get();
 
     // The harness's thread becomes the window thread; every script and record starts empty.
@@ -74,7 +74,7 @@ public:
         return f(records_);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable queued_;
     std::optional<std::thread::id> windowThread_;
@@ -88,11 +88,11 @@ std::thread::id RequestingThread();
 
 // Sets RequestingThread for the time of one call.
 class RequesterScope {
-public:
+  public:
     explicit RequesterScope(std::thread::id requester);
     ~RequesterScope();
 
-private:
+  private:
     std::optional<std::thread::id> previous_;
 };
 

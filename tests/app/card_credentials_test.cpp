@@ -17,7 +17,9 @@ struct Fixture {
     std::optional<std::string> password;
 };
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
 
 TEST(CardCredentialsTest, Fixtures) {
     const Fixture fixtures[] = {
@@ -43,8 +45,8 @@ TEST(CardCredentialsTest, Fixtures) {
         // The first read takes 99 bytes; the rest of that line is the second line.
         {"long first line, rest is pass=", "serial=" + Repeat('A', 92) + "pass=hidden\npass=pw\n",
          "AAAAAAAAA", "hidden"},
-        {"long first line hides line 2", "serial=" + Repeat('A', 120) + "\npass=pw\n",
-         "AAAAAAAAA", std::nullopt},
+        {"long first line hides line 2", "serial=" + Repeat('A', 120) + "\npass=pw\n", "AAAAAAAAA",
+         std::nullopt},
         // Cut in the middle of a character: the broken end becomes U+FFFD.
         {"cut inside a character", "serial=12345678\xC3\xA9\npass=\xE3\x81\x82\n",
          "12345678\xEF\xBF\xBD", "\xE3\x81\x82"},

@@ -40,8 +40,8 @@ TEST_F(MainWindowTest, ManyHandOffsLeaveTheWindowShowingExactlyTheBoard) {
     ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); },
                                    std::chrono::seconds(60)));
     EXPECT_EQ(board.statusText.str(), window.Text(IDC_STATUS));
-    EXPECT_EQ("Downloading file: 400\r\n", board.statusText.str().substr(
-                                                 board.statusText.size() - 23));
+    EXPECT_EQ("Downloading file: 400\r\n",
+              board.statusText.str().substr(board.statusText.size() - 23));
     EXPECT_EQ("400/400 Files", window.Text(IDC_COUNTER_TEXT));
     EXPECT_EQ("file400.bin - 100% (1000 B)", window.Text(IDC_FILE_TEXT));
     EXPECT_FALSE(board.statusHandOff.IsRaised());

@@ -70,7 +70,9 @@ std::thread::id SteppedJob::WorkerThread() const {
     return state_->worker;
 }
 
-MainWindowTest::MainWindowTest() { SetUiLanguageIdForTesting(0x0409); }
+MainWindowTest::MainWindowTest() {
+    SetUiLanguageIdForTesting(0x0409);
+}
 
 MainWindowTest::~MainWindowTest() {
     // A job still waiting for steps would wait for ever.

@@ -22,7 +22,7 @@ namespace zem::app::test {
 
 // A worker job that runs the steps the test hands it, one at a time, and returns when told.
 class SteppedJob {
-public:
+  public:
     using Step = std::function<void(WorkerJob& job)>;
 
     // The job to give the window; it keeps a copy of the job it was started with.
@@ -39,7 +39,7 @@ public:
 
     bool Returned() const;
 
-private:
+  private:
     // Shared with the worker thread, which may still be returning when the test ends.
     struct State {
         std::mutex mutex;
@@ -58,7 +58,7 @@ private:
 };
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     MainWindowTest();
     ~MainWindowTest() override;
 
@@ -73,8 +73,8 @@ protected:
 
 // The seven controls that a running job disables.
 inline constexpr int kInputControls[] = {
-    res::IDC_START_UPDATE, res::IDC_SERIAL, res::IDC_PASSWORD,      res::IDC_NOTIFY,
-    res::IDC_CHANGE_USER_INFO, res::IDC_EXIT, res::IDC_DOWNLOAD_MANUAL,
+    res::IDC_START_UPDATE,     res::IDC_SERIAL, res::IDC_PASSWORD,        res::IDC_NOTIFY,
+    res::IDC_CHANGE_USER_INFO, res::IDC_EXIT,   res::IDC_DOWNLOAD_MANUAL,
 };
 
 }  // namespace zem::app::test

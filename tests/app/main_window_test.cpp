@@ -174,8 +174,10 @@ TEST_F(MainWindowTest, ExitAndEscapeEndTheWindow) {
     for (bool escape : {false, true}) {
         CPlovikDlg dialog(Jobs());
         auto window = harness_.Open(dialog);
-        if (escape) window.PressEscape();
-        else ASSERT_TRUE(window.Click(IDC_EXIT));
+        if (escape)
+            window.PressEscape();
+        else
+            ASSERT_TRUE(window.Click(IDC_EXIT));
         EXPECT_TRUE(window.Ended());
         EXPECT_EQ(escape ? platform::kIdCancel : platform::kIdOk, window.Result());
     }

@@ -16,7 +16,7 @@ constexpr std::uint16_t kEnglish = 0x0409;
 constexpr std::uint16_t kJapanese = 0x0411;
 
 class MessageCatalogTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SetUiLanguageIdForTesting(0); }
 };
 
@@ -28,9 +28,10 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
     };
     const Case cases[] = {
         {kEnglish, 1, "%s software update ( v %s )"},
-        {kJapanese, 1, "%s  \xEF\xBD\xB1\xEF\xBD\xAF\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x83\xEF\xBE\x9E"
-                       "\xEF\xBD\xB0\xEF\xBE\x84 ( v %s )"},  // two blanks, half-width katakana
-        {kJapanese, 16, "  \xE3\x80\x92"},                   // "  〒"
+        {kJapanese, 1,
+         "%s  \xEF\xBD\xB1\xEF\xBD\xAF\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x83\xEF\xBE\x9E"
+         "\xEF\xBD\xB0\xEF\xBE\x84 ( v %s )"},  // two blanks, half-width katakana
+        {kJapanese, 16, "  \xE3\x80\x92"},      // "  〒"
         {kEnglish, 50, "Your software is up to date.\r\nNo update is required at this time."},
         {kEnglish, 52, "Downloading client udate... \r\n"},
         {kJapanese, 52, "Downloading client udate... \r\n"},
@@ -39,8 +40,7 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
         {kEnglish, 60, " OK\r\n\r\n"},
         {kJapanese, 61, " 失敗\r\n\r\n"},
         {kJapanese, 43, "認証確認がとれていません。もう一度登録しますか？"},
-        {kEnglish, 70,
-         "An application update is needed. Please click on \"Update\" button first"},
+        {kEnglish, 70, "An application update is needed. Please click on \"Update\" button first"},
         {kJapanese, 70,
          "新しいアプリケーションに変わっています\n\"アップデートチェック\"を行ってから\n"
          "\"登録内容変更\"へお進みください"},
@@ -53,8 +53,7 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
         {kEnglish, 80, "User manual:\r\n  * "},
         {kJapanese, 79, "KB"},
         {kEnglish, 82, "The downloaded program could not be verified and was not started"},
-        {kJapanese, 82,
-         "ダウンロードしたプログラムを確認できなかったため、起動しませんでした。"},
+        {kJapanese, 82, "ダウンロードしたプログラムを確認できなかったため、起動しませんでした。"},
     };
     for (const Case& c : cases) {
         SetUiLanguageIdForTesting(c.language);
@@ -113,8 +112,10 @@ TEST_F(MessageCatalogTest, LanguageIsReadFromTheUserOnceOnly) {
     ::setenv("LANGUAGE", "en_US.UTF-8", 1);
     EXPECT_EQ(kJapanese, UiLanguageId());
     EXPECT_EQ(std::string("終了"), GetMessageText(2));
-    if (saved) ::setenv("LANGUAGE", previous.c_str(), 1);
-    else ::unsetenv("LANGUAGE");
+    if (saved)
+        ::setenv("LANGUAGE", previous.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
 }
 
 // A dialog with two labels and a button, to set captions on.
@@ -131,7 +132,7 @@ const platform::DialogTemplate& CaptionTemplate() {
 }
 
 class CaptionDialog : public platform::Dialog {
-public:
+  public:
     CaptionDialog() : Dialog(CaptionTemplate()) {}
 };
 

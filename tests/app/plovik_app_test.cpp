@@ -16,17 +16,14 @@ using platform::headless::ModalDialog;
 TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
     struct Case {
         std::vector<std::string> arguments;
-        bool swaps;         // FinishClientSwap runs first
-        bool updates;       // an update starts by itself
-        bool batch;         // ... as a batch job, and the window closes after it
+        bool swaps;    // FinishClientSwap runs first
+        bool updates;  // an update starts by itself
+        bool batch;    // ... as a batch job, and the window closes after it
     };
     const Case cases[] = {
-        {{}, false, false, false},
-        {{"report.txt", "/x"}, false, false, false},
-        {{"/B"}, false, false, false},
-        {{"/b"}, false, true, true},
-        {{"-b"}, false, true, true},
-        {{"/e"}, true, true, false},
+        {{}, false, false, false},        {{"report.txt", "/x"}, false, false, false},
+        {{"/B"}, false, false, false},    {{"/b"}, false, true, true},
+        {{"-b"}, false, true, true},      {{"/e"}, true, true, false},
         {{"/b", "/e"}, true, true, true},
     };
     for (const Case& c : cases) {
@@ -41,7 +38,8 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
         bool endedByItself = false;
         harness_.OnModal(res::IDD_MAIN, [&](ModalDialog& window) {
             // Until a job that started has ended, then a little longer for a batch close.
-            harness_.PumpUntil([&] { return window.Ended() || window.Enabled(res::IDC_START_UPDATE); });
+            harness_.PumpUntil(
+                [&] { return window.Ended() || window.Enabled(res::IDC_START_UPDATE); });
             harness_.PumpUntil([&] { return window.Ended(); }, std::chrono::milliseconds(200));
             endedByItself = window.Ended();
         });

@@ -11,7 +11,7 @@ namespace {
 using namespace res;
 
 class StatusUpdateTest : public MainWindowTest {
-protected:
+  protected:
     StatusUpdateTest() : dialog_(Jobs()), window_(harness_.Open(dialog_)) {
         window_.Click(IDC_START_UPDATE);
         harness_.PumpUntil([&] { return updateJob_.Started(); });

@@ -40,12 +40,12 @@ const DialogTemplate& TestTemplate() {
 
 // Records what reaches it, with the button's visibility at that moment.
 class RecordingDialog : public Dialog {
-public:
+  public:
     RecordingDialog() : Dialog(TestTemplate()) {}
     std::vector<std::pair<unsigned, bool>> messages;
     std::vector<int> commands;
 
-protected:
+  protected:
     void OnCommand(int id) override {
         commands.push_back(id);
         Dialog::OnCommand(id);
