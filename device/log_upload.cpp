@@ -90,12 +90,16 @@ bool MustSkip(const platform::DirEntry& entry, const std::string& path) {
     return entry.isLink || entry.name.find('\\') != std::string::npos || !Fits(path);
 }
 
+std::string AnnouncementOf(const std::string& below) {
+    return "dir=" + net::FormEncode(below);
+}
+
 // Tells the service which sub-folder the next files come from. Its outcome is not looked at.
 void Announce(const Walk& walk, const std::string& below) {
     net::HttpSession* session = net::UploadSession;
     if (!session) return;
     session->ClearParams();
-    session->AddParam("dir=" + net::FormEncode(below));
+    session->AddParam(AnnouncementOf(below));
     session->SetNarrowUrl(walk.setDirUrl);
     session->Perform();
 }
@@ -118,6 +122,17 @@ void UploadFile(const Walk& walk, const std::string& path, const std::string& na
     if (!UploadFailed && !platform::DeleteFileAt(path)) UploadFailed = true;
 }
 
+void WalkFolder(const Walk& walk, const std::string& path, const std::string& below);
+
+void WalkSubFolder(const Walk& walk, const std::string& path, const std::string& below) {
+    // A folder the service cannot be told of would send its files as another folder's.
+    if (AnnouncementOf(below).size() > net::kMaxBodyBytes) {
+        UploadFailed = true;
+        return;
+    }
+    WalkFolder(walk, path, below);
+}
+
 void WalkFolder(const Walk& walk, const std::string& path, const std::string& below) {
     auto entries = platform::ListDirectory(path);
     if (!entries) return;
@@ -128,7 +143,7 @@ void WalkFolder(const Walk& walk, const std::string& path, const std::string& be
         if (MustSkip(entry, entryPath)) {
             UploadFailed = true;
         } else if (entry.isDirectory) {
-            WalkFolder(walk, entryPath, below.empty() ? entry.name : below + '/' + entry.name);
+            WalkSubFolder(walk, entryPath, below.empty() ? entry.name : below + '/' + entry.name);
         } else {
             UploadFile(walk, entryPath, entry.name);
         }

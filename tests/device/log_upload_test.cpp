@@ -12,6 +12,7 @@
 
 #include "net/http_session.h"
 #include "net/service_interface.h"
+#include "net/utf8.h"
 #include "platform/files.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
@@ -283,6 +284,33 @@ TEST_F(LogUploadTest, PathsOverTheLimitAreSkipped) {
         EXPECT_EQ(UploadFailed, !k.sent);
         fs::remove_all(card_.Root() / "logs");
     }
+}
+
+TEST_F(LogUploadTest, FolderTooLongToAnnounceIsSkipped) {
+    // Folders of 85 three-byte characters: their form-encoded path outgrows a request body
+    // long before the path outgrows the walk's limit.
+    std::string name;
+    for (int i = 0; i < 85; ++i) name += "\xE8\xA8\x98";
+    std::string folders, below;
+    std::size_t levels = 0;
+    while (("dir=" + net::FormEncode(below)).size() <= net::kMaxBodyBytes) {
+        below += (below.empty() ? "" : "/") + name;
+        folders += name + "/";
+        ++levels;
+    }
+    const std::string file = "logs/" + folders + "a.log";
+    if (net::Utf16Length(LogFolder() + "/" + folders + "a.log") > kMaxLogPathChars) {
+        GTEST_SKIP() << "temporary folder too long for this fixture";
+    }
+    card_.Write(file, "log");
+
+    Run();
+
+    Names trail = Trail();
+    EXPECT_EQ(trail.size(), levels - 1);  // every level but the last is announced
+    EXPECT_EQ(std::count(trail.begin(), trail.end(), "up a.log"), 0);
+    EXPECT_TRUE(card_.Exists(file));
+    EXPECT_TRUE(UploadFailed);
 }
 
 TEST_F(LogUploadTest, EntriesThatCouldNameAnotherFileAreSkipped) {
