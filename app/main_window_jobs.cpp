@@ -1,6 +1,8 @@
 #include "app/main_window_jobs.h"
 
 #include "app/plovik_dlg.h"
+#include "update/batch_end.h"
+#include "update/update_session.h"
 
 namespace zem::app {
 
@@ -18,7 +20,12 @@ MainWindowJobs NotBuiltJobs() {
 }
 
 MainWindowJobs ProgramJobs() {
-    return NotBuiltJobs();
+    MainWindowJobs jobs = NotBuiltJobs();
+    jobs.runUpdate = [](WorkerJob& job) { return update::RunUpdate(job); };
+    jobs.restartClient = [](CPlovikDlg& window, platform::WParam wParam, platform::LParam) {
+        if (wParam == 0) update::EndBatchRun(window);
+    };
+    return jobs;
 }
 
 }  // namespace zem::app

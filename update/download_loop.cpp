@@ -34,8 +34,8 @@ unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSess
     return run.Run(std::move(answer));
 }
 
-int OnFileProgress(const app::WorkerJob& job, std::int64_t, std::int64_t downloadNow,
-                   std::int64_t, std::int64_t) {
+int OnFileProgress(const app::WorkerJob& job, std::int64_t, std::int64_t downloadNow, std::int64_t,
+                   std::int64_t) {
     app::ProgressBoard& board = app::GetProgressBoard();
     const std::uint32_t size = board.fileSize;
     if (size == 0) return 0;

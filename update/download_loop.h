@@ -22,7 +22,7 @@ unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSess
 
 // Progress of a card-file download: the file's percentage (over 100 by the prefix's share at
 // the end) goes to the window each time it grows, with the file hand-off. Always 0.
-int OnFileProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
-                   std::int64_t downloadNow, std::int64_t uploadTotal, std::int64_t uploadNow);
+int OnFileProgress(const app::WorkerJob& job, std::int64_t downloadTotal, std::int64_t downloadNow,
+                   std::int64_t uploadTotal, std::int64_t uploadNow);
 
 }  // namespace zem::update

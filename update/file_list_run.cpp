@@ -22,8 +22,8 @@
 namespace zem::update {
 namespace {
 
-constexpr int kProgressControls[] = {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT,
-                                     res::IDC_FILE_BAR, res::IDC_FILE_TEXT};
+constexpr int kProgressControls[] = {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR,
+                                     res::IDC_FILE_TEXT};
 
 std::uint64_t LargestReply(const std::vector<UpdateFileRecord>& records) {
     std::uint64_t largest = 0;
@@ -60,8 +60,8 @@ bool FileListRun::TakeList(AnswerCopy answer) {
         default:
             break;
     }
-    board_.counterTotal = static_cast<std::int32_t>(
-        (answer.Bytes().size() - kFileListHeaderBytes) / kRecordBytes);
+    board_.counterTotal =
+        static_cast<std::int32_t>((answer.Bytes().size() - kFileListHeaderBytes) / kRecordBytes);
     FileList list = ParseFileListAnswer(answer.Bytes());
     if (list.verdict == FileListVerdict::NoMemory) {
         ShowText(kNoMemoryForTable);
@@ -83,10 +83,10 @@ void FileListRun::Prepare() {
     maxReplyBytes_ = LargestReply(records_);
     downloads_ = 0;
     const app::WorkerJob& job = job_;
-    session_.SetProgressCallback([&job](std::int64_t total, std::int64_t now,
-                                        std::int64_t upTotal, std::int64_t upNow) {
-        return OnFileProgress(job, total, now, upTotal, upNow);
-    });
+    session_.SetProgressCallback(
+        [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
+            return OnFileProgress(job, total, now, upTotal, upNow);
+        });
     for (int id : kProgressControls) job_.hWnd.ShowItem(id, true);
 }
 

@@ -1,13 +1,14 @@
 #include "update/log_upload_step.h"
 
+#include "device/log_upload.h"
 #include "net/http_session.h"
 
 namespace zem::update {
 
-// LOG UPLOAD SEAM: the log upload is not in the program yet; the card's logs stay where they
-// are until it is wired in here.
-void UploadCardLogs(const app::WorkerJob&, net::HttpSession& session) {
+void UploadCardLogs(const app::WorkerJob& job, net::HttpSession& session) {
+    device::UploadFailed = false;
     net::UploadSession = &session;
+    device::UploadLogDirectory(device::LogFolderPath(job.modulePath), "*.*");
 }
 
 }  // namespace zem::update
