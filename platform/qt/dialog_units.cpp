@@ -1,24 +1,34 @@
 #include "platform/qt/dialog_units.h"
 
-#include <QFontMetricsF>
-
-#include <cmath>
+#include <QFontMetrics>
 
 namespace zem::platform::qt {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     static const QString kAlphabet =
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const QFontMetricsF metrics(font);
-    return {metrics.horizontalAdvance(kAlphabet) / 52.0, std::ceil(metrics.height())};
+    const QFontMetrics metrics(font);
+    return {(metrics.horizontalAdvance(kAlphabet) / 26 + 1) / 2, metrics.height()};
 }
 
+namespace {
+
+// value * numerator / denominator rounded half away from zero, as MulDiv does.
+int MulDiv(int value, int numerator, int denominator) {
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                         : (product - half) / denominator);
+}
+
+}  // namespace
+
 int HorizontalPixels(const DialogBaseUnits& units, int dialogUnits) {
-    return static_cast<int>(std::lround(dialogUnits * units.x / 4.0));
+    return MulDiv(dialogUnits, units.x, 4);
 }
 
 int VerticalPixels(const DialogBaseUnits& units, int dialogUnits) {
-    return static_cast<int>(std::lround(dialogUnits * units.y / 8.0));
+    return MulDiv(dialogUnits, units.y, 8);
 }
 
 QRect DialogRectToPixels(const DialogBaseUnits& units, int x, int y, int width, int height) {

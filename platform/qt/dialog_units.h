@@ -10,13 +10,12 @@
 namespace zem::platform::qt {
 
 struct DialogBaseUnits {
-    double x = 0;  // average character width in pixels
-    double y = 0;  // character height in pixels
+    int x = 0;  // average character width in pixels
+    int y = 0;  // character height in pixels
 };
 
-// The average is taken over the 52 Latin letters, as Windows does. It is kept with its
-// fraction: rounding it to whole pixels would make every control up to 8% narrower or wider
-// than its caption in the font at hand.
+// The average is that of the 52 Latin letters rounded to whole pixels, and the height the
+// font's line height, as Windows takes them.
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 
 int HorizontalPixels(const DialogBaseUnits& units, int dialogUnits);

@@ -33,9 +33,16 @@ private:
     bool done_ = false;
 };
 
-struct FinishOnDestruction {
-    std::shared_ptr<Completion> completion;
-    ~FinishOnDestruction() { completion->Finish(); }
+class FinishOnDestruction {
+public:
+    explicit FinishOnDestruction(std::shared_ptr<Completion> completion)
+        : completion_(std::move(completion)) {}
+    ~FinishOnDestruction() { completion_->Finish(); }
+    FinishOnDestruction(const FinishOnDestruction&) = delete;
+    FinishOnDestruction& operator=(const FinishOnDestruction&) = delete;
+
+private:
+    std::shared_ptr<Completion> completion_;
 };
 
 }  // namespace
@@ -53,7 +60,7 @@ void RunOnUiThread(const std::function<void()>& task) {
         return;
     }
     auto completion = std::make_shared<Completion>();
-    auto guard = std::make_shared<FinishOnDestruction>(FinishOnDestruction{completion});
+    auto guard = std::make_shared<FinishOnDestruction>(completion);
     // `task` outlives the call: the caller blocks below until the queue has run or dropped it.
     QMetaObject::invokeMethod(
         app, [guard, &task] { task(); }, Qt::QueuedConnection);
