@@ -13,7 +13,6 @@ namespace qt {
 
 void SetUpApplication(QApplication& app) {
     app.setApplicationName(QString::fromUtf8(kApplicationName));
-    app.setApplicationDisplayName(QString::fromUtf8(kApplicationName));
     // One look on every desktop, the one the dialog layouts are checked against.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
     app.setWindowIcon(IconResource(res::IDR_MAINFRAME));

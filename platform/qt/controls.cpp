@@ -20,7 +20,7 @@ void ApplyTabStop(QWidget* widget, const ControlTemplate& tmpl) {
 }
 
 class ButtonControl final : public Control {
-public:
+  public:
     ButtonControl(const ControlTemplate& tmpl, QWidget* parent,
                   const std::function<void(int)>& onClick)
         : button_(new QPushButton(parent)) {
@@ -34,13 +34,14 @@ public:
     void SetText(const std::string& text) override { button_->setText(ToQString(text)); }
     std::string Text() const override { return ToUtf8(button_->text()); }
 
-private:
+  private:
     QPushButton* button_;
 };
 
 class CheckBoxControl final : public Control {
-public:
-    CheckBoxControl(const ControlTemplate& tmpl, QWidget* parent, const std::function<void(int)>& onClick)
+  public:
+    CheckBoxControl(const ControlTemplate& tmpl, QWidget* parent,
+                    const std::function<void(int)>& onClick)
         : box_(new QCheckBox(parent)) {
         box_->setText(ToQString(tmpl.caption));
         ApplyTabStop(box_, tmpl);
@@ -53,12 +54,12 @@ public:
     void SetCheck(bool checked) override { box_->setChecked(checked); }
     bool IsChecked() const override { return box_->isChecked(); }
 
-private:
+  private:
     QCheckBox* box_;
 };
 
 class LabelControl final : public Control {
-public:
+  public:
     LabelControl(const ControlTemplate& tmpl, QWidget* parent) : label_(new QLabel(parent)) {
         // Labels show file names and other outside text: never as markup.
         label_->setTextFormat(Qt::PlainText);
@@ -74,13 +75,13 @@ public:
     }
     std::string Text() const override { return text_; }
 
-private:
+  private:
     QLabel* label_;
     std::string text_;  // as set: the label's own copy has its line ends changed
 };
 
 class ProgressControl final : public Control {
-public:
+  public:
     ProgressControl(const ControlTemplate&, QWidget* parent) : bar_(new QProgressBar(parent)) {
         bar_->setTextVisible(false);
         bar_->setRange(0, 100);
@@ -99,7 +100,7 @@ public:
         bar_->setValue(position_);
     }
 
-private:
+  private:
     QProgressBar* bar_;
     int position_ = 0;
 };
@@ -112,11 +113,16 @@ std::unique_ptr<Control> CreateControl(const ControlTemplate& tmpl, QWidget* par
         case ControlKind::PushButton:
         case ControlKind::DefPushButton:
             return std::make_unique<ButtonControl>(tmpl, parent, onClick);
-        case ControlKind::CheckBox: return std::make_unique<CheckBoxControl>(tmpl, parent, onClick);
-        case ControlKind::Progress: return std::make_unique<ProgressControl>(tmpl, parent);
-        case ControlKind::Edit: return CreateEditControl(tmpl, parent);
-        case ControlKind::RichEdit: return CreateRichEditControl(tmpl, parent);
-        case ControlKind::Static: break;
+        case ControlKind::CheckBox:
+            return std::make_unique<CheckBoxControl>(tmpl, parent, onClick);
+        case ControlKind::Progress:
+            return std::make_unique<ProgressControl>(tmpl, parent);
+        case ControlKind::Edit:
+            return CreateEditControl(tmpl, parent);
+        case ControlKind::RichEdit:
+            return CreateRichEditControl(tmpl, parent);
+        case ControlKind::Static:
+            break;
     }
     return std::make_unique<LabelControl>(tmpl, parent);
 }

@@ -14,7 +14,7 @@ class QWidget;
 namespace zem::platform::qt {
 
 class Control {
-public:
+  public:
     virtual ~Control() = default;
 
     virtual QWidget* Widget() const = 0;

@@ -23,6 +23,8 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     onCancel_();
 }
 
-void DialogWindow::reject() { onCancel_(); }
+void DialogWindow::reject() {
+    onCancel_();
+}
 
 }  // namespace zem::platform::qt

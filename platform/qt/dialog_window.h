@@ -12,17 +12,17 @@ namespace zem::platform::qt {
 class ChannelTarget;
 
 class DialogWindow final : public QDialog {
-public:
+  public:
     DialogWindow(QWidget* owner, ChannelTarget& target, std::function<void()> onCancel);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-public:
+  public:
     void reject() override;  // Escape
 
-private:
+  private:
     ChannelTarget& target_;
     std::function<void()> onCancel_;
 };

@@ -22,7 +22,7 @@ void ApplyCommonStyle(QWidget* widget, const ControlTemplate& tmpl) {
 }
 
 class LineEditControl final : public Control {
-public:
+  public:
     LineEditControl(const ControlTemplate& tmpl, QWidget* parent) : edit_(new QLineEdit(parent)) {
         ApplyCommonStyle(edit_, tmpl);
         edit_->setFrame(tmpl.style & kStyleBorder);
@@ -45,14 +45,14 @@ public:
     void SetTextLimit(int limit) override { edit_->setMaxLength(limit > 0 ? limit : 32767); }
     void CaretToEnd() override { edit_->end(false); }
 
-private:
+  private:
     QLineEdit* edit_;
 };
 
 // Shared by the plain and the rich multi-line edit.
 template <typename Edit>
 class TextDocumentControl : public Control {
-public:
+  public:
     explicit TextDocumentControl(Edit* edit) : edit_(edit) {}
     QWidget* Widget() const override { return edit_; }
     std::string Text() const override { return FromQtLines(edit_->toPlainText()); }
@@ -73,7 +73,7 @@ public:
         edit_->ensureCursorVisible();
     }
 
-protected:
+  protected:
     void ApplyFrameAndScrolling(const ControlTemplate& tmpl, Qt::ScrollBarPolicy withVScroll) {
         ApplyCommonStyle(edit_, tmpl);
         if (!(tmpl.style & kStyleBorder)) edit_->setFrameShape(QFrame::NoFrame);
@@ -89,7 +89,7 @@ protected:
 };
 
 class PlainEditControl final : public TextDocumentControl<MultiLineEdit> {
-public:
+  public:
     PlainEditControl(const ControlTemplate& tmpl, QWidget* parent)
         : TextDocumentControl(new MultiLineEdit(parent, tmpl.style & kStyleWantReturn)) {
         // A Windows edit shows the whole window scroll bar whether or not there is more to see.
@@ -107,7 +107,7 @@ public:
 };
 
 class RichEditControl final : public TextDocumentControl<QTextEdit> {
-public:
+  public:
     RichEditControl(const ControlTemplate& tmpl, QWidget* parent)
         : TextDocumentControl(new QTextEdit(parent)), centred_(tmpl.style & kStyleCenter) {
         loneCr_ = LoneCarriageReturn::LineBreak;
@@ -128,7 +128,7 @@ public:
         edit_->document()->setModified(false);
     }
 
-private:
+  private:
     bool centred_;
 };
 

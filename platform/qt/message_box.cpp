@@ -11,11 +11,16 @@ namespace {
 
 QMessageBox::Icon IconFor(unsigned flags) {
     switch (flags & kMbIconMask) {
-        case kMbIconError: return QMessageBox::Critical;
-        case kMbIconQuestion: return QMessageBox::Question;
-        case kMbIconWarning: return QMessageBox::Warning;
-        case kMbIconInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case kMbIconError:
+            return QMessageBox::Critical;
+        case kMbIconQuestion:
+            return QMessageBox::Question;
+        case kMbIconWarning:
+            return QMessageBox::Warning;
+        case kMbIconInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 

@@ -7,7 +7,7 @@
 namespace zem::platform::qt {
 
 class MultiLineEdit final : public QPlainTextEdit {
-public:
+  public:
     // Without `wantReturn`, Enter goes to the dialog's default button (Ctrl+Enter breaks the line).
     MultiLineEdit(QWidget* parent, bool wantReturn);
 
@@ -15,11 +15,11 @@ public:
     // program sets is not limited.
     void SetUserTextLimit(int limit) { limit_ = limit; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
-private:
+  private:
     int RoomForUserText() const;
 
     bool wantReturn_;

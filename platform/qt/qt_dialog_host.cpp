@@ -9,6 +9,7 @@
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_stack.h"
+#include "platform/system.h"
 
 namespace zem::platform {
 
@@ -41,11 +42,11 @@ QtDialogHost::QtDialogHost(const DialogTemplate& tmpl, Dialog& dialog)
     // A dialog that stays out of the task bar belongs to the one it was opened from.
     QWidget* owner = tmpl.showInTaskbar ? nullptr : InnermostOpenWindow();
     ChannelTarget& target = *this;
-    window_ = std::make_unique<DialogWindow>(owner, target,
-                                             [this] { dialog_.HandleCommand(kIdCancel); });
+    window_ =
+        std::make_unique<DialogWindow>(owner, target, [this] { dialog_.HandleCommand(kIdCancel); });
     window_->setWindowFlags(FlagsFor(tmpl));
     window_->setWindowTitle(ToQString(tmpl.caption));
-    window_->setFont(DialogFont(tmpl.fontName, tmpl.fontPoints));
+    window_->setFont(DialogFont(tmpl.fontName, tmpl.fontPoints, UserUiLanguageId()));
     units_ = BaseUnitsOf(window_->font());
     window_->setFixedSize(DialogSizeToPixels(units_, tmpl.width, tmpl.height));
     BuildControls();
@@ -60,7 +61,8 @@ QtDialogHost::~QtDialogHost() {
 void QtDialogHost::BuildControls() {
     QWidget* previous = nullptr;
     for (const ControlTemplate& tmpl : template_.controls) {
-        auto control = CreateControl(tmpl, window_.get(), [this](int id) { dialog_.HandleCommand(id); });
+        auto control =
+            CreateControl(tmpl, window_.get(), [this](int id) { dialog_.HandleCommand(id); });
         QWidget* widget = control->Widget();
         widget->setObjectName(QStringLiteral("control_%1").arg(tmpl.id));
         widget->setGeometry(DialogRectToPixels(units_, tmpl.x, tmpl.y, tmpl.width, tmpl.height));
@@ -122,7 +124,9 @@ QWidget* QtDialogHost::ItemWidget(int id) const {
     return control ? control->Widget() : nullptr;
 }
 
-bool QtDialogHost::HasItem(int id) const { return Find(id) != nullptr; }
+bool QtDialogHost::HasItem(int id) const {
+    return Find(id) != nullptr;
+}
 
 void QtDialogHost::SetItemText(int id, const std::string& text) {
     if (Control* c = Find(id)) c->SetText(text);
@@ -190,14 +194,18 @@ void QtDialogHost::SetFocusItem(int id) {
     if (Control* c = Find(id)) c->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
-void QtDialogHost::SetTitle(const std::string& title) { window_->setWindowTitle(ToQString(title)); }
+void QtDialogHost::SetTitle(const std::string& title) {
+    window_->setWindowTitle(ToQString(title));
+}
 
 void QtDialogHost::SetIcon(int iconResourceId) {
     const QIcon icon = IconResource(iconResourceId);
     if (!icon.isNull()) window_->setWindowIcon(icon);
 }
 
-WindowHandle QtDialogHost::Handle() { return WindowHandle(channel_); }
+WindowHandle QtDialogHost::Handle() {
+    return WindowHandle(channel_);
+}
 
 void QtDialogHost::DeliverMessage(unsigned message, WParam wParam, LParam lParam) {
     if (!ended_) dialog_.HandleMessage(message, wParam, lParam);

@@ -16,7 +16,7 @@ namespace zem::platform::qt {
 class DialogWindow;
 
 class QtDialogHost final : public DialogHost, private ChannelTarget {
-public:
+  public:
     QtDialogHost(const DialogTemplate& tmpl, Dialog& dialog);
     ~QtDialogHost() override;
 
@@ -47,7 +47,7 @@ public:
     DialogWindow* Window() const { return window_.get(); }
     QWidget* ItemWidget(int id) const;
 
-private:
+  private:
     void DeliverMessage(unsigned message, WParam wParam, LParam lParam) override;
     void DeliverShowItem(int controlId, bool show) override;
     void DeliverEnableItem(int controlId, bool enable) override;

@@ -17,8 +17,12 @@ QEvent::Type ChannelEvent::EventType() {
 
 void ChannelEvent::DeliverTo(ChannelTarget& target) const {
     switch (call_) {
-        case Call::Message: target.DeliverMessage(message_, wParam_, lParam_); break;
-        case Call::ShowItem: target.DeliverShowItem(static_cast<int>(wParam_), lParam_ != 0); break;
+        case Call::Message:
+            target.DeliverMessage(message_, wParam_, lParam_);
+            break;
+        case Call::ShowItem:
+            target.DeliverShowItem(static_cast<int>(wParam_), lParam_ != 0);
+            break;
         case Call::EnableItem:
             target.DeliverEnableItem(static_cast<int>(wParam_), lParam_ != 0);
             break;
@@ -60,7 +64,8 @@ void QtWindowChannel::Send(ChannelEvent::Call call, unsigned message, WParam wPa
     }
     // Held while posting, so that the window cannot go away between the check and the post.
     std::lock_guard lock(mutex_);
-    if (receiver_) QCoreApplication::postEvent(receiver_, new ChannelEvent(call, message, wParam, lParam));
+    if (receiver_)
+        QCoreApplication::postEvent(receiver_, new ChannelEvent(call, message, wParam, lParam));
 }
 
 }  // namespace zem::platform::qt

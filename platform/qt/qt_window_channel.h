@@ -16,7 +16,7 @@ namespace zem::platform::qt {
 
 // What the dialog does with a call; window thread only.
 class ChannelTarget {
-public:
+  public:
     virtual ~ChannelTarget() = default;
     virtual void DeliverMessage(unsigned message, WParam wParam, LParam lParam) = 0;
     virtual void DeliverShowItem(int controlId, bool show) = 0;
@@ -25,13 +25,13 @@ public:
 
 // One call in transit.
 class ChannelEvent final : public QEvent {
-public:
+  public:
     enum class Call { Message, ShowItem, EnableItem };
     ChannelEvent(Call call, unsigned message, WParam wParam, LParam lParam);
     static QEvent::Type EventType();
     void DeliverTo(ChannelTarget& target) const;
 
-private:
+  private:
     Call call_;
     unsigned message_;
     WParam wParam_;
@@ -39,7 +39,7 @@ private:
 };
 
 class QtWindowChannel final : public WindowChannel {
-public:
+  public:
     // `receiver` gets the posted ChannelEvents and hands them to `target`.
     QtWindowChannel(QObject* receiver, ChannelTarget* target);
 
@@ -50,7 +50,7 @@ public:
     // Window thread: from now on every call does nothing.
     void Disconnect();
 
-private:
+  private:
     void Send(ChannelEvent::Call call, unsigned message, WParam wParam, LParam lParam);
 
     std::mutex mutex_;

@@ -16,9 +16,8 @@ QString QtFilterFromWindows(std::string_view windowsFilter) {
         if (description.isEmpty() || patterns.isEmpty()) break;
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         const QString bracketed = QLatin1Char('(') + patterns + QLatin1Char(')');
-        filters << (description.contains(bracketed)
-                        ? description
-                        : description + QLatin1Char(' ') + bracketed);
+        filters << (description.contains(bracketed) ? description
+                                                    : description + QLatin1Char(' ') + bracketed);
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -16,7 +16,7 @@ namespace {
 // Wakes the waiting caller when the queued task has run, or when the queue dropped it
 // (the application went away first), so that no worker waits for ever.
 class Completion {
-public:
+  public:
     void Finish() {
         std::lock_guard lock(mutex_);
         done_ = true;
@@ -27,21 +27,21 @@ public:
         cv_.wait(lock, [this] { return done_; });
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool done_ = false;
 };
 
 class FinishOnDestruction {
-public:
+  public:
     explicit FinishOnDestruction(std::shared_ptr<Completion> completion)
         : completion_(std::move(completion)) {}
     ~FinishOnDestruction() { completion_->Finish(); }
     FinishOnDestruction(const FinishOnDestruction&) = delete;
     FinishOnDestruction& operator=(const FinishOnDestruction&) = delete;
 
-private:
+  private:
     std::shared_ptr<Completion> completion_;
 };
 

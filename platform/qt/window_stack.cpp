@@ -13,7 +13,9 @@ std::vector<QWidget*>& OpenWindows() {
 
 }  // namespace
 
-void PushOpenWindow(QWidget* window) { OpenWindows().push_back(window); }
+void PushOpenWindow(QWidget* window) {
+    OpenWindows().push_back(window);
+}
 
 void PopOpenWindow(QWidget* window) {
     auto& windows = OpenWindows();

@@ -31,24 +31,26 @@ const DialogTemplate kAllKinds{
     .height = 150,
     .caption = "Kinds",
     .systemMenu = true,
-    .controls = {
-        {kIdOk, ControlKind::DefPushButton, "OK", 100, 130, 40, 14, kStyleTabStop},
-        {kIdCancel, ControlKind::PushButton, "Cancel", 150, 130, 40, 14, kStyleTabStop},
-        {kStatus, ControlKind::Edit, "", 7, 7, 100, 40,
-         kStyleMultiline | kStyleBorder | kStyleVScroll | kStyleTabStop | kStyleWantReturn},
-        {kLine, ControlKind::Edit, "", 7, 50, 60, 14, kStyleBorder | kStyleAutoHScroll | kStyleTabStop},
-        {kPassword, ControlKind::Edit, "", 7, 66, 60, 14,
-         kStylePassword | kStyleBorder | kStyleAutoHScroll | kStyleTabStop},
-        {kLabel, ControlKind::Static, "<b>label</b>", 110, 7, 80, 8},
-        {kCheck, ControlKind::CheckBox, "Check", 110, 20, 80, 10, kStyleTabStop},
-        {kBar, ControlKind::Progress, "", 110, 35, 80, 5, kStyleBorder | kStyleHidden},
-        {kRich, ControlKind::RichEdit, "", 7, 85, 100, 40,
-         kStyleMultiline | kStyleCenter | kStyleVScroll | kStyleBorder | kStyleReadOnly},
-        {-1, ControlKind::Static, "first", 110, 45, 40, 8},
-        {-1, ControlKind::Static, "second", 150, 45, 40, 8},
-        {kDisabledButton, ControlKind::PushButton, "Off", 110, 60, 40, 14,
-         kStyleTabStop | kStyleDisabled},
-    },
+    .controls =
+        {
+            {kIdOk, ControlKind::DefPushButton, "OK", 100, 130, 40, 14, kStyleTabStop},
+            {kIdCancel, ControlKind::PushButton, "Cancel", 150, 130, 40, 14, kStyleTabStop},
+            {kStatus, ControlKind::Edit, "", 7, 7, 100, 40,
+             kStyleMultiline | kStyleBorder | kStyleVScroll | kStyleTabStop | kStyleWantReturn},
+            {kLine, ControlKind::Edit, "", 7, 50, 60, 14,
+             kStyleBorder | kStyleAutoHScroll | kStyleTabStop},
+            {kPassword, ControlKind::Edit, "", 7, 66, 60, 14,
+             kStylePassword | kStyleBorder | kStyleAutoHScroll | kStyleTabStop},
+            {kLabel, ControlKind::Static, "<b>label</b>", 110, 7, 80, 8},
+            {kCheck, ControlKind::CheckBox, "Check", 110, 20, 80, 10, kStyleTabStop},
+            {kBar, ControlKind::Progress, "", 110, 35, 80, 5, kStyleBorder | kStyleHidden},
+            {kRich, ControlKind::RichEdit, "", 7, 85, 100, 40,
+             kStyleMultiline | kStyleCenter | kStyleVScroll | kStyleBorder | kStyleReadOnly},
+            {-1, ControlKind::Static, "first", 110, 45, 40, 8},
+            {-1, ControlKind::Static, "second", 150, 45, 40, 8},
+            {kDisabledButton, ControlKind::PushButton, "Off", 110, 60, 40, 14,
+             kStyleTabStop | kStyleDisabled},
+        },
 };
 
 // Opens kAllKinds, runs `body` once the window is shown, then ends the dialog.
@@ -76,8 +78,9 @@ TEST(ControlsTest, MultiLineEditKeepsWindowsLineEndsAcrossAppends) {
         d.SetItemText(kStatus, "Connecting to server... OK\r\n\r\n");
         d.AppendItemText(kStatus, "Downloading file: a.bin\r");  // the pair split over two calls
         d.AppendItemText(kStatus, "\n * 12 bytes: OK\r\n");
-        EXPECT_EQ("Connecting to server... OK\r\n\r\nDownloading file: a.bin\r\n * 12 bytes: OK\r\n",
-                  d.GetItemText(kStatus));
+        EXPECT_EQ(
+            "Connecting to server... OK\r\n\r\nDownloading file: a.bin\r\n * 12 bytes: OK\r\n",
+            d.GetItemText(kStatus));
         auto* edit = Widget<QPlainTextEdit>(d, kStatus);
         EXPECT_EQ(5, edit->document()->blockCount());
     });
@@ -250,25 +253,37 @@ TEST(ControlsTest, KeysAndCloseBoxBecomeCommands) {
         int result;
     };
     const std::vector<Case> cases = {
-        {"ClickCancel", [](ScriptedDialog& d) { Widget<QAbstractButton>(d, kIdCancel)->click(); },
-         {kIdCancel}, kIdCancel},
-        {"Escape", [](ScriptedDialog& d) { QTest::keyClick(d.Host()->Window(), Qt::Key_Escape); },
-         {kIdCancel}, kIdCancel},
-        {"CloseBox", [](ScriptedDialog& d) { d.Host()->Window()->close(); }, {kIdCancel}, kIdCancel},
-        {"EnterInAnEdit", [](ScriptedDialog& d) { QTest::keyClick(d.Host()->ItemWidget(kLine), Qt::Key_Return); },
-         {kIdOk}, kIdOk},
+        {"ClickCancel",
+         [](ScriptedDialog& d) { Widget<QAbstractButton>(d, kIdCancel)->click(); },
+         {kIdCancel},
+         kIdCancel},
+        {"Escape",
+         [](ScriptedDialog& d) { QTest::keyClick(d.Host()->Window(), Qt::Key_Escape); },
+         {kIdCancel},
+         kIdCancel},
+        {"CloseBox",
+         [](ScriptedDialog& d) { d.Host()->Window()->close(); },
+         {kIdCancel},
+         kIdCancel},
+        {"EnterInAnEdit",
+         [](ScriptedDialog& d) { QTest::keyClick(d.Host()->ItemWidget(kLine), Qt::Key_Return); },
+         {kIdOk},
+         kIdOk},
         {"EnterWithTheDefaultButtonDisabled",
          [](ScriptedDialog& d) {
              d.EnableItem(kIdOk, false);
              QTest::keyClick(d.Host()->ItemWidget(kLine), Qt::Key_Return);
              QTest::keyClick(d.Host()->Window(), Qt::Key_Escape);
          },
-         {kIdCancel}, kIdCancel},
-        {"CheckBoxClick", [](ScriptedDialog& d) {
+         {kIdCancel},
+         kIdCancel},
+        {"CheckBoxClick",
+         [](ScriptedDialog& d) {
              Widget<QCheckBox>(d, kCheck)->click();
              d.EndDialog(7);
          },
-         {kCheck}, 7},
+         {kCheck},
+         7},
     };
     test::TestApplication();
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -18,42 +19,13 @@
 #include "platform/qt/dialog_window.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
+#include "tests/qt/main_window_captions.h"
 #include "tests/qt/qt_test_support.h"
 
 namespace zem::platform {
 namespace {
 
-using namespace res;
-
-struct Language {
-    const char* name;
-    const char* title;
-    std::vector<std::pair<int, const char*>> captions;
-};
-
-// The program's catalog texts for the main window, as the user sees them.
-const Language kEnglish{"English",
-                        "ZEM software update ( v 3.4.0 )",
-                        {{IDC_EXIT, "Exit"},
-                         {IDC_START_UPDATE, "Start update"},
-                         {IDC_STATUS_LABEL, "Status"},
-                         {IDC_SERIAL_LABEL, "Serial number"},
-                         {IDC_PASSWORD_LABEL, "Password"},
-                         {IDC_NOTIFY, "Receive update news"},
-                         {IDC_CHANGE_USER_INFO, "Change user info"},
-                         {IDC_DOWNLOAD_MANUAL, "Download user manual"},
-                         {IDC_COUNTER_TEXT, "122/122 Files"}}};
-const Language kJapanese{"Japanese",
-                         "ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )",
-                         {{IDC_EXIT, "終了"},
-                          {IDC_START_UPDATE, "アップデートチェック"},
-                          {IDC_STATUS_LABEL, "診断ソフトダウンロード:"},
-                          {IDC_SERIAL_LABEL, "本体シリアルNO"},
-                          {IDC_PASSWORD_LABEL, "パスワード"},
-                          {IDC_NOTIFY, "アップデート案内"},
-                          {IDC_CHANGE_USER_INFO, "登録内容変更"},
-                          {IDC_DOWNLOAD_MANUAL, "取扱説明書"},
-                          {IDC_COUNTER_TEXT, "122/122 ファイル"}}};
+using res::MainDialogTemplate;
 
 // The room a control gives its caption, in pixels.
 QRect CaptionRoom(QWidget* widget) {
@@ -77,10 +49,11 @@ QString CaptionOf(QWidget* widget) {
     return qobject_cast<QLabel*>(widget)->text();
 }
 
-class MainLayoutTest : public ::testing::TestWithParam<Language> {};
+class MainLayoutTest : public ::testing::TestWithParam<test::MainWindowCaptions> {};
 
 TEST_P(MainLayoutTest, ControlsKeepTheirDialogUnitPlacesWithoutOverlapping) {
     test::TestApplication();
+    test::ScopedEnvironment language("LANGUAGE", GetParam().locale);
     const DialogTemplate& tmpl = MainDialogTemplate();
     test::ScriptedDialog dialog(tmpl);
     dialog.onInit = [&](test::ScriptedDialog& d) {
@@ -104,11 +77,14 @@ TEST_P(MainLayoutTest, ControlsKeepTheirDialogUnitPlacesWithoutOverlapping) {
             for (const ControlTemplate& c : tmpl.controls) {
                 const QRect r = host->ItemWidget(c.id)->geometry();
                 // Position and size keep the template's proportions of the dialog.
-                EXPECT_NEAR(double(c.x) / tmpl.width, double(r.x()) / client.width(), 0.005) << c.id;
+                EXPECT_NEAR(double(c.x) / tmpl.width, double(r.x()) / client.width(), 0.005)
+                    << c.id;
                 EXPECT_NEAR(double(c.width) / tmpl.width, double(r.width()) / client.width(), 0.005)
                     << c.id;
-                EXPECT_NEAR(double(c.y) / tmpl.height, double(r.y()) / client.height(), 0.005) << c.id;
-                EXPECT_NEAR(double(c.height) / tmpl.height, double(r.height()) / client.height(), 0.005)
+                EXPECT_NEAR(double(c.y) / tmpl.height, double(r.y()) / client.height(), 0.005)
+                    << c.id;
+                EXPECT_NEAR(double(c.height) / tmpl.height, double(r.height()) / client.height(),
+                            0.005)
                     << c.id;
                 EXPECT_TRUE(QRect(QPoint(), client).contains(r)) << c.id;
                 for (const auto& [otherId, other] : placed)
@@ -124,6 +100,7 @@ TEST_P(MainLayoutTest, ControlsKeepTheirDialogUnitPlacesWithoutOverlapping) {
 
 TEST_P(MainLayoutTest, EveryCaptionFitsItsControl) {
     test::TestApplication();
+    test::ScopedEnvironment language("LANGUAGE", GetParam().locale);
     test::ScriptedDialog dialog(MainDialogTemplate());
     dialog.onInit = [&](test::ScriptedDialog& d) {
         for (const auto& [id, text] : GetParam().captions) d.SetItemText(id, text);
@@ -146,23 +123,34 @@ TEST_P(MainLayoutTest, EveryCaptionFitsItsControl) {
     EXPECT_EQ(kIdOk, dialog.DoModal());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MainLayoutTest, ::testing::Values(kEnglish, kJapanese),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, MainLayoutTest,
+                         ::testing::Values(test::EnglishMainWindowCaptions(),
+                                           test::JapaneseMainWindowCaptions()),
+                         [](const auto& test) { return std::string(test.param.language); });
 
-// Japanese captions need a family with Japanese glyphs among the dialog font's families.
-TEST(DialogFontTest, DialogFontFallsBackToAnInstalledJapaneseFamily) {
+// In Japanese the dialog's own face has Japanese glyphs; in every language some family does.
+TEST(DialogFontTest, JapaneseGetsAJapaneseFaceAndEveryLanguageAFallback) {
     test::TestApplication();
-    test::ScriptedDialog dialog(MainDialogTemplate());
-    bool japaneseCovered = false;
-    dialog.onInit = [&](test::ScriptedDialog& d) {
-        for (const QString& family : d.Host()->Window()->font().families())
-            if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese))
-                japaneseCovered = true;
-        d.EndDialog(kIdOk);
-        return true;
-    };
-    dialog.DoModal();
-    EXPECT_TRUE(japaneseCovered);
+    for (const char* locale : {"ja", "en"}) {
+        test::ScopedEnvironment language("LANGUAGE", locale);
+        test::ScriptedDialog dialog(MainDialogTemplate());
+        QStringList families;
+        dialog.onInit = [&](test::ScriptedDialog& d) {
+            families = d.Host()->Window()->font().families();
+            d.EndDialog(kIdOk);
+            return true;
+        };
+        dialog.DoModal();
+        ASSERT_FALSE(families.isEmpty());
+        auto coversJapanese = [](const QString& family) {
+            return QFontDatabase::hasFamily(family) &&
+                   QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+        };
+        if (std::string(locale) == "ja") {
+            EXPECT_TRUE(coversJapanese(families.first()));
+        }
+        EXPECT_TRUE(std::any_of(families.begin(), families.end(), coversJapanese)) << locale;
+    }
 }
 
 }  // namespace

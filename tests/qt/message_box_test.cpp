@@ -50,19 +50,20 @@ TEST_P(MessageBoxTest, ShowsIconAndButtonsAndReturnsTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, MessageBoxTest,
-    ::testing::Values(
-        BoxCase{"PlainOk", kMbOk, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, kIdOk},
-        BoxCase{"Error", kMbIconError, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, kIdOk},
-        BoxCase{"Warning", kMbIconWarning, QMessageBox::Warning, QMessageBox::Ok,
-                QMessageBox::NoButton, kIdOk},
-        BoxCase{"Information", kMbIconInformation, QMessageBox::Information, QMessageBox::Ok,
-                QMessageBox::Ok, kIdOk},
-        BoxCase{"QuestionYes", kMbYesNo | kMbIconQuestion, QMessageBox::Question,
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, kIdYes},
-        BoxCase{"QuestionNo", kMbYesNo | kMbIconQuestion, QMessageBox::Question,
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No, kIdNo},
-        BoxCase{"EscapeOnYesNoIsNo", kMbYesNo, QMessageBox::NoIcon,
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, kIdNo}),
+    ::testing::Values(BoxCase{"PlainOk", kMbOk, QMessageBox::NoIcon, QMessageBox::Ok,
+                              QMessageBox::Ok, kIdOk},
+                      BoxCase{"Error", kMbIconError, QMessageBox::Critical, QMessageBox::Ok,
+                              QMessageBox::Ok, kIdOk},
+                      BoxCase{"Warning", kMbIconWarning, QMessageBox::Warning, QMessageBox::Ok,
+                              QMessageBox::NoButton, kIdOk},
+                      BoxCase{"Information", kMbIconInformation, QMessageBox::Information,
+                              QMessageBox::Ok, QMessageBox::Ok, kIdOk},
+                      BoxCase{"QuestionYes", kMbYesNo | kMbIconQuestion, QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, kIdYes},
+                      BoxCase{"QuestionNo", kMbYesNo | kMbIconQuestion, QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No, kIdNo},
+                      BoxCase{"EscapeOnYesNoIsNo", kMbYesNo, QMessageBox::NoIcon,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, kIdNo}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Windows line ends break the line once; text is never taken as markup.
@@ -78,8 +79,8 @@ TEST(MessageBoxTextTest, ShowsLinesAndMarkupLiterally) {
         box->button(QMessageBox::Ok)->click();
         return true;
     });
-    ShowMessageBox("Your software is up to date.\r\nNo update is required at this time.\r\n<b>x</b>",
-                   kMbOk);
+    ShowMessageBox(
+        "Your software is up to date.\r\nNo update is required at this time.\r\n<b>x</b>", kMbOk);
     EXPECT_EQ(QStringLiteral(
                   "Your software is up to date.\nNo update is required at this time.\n<b>x</b>"),
               text);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -60,7 +61,23 @@ void WhileModal(const std::function<bool()>& step, std::chrono::milliseconds tim
     timer->start(5);
 }
 
-QWidget* TopModalWidget() { return QApplication::activeModalWidget(); }
+QWidget* TopModalWidget() {
+    return QApplication::activeModalWidget();
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    const char* previous = std::getenv(name);
+    hadValue_ = previous != nullptr;
+    if (previous) previous_ = previous;
+    ::setenv(name, value, 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (hadValue_)
+        ::setenv(name_.c_str(), previous_.c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
 
 bool ScriptedDialog::OnInitDialog() {
     host_ = platform::qt::InnermostDialogHost();

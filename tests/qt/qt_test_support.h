@@ -31,12 +31,27 @@ void WhileModal(const std::function<bool()>& step,
 // The widget of the modal window on top of the others, or null.
 QWidget* TopModalWidget();
 
+// Sets an environment variable for the life of the object (the UI language comes from
+// LANGUAGE first), and puts back what was there.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    std::string name_;
+    std::string previous_;
+    bool hadValue_;
+};
+
 // A dialog whose handlers the test supplies; it records what reached it.
 class ScriptedDialog : public platform::Dialog {
-public:
+  public:
     using Dialog::Dialog;
 
-    std::function<bool(ScriptedDialog&)> onInit;  // default: true
+    std::function<bool(ScriptedDialog&)> onInit;          // default: true
     std::function<void(ScriptedDialog&, int)> onCommand;  // default: the base class's
     std::function<void(ScriptedDialog&, unsigned, platform::WParam, platform::LParam)> onMessage;
 
@@ -51,12 +66,12 @@ public:
     platform::qt::QtDialogHost* Host() const { return host_; }
     void DefaultCommand(int id) { Dialog::OnCommand(id); }
 
-protected:
+  protected:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     void OnMessage(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 
-private:
+  private:
     platform::qt::QtDialogHost* host_ = nullptr;
 };
 

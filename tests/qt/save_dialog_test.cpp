@@ -38,7 +38,7 @@ TEST(SaveFilterTest, WindowsFiltersBecomeQtFilters) {
 }
 
 class SaveDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::TestApplication(); }
 
     // Runs the dialog from a worker, as the manual download does, and lets `act` answer it.
@@ -49,7 +49,8 @@ protected:
             chosen = ShowSaveDialog(request);
             done = true;
         });
-        EXPECT_TRUE(test::ProcessEventsUntil([&] { return done.load(); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(
+            test::ProcessEventsUntil([&] { return done.load(); }, std::chrono::seconds(20)));
         worker.join();
         return chosen;
     }
@@ -58,7 +59,9 @@ protected:
 };
 
 SaveFileRequest ManualRequest() {
-    return {.defaultName = "manual.pdf", .filter = "PDF Document (*.pdf)|*.pdf||", .defaultExtension = ""};
+    return {.defaultName = "manual.pdf",
+            .filter = "PDF Document (*.pdf)|*.pdf||",
+            .defaultExtension = ""};
 }
 
 TEST_F(SaveDialogTest, OffersNameAndFilterAndAsksBeforeOverwriting) {

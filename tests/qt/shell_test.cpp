@@ -37,9 +37,9 @@ TEST(StartProgramTest, RefusesNamesThatAreNoFileInTheWorkingDirectory) {
 
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void Open(const QUrl& url) { opened << url; }
 };
 
@@ -57,11 +57,13 @@ TEST(ShellOpenTest, OpensUrlsAsGivenAndCardPathsAsAbsoluteFiles) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ASSERT_EQ(3, recorder.opened.size());
-    EXPECT_EQ(QUrl::fromLocalFile(QString::fromStdString((card.Root() / "docs/user manual.pdf").string())),
+    EXPECT_EQ(QUrl::fromLocalFile(
+                  QString::fromStdString((card.Root() / "docs/user manual.pdf").string())),
               recorder.opened[0]);
     EXPECT_EQ(QUrl::fromLocalFile(QStringLiteral("/tmp/ORVANTEK_ZEM_3.4.0/privacy_policy.html")),
               recorder.opened[1]);
-    EXPECT_EQ(QUrl(QStringLiteral("http://127.0.0.1:8470/priv-policy/usr-reg/en/")), recorder.opened[2]);
+    EXPECT_EQ(QUrl(QStringLiteral("http://127.0.0.1:8470/priv-policy/usr-reg/en/")),
+              recorder.opened[2]);
 }
 
 }  // namespace

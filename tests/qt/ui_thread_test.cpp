@@ -98,7 +98,9 @@ TEST(UiThreadTest, MessageBoxFromWorkerWaitsWhileWindowKeepsHandlingMessages) {
     int answer = 0;
     std::string title;
     BlockingCallRun run;
-    run.call = [&] { answer = ShowMessageBox("Try registration again?", kMbYesNo | kMbIconQuestion); };
+    run.call = [&] {
+        answer = ShowMessageBox("Try registration again?", kMbYesNo | kMbIconQuestion);
+    };
     run.isCallWindow = [](QWidget* top) { return qobject_cast<QMessageBox*>(top) != nullptr; };
     run.close = [&](QWidget* top) {
         auto* box = qobject_cast<QMessageBox*>(top);
