@@ -1,13 +1,16 @@
 // Shows template 102 on Qt with the catalog's captions in the user's language, for looking at
 // the layout (scripts/screenshot) before the program's own window is there. With --busy it
-// shows the window as an update in progress does.
+// shows the window as an update in progress does; --question and --save open a message box
+// or the save dialog from a worker thread, as the update and the manual download do.
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/application.h"
 #include "platform/dialog.h"
 #include "platform/language_id.h"
 #include "platform/system.h"
+#include "platform/ui.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 #include "tests/qt/main_window_captions.h"
@@ -26,9 +29,19 @@ void FillCredentials(platform::Dialog& dialog) {
         dialog.SetItemText(res::IDC_PASSWORD, line.substr(5, line.find_last_not_of('\r') - 4));
 }
 
+struct PreviewOptions {
+    bool busy = false;
+    bool question = false;
+    bool save = false;
+};
+
 class PreviewDialog final : public platform::Dialog {
   public:
-    explicit PreviewDialog(bool busy) : Dialog(res::MainDialogTemplate()), busy_(busy) {}
+    explicit PreviewDialog(PreviewOptions options)
+        : Dialog(res::MainDialogTemplate()), options_(options) {}
+    ~PreviewDialog() override {
+        if (worker_.joinable()) worker_.detach();  // may still wait for the user
+    }
 
   protected:
     bool OnInitDialog() override {
@@ -42,8 +55,9 @@ class PreviewDialog final : public platform::Dialog {
         SetCheck(res::IDC_NOTIFY, true);
         for (int id :
              {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR, res::IDC_FILE_TEXT})
-            ShowItem(id, busy_);
-        if (busy_) ShowBusy(japanese);
+            ShowItem(id, options_.busy);
+        if (options_.busy) ShowBusy(japanese);
+        if (options_.question || options_.save) StartWorker(japanese);
         SetFocusItem(res::IDC_START_UPDATE);
         return false;
     }
@@ -64,16 +78,38 @@ class PreviewDialog final : public platform::Dialog {
             EnableItem(id, false);
     }
 
-    bool busy_;
+    void StartWorker(bool japanese) {
+        const bool question = options_.question;
+        worker_ = std::thread([question, japanese] {
+            if (question) {
+                platform::ShowMessageBox(
+                    japanese ? "認証確認がとれていません。もう一度登録しますか？"
+                             : "A confirmation email was sent to your address, but you have not "
+                               "confirmed yet. Do you want to try registration again?",
+                    platform::kMbYesNo | platform::kMbIconQuestion);
+            } else {
+                platform::ShowSaveDialog({.defaultName = "manual.pdf",
+                                          .filter = "PDF Document (*.pdf)|*.pdf||",
+                                          .defaultExtension = ""});
+            }
+        });
+    }
+
+    PreviewOptions options_;
+    std::thread worker_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return platform::RunApplication(argc, argv, [](const std::vector<std::string>& arguments) {
-        bool busy = false;
-        for (const auto& a : arguments) busy = busy || a == "--busy";
-        PreviewDialog dialog(busy);
+        PreviewOptions options;
+        for (const auto& a : arguments) {
+            options.busy = options.busy || a == "--busy";
+            options.question = options.question || a == "--question";
+            options.save = options.save || a == "--save";
+        }
+        PreviewDialog dialog(options);
         dialog.DoModal();
     });
 }
