@@ -43,13 +43,16 @@ void SetUpApplication(QApplication& app) {
 
 int RunApplication(int argc, char** argv,
                    const std::function<void(const std::vector<std::string>& arguments)>& instance) {
-    // QApplication keeps a reference to the count for its whole life.
-    int count = argc;
-    QApplication app(count, argv);
+    // Qt sees the program's name only: every argument belongs to the program, and Qt's own
+    // switches (-style, -reverse, ...) must not change the window (QT_QPA_PLATFORM and the
+    // other environment settings still apply).
+    static char fallbackName[] = "zem.exe";
+    char* qtArguments[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int qtCount = 1;  // QApplication keeps a reference to it for its whole life
+    QApplication app(qtCount, qtArguments);
     qt::SetUpApplication(app);
-    // Qt has taken out the arguments it knows (-platform, ...); the rest belong to the program.
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     instance(arguments);
     return 0;
 }
