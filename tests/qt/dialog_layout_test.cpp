@@ -27,28 +27,6 @@ namespace {
 
 using res::MainDialogTemplate;
 
-// The room a control gives its caption, in pixels.
-QRect CaptionRoom(QWidget* widget) {
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    }
-    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-    }
-    return qobject_cast<QLabel*>(widget)->contentsRect();
-}
-
-QString CaptionOf(QWidget* widget) {
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-    return qobject_cast<QLabel*>(widget)->text();
-}
-
 class MainLayoutTest : public ::testing::TestWithParam<test::MainWindowCaptions> {};
 
 TEST_P(MainLayoutTest, ControlsKeepTheirDialogUnitPlacesWithoutOverlapping) {
@@ -108,13 +86,8 @@ TEST_P(MainLayoutTest, EveryCaptionFitsItsControl) {
             for (const auto& [id, text] : GetParam().captions) {
                 QWidget* widget = d.Host()->ItemWidget(id);
                 widget->ensurePolished();
-                const QFontMetrics metrics(widget->font());
-                const QString caption = CaptionOf(widget);
-                EXPECT_EQ(QString::fromUtf8(text), caption);
-                const QRect room = CaptionRoom(widget);
-                EXPECT_LE(metrics.horizontalAdvance(caption), room.width())
-                    << id << " \"" << text << "\" is clipped";
-                EXPECT_LE(metrics.height(), room.height() + 1) << id << " \"" << text << "\"";
+                EXPECT_EQ(QString::fromUtf8(text), test::CaptionOf(widget));
+                EXPECT_TRUE(test::CaptionFits(widget)) << id << " \"" << text << "\" is clipped";
             }
             d.EndDialog(kIdOk);
         });

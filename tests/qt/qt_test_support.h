@@ -10,6 +10,8 @@
 #include "platform/dialog.h"
 #include "platform/qt/qt_dialog_host.h"
 
+#include <QString>
+
 class QApplication;
 class QWidget;
 
@@ -30,6 +32,11 @@ void WhileModal(const std::function<bool()>& step,
 
 // The widget of the modal window on top of the others, or null.
 QWidget* TopModalWidget();
+
+// A button's, check box's or label's caption, and whether it fits the room the control
+// gives it (one line, in the control's font), so that the user sees it unclipped.
+QString CaptionOf(QWidget* widget);
+bool CaptionFits(QWidget* widget);
 
 // Sets an environment variable for the life of the object (the UI language comes from
 // LANGUAGE first), and puts back what was there.
