@@ -70,6 +70,40 @@ QWidget* TopModalWidget() {
     return QApplication::activeModalWidget();
 }
 
+namespace {
+
+// The room a control gives its caption, in pixels.
+QRect CaptionRoom(QWidget* widget) {
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    }
+    return qobject_cast<QLabel*>(widget)->contentsRect();
+}
+
+}  // namespace
+
+QString CaptionOf(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    return qobject_cast<QLabel*>(widget)->text();
+}
+
+bool CaptionFits(QWidget* widget) {
+    widget->ensurePolished();
+    const QFontMetrics metrics(widget->font());
+    const QRect room = CaptionRoom(widget);
+    return metrics.horizontalAdvance(CaptionOf(widget)) <= room.width() &&
+           metrics.height() <= room.height() + 1;
+}
+
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
     const char* previous = std::getenv(name);
     hadValue_ = previous != nullptr;
