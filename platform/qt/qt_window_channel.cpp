@@ -44,6 +44,11 @@ void QtWindowChannel::EnableItem(int controlId, bool enable) {
     Send(ChannelEvent::Call::EnableItem, 0, static_cast<WParam>(controlId), enable ? 1 : 0);
 }
 
+bool QtWindowChannel::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return target_ != nullptr;
+}
+
 void QtWindowChannel::Disconnect() {
     std::lock_guard lock(mutex_);
     receiver_ = nullptr;

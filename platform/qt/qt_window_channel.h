@@ -46,6 +46,8 @@ class QtWindowChannel final : public WindowChannel {
     void Post(unsigned message, WParam wParam, LParam lParam) override;
     void ShowItem(int controlId, bool show) override;
     void EnableItem(int controlId, bool enable) override;
+    // Any thread: false once the dialog has ended.
+    bool IsOpen() const override;
 
     // Window thread: from now on every call does nothing.
     void Disconnect();
@@ -53,7 +55,7 @@ class QtWindowChannel final : public WindowChannel {
   private:
     void Send(ChannelEvent::Call call, unsigned message, WParam wParam, LParam lParam);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     QObject* receiver_;
     ChannelTarget* target_;
 };

@@ -231,7 +231,9 @@ TEST(UiThreadTest, HandleOutlivingItsDialogDoesNothing) {
         ScriptedDialog main(res::MainDialogTemplate());
         main.onInit = [&](ScriptedDialog& d) {
             kept = d.Handle();
+            EXPECT_TRUE(kept.IsWindow());
             d.EndDialog(kIdOk);
+            EXPECT_FALSE(kept.IsWindow());
             d.Handle().Post(kProbe);  // after EndDialog: dropped
             return true;
         };
