@@ -112,6 +112,20 @@ bool MoveIntoPlace(StagingFile& staging, const std::string& target) {
     return CopyInto(staging.Path(), target);
 }
 
+bool IsSuccessStatus(long status) {
+    return status >= 200 && status <= 299;
+}
+
+// Ends in ".pdf", letters in any case.
+bool IsPdfName(std::string_view path) {
+    constexpr std::string_view kExtension = ".pdf";
+    if (path.size() < kExtension.size()) return false;
+    std::string_view end = path.substr(path.size() - kExtension.size());
+    return std::equal(end.begin(), end.end(), kExtension.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
+
 std::string FileNameOf(const std::string& path) {
     std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -206,7 +220,8 @@ class ManualDownload {
         download_.SetReplyFile(staging->Path());
         download_.SetNarrowUrl(url);
         const int result = download_.Perform();
-        if (result == CURLE_OK) return staging;
+        // An error page is not the manual.
+        if (result == CURLE_OK && IsSuccessStatus(download_.ResponseCode())) return staging;
         // A write error is the holding file failing, not the network.
         Fail(result == CURLE_WRITE_ERROR ? 54 : 53);
         return nullptr;
@@ -229,7 +244,8 @@ class ManualDownload {
         }
         board_.statusText += Text(60);
         app::AppendStatus(job_, std::string(Text(80)) + FileNameOf(*path));
-        platform::ShellOpen(*path);
+        // The shell's "open" runs a program it is given, and the bytes came over plain HTTP.
+        if (IsPdfName(*path)) platform::ShellOpen(*path);
     }
 
     // " Error" in the status box, then the message.

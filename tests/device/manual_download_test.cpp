@@ -193,6 +193,23 @@ TEST_F(ManualDownloadTest, CancelledSaveDropsTheDownloadSilently) {
     EXPECT_TRUE(StagingEmpty());
 }
 
+// The shell's "open" would run a program: only a file saved as a PDF is opened.
+TEST_F(ManualDownloadTest, OnlyAFileSavedAsPdfIsOpened) {
+    const struct {
+        const char* name;
+        bool opened;
+    } cases[] = {{"setup.exe", false}, {"Manual.PDF", true}, {"manual", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness_.AnswerSaveDialog(Target(c.name));
+        Outcome outcome = Press();
+        EXPECT_EQ(kUpToDownload + kOk + kSavedAs + c.name, outcome.status);
+        EXPECT_EQ(Pdf(300 * 1024), card_.Read(c.name));
+        EXPECT_EQ(c.opened ? Texts{Target(c.name)} : Texts{}, outcome.opened);
+        EXPECT_EQ(Texts{}, outcome.boxes);
+    }
+}
+
 // Every way the job can stop before the save dialog: the status box and the message boxes.
 TEST_F(ManualDownloadTest, FailuresBeforeTheSaveDialog) {
     const std::string longUrl = "http://127.0.0.1:1/" + std::string(net::kMaxUrlBytes, 'x');
@@ -234,6 +251,11 @@ TEST_F(ManualDownloadTest, FailuresBeforeTheSaveDialog) {
          .requests = 1},
         {.name = "PDF cut off",
          .pdf = test::Reply{.body = Pdf(4096), .cutAfter = 1000},
+         .status = kUpToDownload + kError,
+         .boxes = {"Error downloading data"},
+         .requests = 2},
+        {.name = "PDF answered with an error page",
+         .pdf = test::Reply{.status = 404, .body = "Not found"},
          .status = kUpToDownload + kError,
          .boxes = {"Error downloading data"},
          .requests = 2},
