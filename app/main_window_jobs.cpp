@@ -1,6 +1,7 @@
 #include "app/main_window_jobs.h"
 
 #include "app/plovik_dlg.h"
+#include "device/manual_download.h"
 
 namespace zem::app {
 
@@ -18,7 +19,9 @@ MainWindowJobs NotBuiltJobs() {
 }
 
 MainWindowJobs ProgramJobs() {
-    return NotBuiltJobs();
+    MainWindowJobs jobs = NotBuiltJobs();
+    jobs.downloadManual = device::DownloadManual;
+    return jobs;
 }
 
 }  // namespace zem::app
