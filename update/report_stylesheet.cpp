@@ -1,0 +1,59 @@
+#include "update/report_stylesheet.h"
+
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace zem::update {
+namespace {
+
+constexpr const char* kStylesheetName = "table.css";
+// The walk keeps to the path length the card's report folders were made for; this also ends
+// it should a folder link lead back up the tree.
+constexpr std::size_t kMaxPathCharacters = 1024;
+
+// Length in UTF-16 units, the measure of a path on the card's home system.
+std::size_t Utf16Length(const std::string& text) {
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++units;  // a lead or single byte starts a character
+        if ((c & 0xF8) == 0xF0) ++units;  // four-byte sequences need a surrogate pair
+    }
+    return units;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "\\" + name;
+}
+
+}  // namespace
+
+void RefreshStylesheetCopies(const std::string& source, const std::string& folder) {
+    if (Utf16Length(folder) > kMaxPathCharacters) return;
+    auto entries = platform::ListDirectory(folder);
+    if (!entries) return;
+    for (const auto& entry : *entries) {
+        if (entry.isDirectory) {
+            RefreshStylesheetCopies(source, Join(folder, entry.name));
+        } else if (folder != source && entry.name == kStylesheetName) {
+            platform::CopyFileTo(Join(source, kStylesheetName), Join(folder, kStylesheetName),
+                                 false);
+        }
+    }
+}
+
+void InstallReportStylesheet(const std::string& root) {
+    const std::string source = Join(root, "Reports");
+    RefreshStylesheetCopies(source, source);
+    // Each usually exists already, so a failure here means nothing by itself.
+    platform::CreateDirectoryAt(Join(root, "AppData"));
+    platform::CreateDirectoryAt(Join(root, "AppData\\KZD"));
+    platform::CreateDirectoryAt(Join(root, "AppData\\KZD\\Reports"));
+    platform::CopyFileTo(Join(source, kStylesheetName),
+                         Join(root, "AppData\\KZD\\Reports\\table.css"), false);
+}
+
+void InstallReportStylesheet() {
+    InstallReportStylesheet(platform::CurrentDirectory());
+}
+
+}  // namespace zem::update
