@@ -1,6 +1,5 @@
 #include "account/registration_form.h"
 
-#include "platform/language_id.h"
 #include "res/control_ids.h"
 
 namespace zem::account {
@@ -26,25 +25,6 @@ bool HasEmptyRequiredField(const RegistrationForm& form) {
         if (field.required && (form.*field.text).empty()) return true;
     }
     return false;
-}
-
-std::string RegistrationBody(const RegistrationForm& form, std::uint16_t uiLanguageId) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string body;
-    for (const RegistrationField& field : RegistrationFields()) {
-        if (!body.empty()) body += '&';
-        body += field.formKey;
-        body += '=';
-        // The service expects the terminating zero byte as part of every value.
-        const std::string& text = form.*field.text;
-        for (char c : std::string_view(text.c_str(), text.size() + 1)) {
-            auto byte = static_cast<unsigned char>(c);
-            body += kHex[byte >> 4];
-            body += kHex[byte & 0x0F];
-        }
-    }
-    if (uiLanguageId != platform::kLangJapanese) body += "&lang=en";
-    return body;
 }
 
 RegistrationOutcome RegistrationOutcomeFor(int transferResult, std::string_view reply) {

@@ -1,4 +1,4 @@
-// The registration form as data: its fields, the request body the service expects and the
+// The registration form as data: its fields in the order the service expects them and the
 // meaning of the service's answer. Pure functions, any thread.
 #pragma once
 
@@ -42,11 +42,6 @@ const std::array<RegistrationField, 9>& RegistrationFields();
 
 // True when a required field is exactly empty; blanks count as an entry.
 bool HasEmptyRequiredField(const RegistrationForm& form);
-
-// "name=…&company=…&distributor=…&zip=…&address1=…&address2=…&phone=…&fax=…&email=…", each
-// value the field's UTF-8 bytes and a zero byte as uppercase hex pairs, then "&lang=en"
-// unless the interface language is Japanese.
-std::string RegistrationBody(const RegistrationForm& form, std::uint16_t uiLanguageId);
 
 // `transferResult` is the transfer's libcurl result (0 for success).
 RegistrationOutcome RegistrationOutcomeFor(int transferResult, std::string_view reply);

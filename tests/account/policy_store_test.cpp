@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
-#include "tests/account/private_folder_fixture.h"
+#include "tests/account/account_fixture.h"
 
 namespace zem::account {
 namespace {
@@ -36,45 +36,42 @@ bool GiveAway(const fs::path& path) {
     return ::chown(path.c_str(), 65534, 65534) == 0;
 }
 
-class PolicyStoreTest : public test::PrivateFolderTest {
+class PolicyStoreTest : public test::AccountTest {
   protected:
-    void TearDown() override {
-        platform::SetFileFaultHook(nullptr);
-        PrivateFolderTest::TearDown();
-    }
+    void TearDown() override { platform::SetFileFaultHook(nullptr); }
 };
 
 TEST_F(PolicyStoreTest, PrivateTempDirectoryIsTheRuntimeFolderWhenItIsPrivate) {
     EXPECT_EQ(platform::PrivateTempDirectory(), runtime_.string());
-    ::setenv("XDG_RUNTIME_DIR", (runtime_.string() + "/").c_str(), 1);
+    env_.Set("XDG_RUNTIME_DIR", (runtime_.string() + "/"));
     EXPECT_EQ(platform::PrivateTempDirectory(), runtime_.string());
 }
 
 TEST_F(PolicyStoreTest, PrivateTempDirectoryRefusesALinkAnOpenFolderOrAForeignOne) {
     fs::create_directory_symlink(runtime_, card_.Root() / "link");
-    ::setenv("XDG_RUNTIME_DIR", (card_.Root() / "link").c_str(), 1);
+    env_.Set("XDG_RUNTIME_DIR", (card_.Root() / "link"));
     EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
-    ::setenv("XDG_RUNTIME_DIR", (card_.Root() / "link/").c_str(), 1);
+    env_.Set("XDG_RUNTIME_DIR", (card_.Root() / "link/"));
     EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
 
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    env_.Set("XDG_RUNTIME_DIR", runtime_);
     ::chmod(runtime_.c_str(), 0755);
     EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
     ::chmod(runtime_.c_str(), 0700);
 
-    ::setenv("XDG_RUNTIME_DIR", "relative/runtime", 1);
+    env_.Set("XDG_RUNTIME_DIR", "relative/runtime");
     EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
 
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    env_.Set("XDG_RUNTIME_DIR", runtime_);
     if (!GiveAway(runtime_)) GTEST_SKIP() << "changing a folder's owner needs root";
     EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
 }
 
 TEST_F(PolicyStoreTest, WithoutRuntimeFolderAnOwnFolderOfMode0700IsMadeInTmp) {
-    ::unsetenv("XDG_RUNTIME_DIR");
+    env_.Unset("XDG_RUNTIME_DIR");
     fs::path tmp = card_.Root() / "tmp";
     fs::create_directory(tmp);
-    ::setenv("TMPDIR", tmp.c_str(), 1);
+    env_.Set("TMPDIR", tmp.string());
     fs::path own = tmp / ("zem-" + std::to_string(::geteuid()));
 
     EXPECT_EQ(platform::PrivateTempDirectory(), own.string());
