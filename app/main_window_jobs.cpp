@@ -1,5 +1,6 @@
 #include "app/main_window_jobs.h"
 
+#include "account/change_user_info.h"
 #include "app/plovik_dlg.h"
 
 namespace zem::app {
@@ -18,7 +19,9 @@ MainWindowJobs NotBuiltJobs() {
 }
 
 MainWindowJobs ProgramJobs() {
-    return NotBuiltJobs();
+    MainWindowJobs jobs = NotBuiltJobs();
+    jobs.changeUserInfo = account::OnChangeUserInfo;
+    return jobs;
 }
 
 }  // namespace zem::app
