@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"consent_ja", "ja_JP", platform::kLangJapanese, Consent},
         LayoutCase{"registration_en", "en_US", platform::kLangEnglishUs, Registration},
         LayoutCase{"registration_ja", "ja_JP", platform::kLangJapanese, Registration}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace zem::account
