@@ -77,7 +77,7 @@ void CAgreeDialog::OnViewPolicy() {
 }
 
 void CAgreeDialog::OnAccept() {
-    // Enter reaches the default button even while it is disabled on some platforms.
+    // Only a successful view enables Accept; nothing else may end the dialog with OK.
     if (!IsItemEnabled(kIdOk)) return;
     DeleteFolderTree(PolicyFolder);
     EndDialog(kIdOk);
