@@ -28,8 +28,11 @@ class RegDialogTest : public test::AccountDialogTest {
     RegDialogTest() { server_.Route("/script/register.php", test::Reply{.body = " Done"}); }
 
     void FillAll(platform::headless::ModalDialog& view, int except = 0) {
-        for (auto [id, text] : kEntries)
-            if (id != except) ASSERT_TRUE(view.Type(id, text)) << id;
+        for (auto [id, text] : kEntries) {
+            if (id != except) {
+                ASSERT_TRUE(view.Type(id, text)) << id;
+            }
+        }
     }
 
     net::HttpSession session_;
