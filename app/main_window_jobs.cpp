@@ -1,5 +1,6 @@
 #include "app/main_window_jobs.h"
 
+#include "account/change_user_info.h"
 #include "app/plovik_dlg.h"
 #include "device/manual_download.h"
 
@@ -21,6 +22,7 @@ MainWindowJobs NotBuiltJobs() {
 MainWindowJobs ProgramJobs() {
     MainWindowJobs jobs = NotBuiltJobs();
     jobs.downloadManual = device::DownloadManual;
+    jobs.changeUserInfo = account::OnChangeUserInfo;
     return jobs;
 }
 
