@@ -1,24 +1,14 @@
 #include "update/registration_flow.h"
 
-#include "update/account_dialogs.h"
+#include "account/registration_flow.h"
 #include "update/session_messages.h"
 
 namespace zem::update {
 
 void RegisterUser(const app::WorkerJob&, net::HttpSession& session) {
-    if (RunConsentDialog() != platform::kIdOk) {
-        ShowMessage(msg::kRegistrationIncomplete, platform::kMbIconWarning);
-        return;
-    }
-    int outcome = 0;
-    const int result = RunRegistrationDialog(session, outcome);
-    if (result != platform::kIdOk) {
-        ShowMessage(msg::kRegistrationRequired, platform::kMbIconError);
-    } else if (outcome != 0) {
-        ShowMessage(msg::kRegistrationNotSent, platform::kMbIconWarning);
-    } else {
-        ShowMessage(msg::kCheckEmail, platform::kMbIconInformation);
-    }
+    // Each step shows how it ended: 45 for refused consent, 46, 44 or 47 for the form.
+    if (!account::ObtainConsent()) return;
+    account::RunRegistrationForm(session);
 }
 
 void AskToRegisterAgain(const app::WorkerJob& job, net::HttpSession& session) {
