@@ -11,10 +11,6 @@
 namespace zem::update {
 namespace {
 
-void RemoveClientStaging() {
-    if (platform::PathExists(kClientStagingPath)) platform::DeleteFileAt(kClientStagingPath);
-}
-
 int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& session) {
     session.SetProgressCallback(
         [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
@@ -28,19 +24,23 @@ int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& s
 
 }  // namespace
 
+void RemoveClientStagingFile() {
+    if (platform::PathExists(kClientStagingPath)) platform::DeleteFileAt(kClientStagingPath);
+}
+
 void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session) {
     AppendMessage(job, msg::kDownloadingClient);
     const std::string url(answer.Bytes().substr(kClientUrlOffset));
     answer.Release();
     if (Fetch(job, url, session) != 0) {
-        RemoveClientStaging();
+        RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowMessage(msg::kClientDownloadError);
         return;
     }
     if (!platform::RenameReplace(kClientStagingPath, kNewClientPath)) {
         const int error = platform::LastFileError();
-        RemoveClientStaging();
+        RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowCannotCreateFile(error);
         return;

@@ -22,6 +22,9 @@ inline constexpr std::int64_t kClientReplyLimit = 256ll << 20;
 // Where the URL starts in the answer: after "Client Update: ".
 inline constexpr std::size_t kClientUrlOffset = 15;
 
+// Removes the client's staging file if there is one. A failure is ignored.
+void RemoveClientStagingFile();
+
 // `answer` begins with "Client Update: http://"; `session` is the session's client session.
 void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
 

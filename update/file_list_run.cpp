@@ -78,7 +78,6 @@ void FileListRun::UploadLogs() {
 }
 
 void FileListRun::Prepare() {
-    RemoveStagingFile();  // left by a run that was cut short
     verDat_ = VerDatIndex::Load(records_);
     maxReplyBytes_ = LargestReply(records_);
     downloads_ = 0;
@@ -100,7 +99,6 @@ void FileListRun::CheckUpdater() {
 }
 
 void FileListRun::WindUp() {
-    RemoveStagingFile();
     PrepareGetRequest(session_, net::kClosingNotice);
     session_.SetReplyLimit(kNoticeReplyLimit);
     session_.Perform();  // the service only needs to hear it

@@ -11,6 +11,7 @@
 #include "net/service_interface.h"
 #include "res/control_ids.h"
 #include "update/answer_copy.h"
+#include "update/card_file_download.h"
 #include "update/client_download.h"
 #include "update/download_loop.h"
 #include "update/file_list.h"
@@ -111,6 +112,9 @@ unsigned RunUpdate(app::WorkerJob& job) {
         return 0;
     }
     PrepareWindow(job);
+    // Left by a session that was cut short.
+    RemoveStagingFile();
+    RemoveClientStagingFile();
     Sessions sessions;
     UseDiscoveredProxy(sessions);
     sessions.update.AddParam(LoginParameters(job));

@@ -11,6 +11,7 @@
 #include "platform/window_types.h"
 #include "res/control_ids.h"
 #include "tests/update/update_flow_fixture.h"
+#include "update/card_file_download.h"
 #include "update/client_download.h"
 
 namespace zem::update::test {
@@ -127,7 +128,12 @@ TEST_F(UpdateSessionTest, LoginRequestCarriesTheValuesAsTheyAre) {
          }) {
         SCOPED_TRACE(c.body);
         AnswerLogin("I:");
+        // Staging files of a session that was cut short go at the next one.
+        card_.Write(kClientStagingPath, "half a client");
+        card_.Write(kStagingPath, "half a card file");
         RunSession(c.options);
+        EXPECT_FALSE(card_.Exists(kClientStagingPath));
+        EXPECT_FALSE(card_.Exists(kStagingPath));
         ASSERT_EQ(server_.RequestCount(), 1u);
         const zem::test::ReceivedRequest request = server_.LastRequest();
         EXPECT_EQ(request.method, "POST");
