@@ -1,6 +1,7 @@
 #include "update/update_session.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/append_status.h"
@@ -29,6 +30,17 @@ struct Sessions {
     net::HttpSession update;
     net::HttpSession client;
 };
+
+// Serial and password form-encoded, so that neither can add or change a parameter.
+std::string LoginParameters(const app::WorkerJob& job) {
+    std::string body = "serial=" + net::FormEncode(job.serial);
+    body += "&pwd=" + net::FormEncode(job.password);
+    if (job.notify) body += "&notify=1";
+    if (job.batch) body += "&batch=1";
+    body += "&clientversion=";
+    body += net::kClientVersion;
+    return body;
+}
 
 void PrepareWindow(const app::WorkerJob& job) {
     for (int id : kProgressControls) job.hWnd.ShowItem(id, false);
@@ -92,20 +104,6 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
 
 }  // namespace
 
-std::int64_t UpdateReplyLimit() {
-    return static_cast<std::int64_t>(kFileListMaximumBytes);
-}
-
-std::string LoginParameters(const app::WorkerJob& job) {
-    std::string body = "serial=" + net::FormEncode(job.serial);
-    body += "&pwd=" + net::FormEncode(job.password);
-    if (job.notify) body += "&notify=1";
-    if (job.batch) body += "&batch=1";
-    body += "&clientversion=";
-    body += net::kClientVersion;
-    return body;
-}
-
 unsigned RunUpdate(app::WorkerJob& job) {
     if (job.serial.empty() || job.password.empty()) {
         ShowMessage(msg::kNeedCredentials);
@@ -119,7 +117,8 @@ unsigned RunUpdate(app::WorkerJob& job) {
     UseDiscoveredProxy(sessions);
     sessions.update.AddParam(LoginParameters(job));
     sessions.update.SetUrl(net::ServiceUrl(net::kUpdatePath));
-    sessions.update.SetReplyLimit(UpdateReplyLimit());
+    // The longest answer is the longest file list.
+    sessions.update.SetReplyLimit(static_cast<std::int64_t>(kFileListMaximumBytes));
     const int result = sessions.update.Perform();
     if (!JudgeReply(job, result, sessions.update)) return 0;
     std::optional<AnswerCopy> answer = AnswerCopy::Of(sessions.update.Reply());

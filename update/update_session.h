@@ -4,18 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "app/worker_job.h"
 
 namespace zem::update {
-
-// Longest reply of the update request: the longest file list.
-std::int64_t UpdateReplyLimit();
-
-// The update request's body: serial and password form-encoded, so that neither can add or
-// change a parameter; "&notify=1" and "&batch=1" when the job says so; the client version.
-std::string LoginParameters(const app::WorkerJob& job);
 
 // The whole session. 1 when the file-list run had no memory for its record table, else 0.
 unsigned RunUpdate(app::WorkerJob& job);
