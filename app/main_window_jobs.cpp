@@ -3,6 +3,8 @@
 #include "account/change_user_info.h"
 #include "app/plovik_dlg.h"
 #include "device/manual_download.h"
+#include "update/batch_end.h"
+#include "update/update_session.h"
 
 namespace zem::app {
 
@@ -21,8 +23,12 @@ MainWindowJobs NotBuiltJobs() {
 
 MainWindowJobs ProgramJobs() {
     MainWindowJobs jobs = NotBuiltJobs();
+    jobs.runUpdate = [](WorkerJob& job) { return update::RunUpdate(job); };
     jobs.downloadManual = device::DownloadManual;
     jobs.changeUserInfo = account::OnChangeUserInfo;
+    jobs.restartClient = [](CPlovikDlg& window, platform::WParam wParam, platform::LParam) {
+        if (wParam == 0) update::EndBatchRun(window);
+    };
     return jobs;
 }
 

@@ -55,6 +55,10 @@ public:
     virtual bool Close() = 0;  // also called by the destructor when still open
 };
 
+// The system's error number (errno on POSIX) of the last operation above that failed on the
+// calling thread; an injected fault reports EIO. Only meaningful right after the failure.
+int LastFileError();
+
 // Fault injection for tests (CI runs as root, so permissions cannot make an operation fail).
 enum class FileOp { Open, Read, Write, Close, Rename, Delete, RemoveDirectory, CreateDirectory, Copy, List };
 // Returns true to make the operation on that (native) path fail. Null clears it.

@@ -20,7 +20,9 @@ FileFaultHook g_hook;
 
 bool Injected(FileOp op, const std::string& nativePath) {
     std::lock_guard lock(g_hookMutex);
-    return g_hook && g_hook(op, nativePath);
+    if (!g_hook || !g_hook(op, nativePath)) return false;
+    errno = EIO;
+    return true;
 }
 
 class PosixFile final : public File {
@@ -66,6 +68,10 @@ private:
 };
 
 }  // namespace
+
+int LastFileError() {
+    return errno;
+}
 
 void SetFileFaultHook(FileFaultHook hook) {
     std::lock_guard lock(g_hookMutex);
