@@ -1,0 +1,158 @@
+// The zem-sign command as the vendor runs it: the real program, real files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+#include "update/client_signature.h"
+#include "zem_build_settings.h"
+
+namespace zem::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class ZemSignTest : public ::testing::Test {
+  protected:
+    // Runs zem-sign in the card folder; its output goes through files in the sandbox.
+    Outcome ZemSign(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {ZEM_SIGN_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = -1;
+        int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome run;
+        int status = 0;
+        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+        run.out = card_.Read("out.txt");
+        run.err = card_.Read("err.txt");
+        return run;
+    }
+
+    test::CardSandbox card_;
+};
+
+TEST_F(ZemSignTest, KeygenSignVerifyRoundTrip) {
+    Outcome keygen = ZemSign({"keygen", "vendor.pem", "vendor.hex"});
+    ASSERT_EQ(keygen.exitCode, 0) << keygen.err;
+    EXPECT_EQ(fs::status("vendor.pem").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const std::string publicHex = card_.Read("vendor.hex");
+    EXPECT_EQ(publicHex.size(), 65u);
+
+    const std::string client(10000, 'z');
+    card_.Write("zem.exe", client);
+    Outcome unsigned_ = ZemSign({"verify", "vendor.hex", "zem.exe"});
+    EXPECT_EQ(unsigned_.exitCode, 1);
+    EXPECT_NE(unsigned_.err.find("not signed"), std::string::npos) << unsigned_.err;
+
+    EXPECT_EQ(ZemSign({"sign", "vendor.pem", "zem.exe"}).exitCode, 0);
+    Outcome verified = ZemSign({"verify", "vendor.hex", "zem.exe"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_NE(verified.out.find("signed version 340"), std::string::npos) << verified.out;
+
+    EXPECT_EQ(ZemSign({"sign", "vendor.pem", "--version", "341", "zem.exe"}).exitCode, 0);
+    verified = ZemSign({"verify", "vendor.hex", "zem.exe"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_NE(verified.out.find("signed version 341"), std::string::npos) << verified.out;
+    EXPECT_EQ(card_.Read("zem.exe").size(), client.size() + update::kSignatureBlockSize);
+    // What the tool signed, the program's own check accepts.
+    EXPECT_EQ(update::VerifyClient("zem.exe", publicHex.substr(0, 64), 341),
+              update::VerifyResult::Authentic);
+
+    std::string altered = card_.Read("zem.exe");
+    altered[5000] = 'y';
+    card_.Write("zem.exe", altered);
+    Outcome tampered = ZemSign({"verify", "vendor.hex", "zem.exe"});
+    EXPECT_EQ(tampered.exitCode, 1);
+    EXPECT_NE(tampered.err.find("does not match"), std::string::npos) << tampered.err;
+}
+
+TEST_F(ZemSignTest, KeygenNeverReplacesAKey) {
+    ASSERT_EQ(ZemSign({"keygen", "a.pem", "a.hex"}).exitCode, 0);
+    const std::string key = card_.Read("a.pem");
+    Outcome again = ZemSign({"keygen", "a.pem", "b.hex"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
+    EXPECT_EQ(card_.Read("a.pem"), key);
+    EXPECT_FALSE(card_.Exists("b.hex"));
+
+    // A file signed with another key fails against this one.
+    ASSERT_EQ(ZemSign({"keygen", "c.pem", "c.hex"}).exitCode, 0);
+    card_.Write("zem.exe", "client");
+    ASSERT_EQ(ZemSign({"sign", "c.pem", "zem.exe"}).exitCode, 0);
+    EXPECT_EQ(ZemSign({"verify", "a.hex", "zem.exe"}).exitCode, 1);
+}
+
+TEST_F(ZemSignTest, BadInputIsExplained) {
+    ASSERT_EQ(ZemSign({"keygen", "k.pem", "k.hex"}).exitCode, 0);
+    card_.Write("zem.exe", "client");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, 2, "no command"},
+        {{"stamp", "k.pem", "zem.exe"}, 2, "unknown command"},
+        {{"keygen", "only.pem"}, 2, "usage"},
+        {{"sign", "k.pem"}, 2, "usage"},
+        {{"sign", "k.pem", "zem.exe", "--version"}, 2, "needs a number"},
+        {{"sign", "k.pem", "zem.exe", "--version", "3a"}, 2, "whole number"},
+        {{"sign", "k.pem", "zem.exe", "--version", "0"}, 2, "whole number"},
+        {{"sign", "k.pem", "zem.exe", "--version", "4294967296"}, 2, "whole number"},
+        {{"verify", "k.hex"}, 2, "usage"},
+        {{"sign", "missing.pem", "zem.exe"}, 1, "missing.pem: the private key file cannot be read"},
+        {{"sign", "k.hex", "zem.exe"}, 1, "k.hex: the private key is not"},
+        {{"sign", "k.pem", "missing.exe"}, 1, "missing.exe: the file to sign cannot be read"},
+        {{"verify", "missing.hex", "zem.exe"}, 1, "missing.hex: the public key file cannot"},
+        {{"verify", "k.pem", "zem.exe"}, 1, "public key is not"},
+        {{"verify", "k.hex", "missing.exe"}, 1, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Outcome run = ZemSign(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(card_.Read("zem.exe"), "client");
+}
+
+// The key pair that configure made: what it signs, this build trusts.
+TEST_F(ZemSignTest, DevelopmentKeyMatchesTheBuildSetting) {
+    if (std::string(ZEM_DEV_SIGNING_KEY_FILE).empty()) GTEST_SKIP() << "built with a vendor key";
+    card_.Write("new_zem.exe", std::string(3000, 'n'));
+    ASSERT_EQ(ZemSign({"sign", ZEM_DEV_SIGNING_KEY_FILE, "new_zem.exe"}).exitCode, 0);
+    EXPECT_EQ(
+        update::VerifyClient("new_zem.exe", ZEM_UPDATE_PUBLIC_KEY, update::kClientVersionNumber),
+        update::VerifyResult::Authentic);
+    EXPECT_EQ(ZemSign({"verify", ZEM_DEV_PUBLIC_KEY_HEX_FILE, "new_zem.exe"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace zem::tools

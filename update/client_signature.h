@@ -1,0 +1,72 @@
+// Authenticity of a downloaded client: a client is trusted only when it ends in a signature
+// block written by zem-sign, the signature verifies with the build's public key and the
+// version it carries is not older than the running program's.
+//
+// Signature block, the last 80 bytes of a signed file (integers little-endian):
+//
+//   offset  size  field
+//        0     8  magic 7F 'Z' 'E' 'M' 'S' 'I' 'G' 0A
+//        8     4  format version, 1
+//       12     4  client version the file carries (340 for "340")
+//       16    64  Ed25519 signature
+//
+// Ed25519 in OpenSSL signs a whole message at once, so a file of any size is reduced first:
+//   digest  = SHA-512 over every byte before the signature (the content, then block bytes 0..15)
+//   message = block bytes 0..15 followed by digest (80 bytes)
+//   signature = Ed25519(private key, message)
+// Reading and signing stream the file through a fixed buffer: memory does not grow with size.
+//
+// Keys: the private key is an unencrypted PKCS#8 PEM file (as `openssl genpkey -algorithm
+// ed25519` writes it); the public key is the raw 32-byte key as 64 hex digits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zem::update {
+
+// The client version of this build, as the service knows it ("340").
+inline constexpr std::uint32_t kClientVersionNumber = 340;
+inline constexpr std::size_t kSignatureBlockSize = 80;
+
+enum class VerifyResult {
+    Authentic,     // signature good, version >= minimum
+    NotSigned,     // no block of a known format at the end (also an empty or short file)
+    BadSignature,  // a block, but it does not match the file or the key
+    Rollback,      // signature good, but the version is below the minimum
+    Unreadable,    // the file cannot be opened or read
+    BadKey,        // the public key is not 64 hex digits of a valid key
+};
+
+// Any thread; the self-update calls it on the window thread before it starts a new client.
+// `signedVersion`, when given, receives the block's version once the signature verified.
+VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex,
+                          std::uint32_t minimumVersion, std::uint32_t* signedVersion = nullptr);
+
+// A short English reason, for the signing tool and test output.
+std::string_view Describe(VerifyResult result);
+
+enum class SignResult {
+    Signed,
+    KeyUnreadable,   // the private key file cannot be read
+    KeyInvalid,      // not an unencrypted Ed25519 private key in PEM
+    FileUnreadable,  // the file to sign cannot be opened or read
+    EmptyFile,       // nothing to sign (no bytes besides an old block)
+    WriteFailed,     // the signed copy could not be written or moved into place
+};
+
+// Appends a block for `version` to the file at `path`, or replaces the block it already ends
+// in, so a file never carries two. The signed file is written beside it and moved into place:
+// on failure the original is left as it was. Any thread (the signing tool's).
+SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
+                      std::uint32_t version);
+
+std::string_view Describe(SignResult result);
+
+// The version in the file's block, not verified: for showing, never for trusting.
+// Nothing when the file has no block of a known format or cannot be read. Any thread.
+std::optional<std::uint32_t> ReadSignedVersion(const std::string& path);
+
+}  // namespace zem::update
