@@ -1,0 +1,71 @@
+#include "net/file_digest.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "net/utf8.h"
+#include "platform/files.h"
+
+namespace zem::net {
+namespace {
+
+// Large reads keep the hash at the speed of the disk cache; the buffer is not zeroed.
+constexpr std::size_t kReadSize = 1 << 20;
+
+bool AcceptablePath(const std::string& path) {
+    std::optional<std::size_t> units = Utf16Length(path);
+    return units && *units <= kMaxDigestPathUnits && path.find('\0') == std::string::npos;
+}
+
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+// Feeds the whole file to `context`; false on any open or read failure.
+bool DigestContents(const std::string& path, EVP_MD_CTX* context) {
+    std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
+    if (!file) return false;
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
+    for (;;) {
+        std::int64_t n = file->Read(buffer.get(), kReadSize);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (EVP_DigestUpdate(context, buffer.get(), static_cast<std::size_t>(n)) != 1) return false;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> HashFile(const std::string& path,
+                                    std::span<std::uint8_t, 16> digestOut) {
+    if (!AcceptablePath(path)) return std::nullopt;
+    std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
+    if (!DigestContents(path, context.get())) return std::nullopt;
+    Digest digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size()) {
+        return std::nullopt;
+    }
+    std::copy(digest.begin(), digest.end(), digestOut.begin());
+    return DigestToHex(digest);
+}
+
+std::string DigestToHex(std::span<const std::uint8_t, 16> digest) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * digest.size());
+    for (std::uint8_t byte : digest) {
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0x0F]);
+    }
+    return text;
+}
+
+std::int64_t QueryFileSize(const std::string& path) {
+    if (!AcceptablePath(path)) return -1;
+    return platform::FileSize64(path);
+}
+
+}  // namespace zem::net

@@ -1,0 +1,32 @@
+// MD5 digests and sizes of card files, the facts the update engine compares with the
+// service's file list. Paths are card paths in UTF-8 (see platform/files.h). Any thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace zem::net {
+
+// 16 bytes in the byte order of the MD5 result.
+using Digest = std::array<std::uint8_t, 16>;
+
+// Longest path, in UTF-16 code units, that HashFile and QueryFileSize accept.
+inline constexpr std::size_t kMaxDigestPathUnits = 1023;
+
+// The MD5 digest of the file's contents as 32 lowercase hex digits; the 16 bytes go to
+// `digestOut`. Nothing on any failure (missing file, folder, read error, path that is not
+// UTF-8 or is too long), and `digestOut` is then left as it was.
+std::optional<std::string> HashFile(const std::string& path, std::span<std::uint8_t, 16> digestOut);
+
+// "%02x" of each byte, in digest order.
+std::string DigestToHex(std::span<const std::uint8_t, 16> digest);
+
+// The file's size in bytes; -1 when it cannot be examined (missing, not a regular file, or a
+// path HashFile would refuse), so that both name the same file or none.
+std::int64_t QueryFileSize(const std::string& path);
+
+}  // namespace zem::net

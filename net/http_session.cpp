@@ -1,0 +1,245 @@
+#include "net/http_session.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "net/utf8.h"
+#include "platform/files.h"
+
+namespace zem::net {
+namespace {
+
+constexpr char kUserAgent[] = "zem-updater/1.0";
+// Larger pieces than libcurl's default: fewer calls per byte on big downloads.
+constexpr long kReceiveBufferBytes = 128 * 1024;
+constexpr std::size_t kFirstReplyCapacity = 16 * 1024;
+constexpr std::size_t kMaxMemoryReply = std::numeric_limits<std::int32_t>::max() - 1;
+
+CURL* Curl(void* handle) {
+    return static_cast<CURL*>(handle);
+}
+
+int OnTransferInfo(void* callback, curl_off_t downloadTotal, curl_off_t downloadNow,
+                   curl_off_t uploadTotal, curl_off_t uploadNow) {
+    const auto& progress = *static_cast<const ProgressCallback*>(callback);
+    return progress ? progress(downloadTotal, downloadNow, uploadTotal, uploadNow) : 0;
+}
+
+}  // namespace
+
+struct HttpSession::ReplyFile {
+    std::string path;
+    std::size_t headBytes = 0;
+    std::unique_ptr<platform::File> file;
+};
+
+HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    CURL* curl = curl_easy_init();
+    handle_ = curl;
+    if (!curl) return;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpSession::WriteReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    // Cookie engine on, in memory only: nothing is read or written.
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    // Direct unless SetProxy names a proxy; proxy variables in the environment do not decide.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    SetStallLimit(limits.stallBytesPerSecond, limits.stallSeconds);
+}
+
+HttpSession::~HttpSession() {
+    DropForm();
+    if (handle_) curl_easy_cleanup(Curl(handle_));
+    curl_global_cleanup();
+    ClearReply();
+}
+
+void HttpSession::SetUrl(std::string_view url) {
+    if (!IsValidUtf8(url)) {
+        urlRefused_ = true;
+        return;
+    }
+    SetNarrowUrl(url);
+}
+
+void HttpSession::SetNarrowUrl(std::string_view url) {
+    // A zero byte would cut the URL short into a different one.
+    urlRefused_ = url.size() > kMaxUrlBytes || url.find('\0') != std::string_view::npos;
+    if (urlRefused_ || !handle_) return;
+    urlBuffer_.assign(url);
+    curl_easy_setopt(Curl(handle_), CURLOPT_URL, urlBuffer_.c_str());
+}
+
+void HttpSession::SetProxy(std::string_view proxy) {
+    if (proxy.empty() || proxy.size() > kMaxProxyBytes || !IsValidUtf8(proxy)) return;
+    if (proxy.find('\0') != std::string_view::npos || !handle_) return;
+    curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, std::string(proxy).c_str());
+}
+
+void HttpSession::ClearParams() {
+    postFields_.clear();
+}
+
+void HttpSession::AddParam(std::string_view text) {
+    if (!postFields_.empty()) postFields_.push_back('&');
+    postFields_.append(text);
+}
+
+void HttpSession::AddHexParam(std::string_view name, const void* bytes, std::size_t count) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    if (!postFields_.empty()) postFields_.push_back('&');
+    postFields_.append(name);
+    postFields_.push_back('=');
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        postFields_.push_back(kHex[data[i] >> 4]);
+        postFields_.push_back(kHex[data[i] & 0x0F]);
+    }
+}
+
+void HttpSession::SetProgressCallback(ProgressCallback callback) {
+    progress_ = std::move(callback);
+    if (!handle_) return;
+    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
+    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFODATA, &progress_);
+    curl_easy_setopt(Curl(handle_), CURLOPT_NOPROGRESS, 0L);
+}
+
+void HttpSession::SetReplyLimit(std::int64_t maxBytes) {
+    limits_.maxReplyBytes = std::max<std::int64_t>(maxBytes, 0);
+}
+
+void HttpSession::SetStallLimit(long bytesPerSecond, long seconds) {
+    limits_.stallBytesPerSecond = bytesPerSecond;
+    limits_.stallSeconds = seconds;
+    if (!handle_) return;
+    curl_easy_setopt(Curl(handle_), CURLOPT_LOW_SPEED_LIMIT, bytesPerSecond);
+    curl_easy_setopt(Curl(handle_), CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
+void HttpSession::SetReplyFile(std::string path, std::size_t headBytes) {
+    replyFile_ = std::make_unique<ReplyFile>();
+    replyFile_->path = std::move(path);
+    replyFile_->headBytes = headBytes;
+}
+
+void HttpSession::ClearReply() {
+    std::free(replyData_);
+    replyData_ = nullptr;
+    replyLength_ = 0;
+    replyCapacity_ = 0;
+    streamedLength_ = 0;
+}
+
+long HttpSession::ResponseCode() const {
+    long code = 0;
+    if (handle_) curl_easy_getinfo(Curl(handle_), CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+int HttpSession::Perform() {
+    ClearReply();
+    overLimit_ = false;
+    int result = CURLE_FAILED_INIT;
+    if (handle_) result = urlRefused_ ? CURLE_URL_MALFORMAT : PrepareBody();
+    if (result == CURLE_OK) result = OpenReplyFile();
+    if (result == CURLE_OK) {
+        // Refuses a declared length over the bound before its body arrives; WriteReply
+        // enforces the bound on replies of unknown length.
+        curl_easy_setopt(Curl(handle_), CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(limits_.maxReplyBytes));
+        result = curl_easy_perform(Curl(handle_));
+        if (overLimit_) result = CURLE_FILESIZE_EXCEEDED;
+    }
+    result = FinishReplyFile(result);
+    DropForm();
+    return result;
+}
+
+int HttpSession::PrepareBody() {
+    CURL* curl = Curl(handle_);
+    if (!postFields_.empty()) {
+        if (postFields_.size() > kMaxBodyBytes) return CURLE_BAD_FUNCTION_ARGUMENT;
+        postBuffer_ = postFields_;
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(postBuffer_.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBuffer_.c_str());
+        return CURLE_OK;
+    }
+    if (form_) {
+        if (formError_ != CURLE_OK) return formError_;
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, form_);
+        return CURLE_OK;
+    }
+    // Each request states its method, so nothing of an earlier body is ever sent again.
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    return CURLE_OK;
+}
+
+int HttpSession::OpenReplyFile() {
+    if (!replyFile_) return CURLE_OK;
+    replyFile_->file = platform::File::Open(replyFile_->path, platform::File::Mode::WriteTruncate);
+    return replyFile_->file ? CURLE_OK : CURLE_WRITE_ERROR;
+}
+
+int HttpSession::FinishReplyFile(int result) {
+    if (!replyFile_) return result;
+    if (replyFile_->file && !replyFile_->file->Close() && result == CURLE_OK) {
+        result = CURLE_WRITE_ERROR;
+    }
+    replyFile_.reset();
+    return result;
+}
+
+std::size_t HttpSession::WriteReply(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* session = static_cast<HttpSession*>(self);
+    std::size_t n = size * count;
+    std::int64_t received = session->replyLength_ + session->streamedLength_;
+    if (static_cast<std::int64_t>(n) > session->limits_.maxReplyBytes - received) {
+        session->overLimit_ = true;
+        return 0;
+    }
+    ReplyFile* target = session->replyFile_.get();
+    std::size_t head = n;
+    if (target) {
+        auto held = static_cast<std::size_t>(session->replyLength_);
+        head = std::min(n, target->headBytes > held ? target->headBytes - held : 0);
+    }
+    if (head > 0 && !session->TakeIntoMemory(data, head)) return 0;
+    if (head < n) {
+        if (!target->file->Write(data + head, n - head)) return 0;
+        session->streamedLength_ += static_cast<std::int64_t>(n - head);
+    }
+    return n;
+}
+
+bool HttpSession::TakeIntoMemory(const char* data, std::size_t size) {
+    auto held = static_cast<std::size_t>(replyLength_);
+    if (size > kMaxMemoryReply - held) return false;
+    std::size_t needed = held + size + 1;
+    if (needed > replyCapacity_) {
+        // Doubling keeps a large reply at a handful of reallocations.
+        std::size_t capacity = std::max({needed, 2 * replyCapacity_, kFirstReplyCapacity});
+        capacity = std::min(capacity, kMaxMemoryReply + 1);
+        auto* grown = static_cast<char*>(std::realloc(replyData_, capacity));
+        if (!grown) return false;
+        replyData_ = grown;
+        replyCapacity_ = capacity;
+    }
+    std::memcpy(replyData_ + held, data, size);
+    replyLength_ = static_cast<std::int32_t>(held + size);
+    replyData_[replyLength_] = '\0';
+    return true;
+}
+
+std::string TransferErrorText(int result) {
+    return curl_easy_strerror(static_cast<CURLcode>(result));
+}
+
+}  // namespace zem::net

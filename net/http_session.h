@@ -1,0 +1,157 @@
+// One HTTP client session on a libcurl easy handle: the reply of the last request, the
+// url-encoded parameters of the next one and a pending multipart form. The session keeps its
+// connection, its cookies (in memory only, never shared with another session) and its proxy
+// from one request to the next. It never follows a redirect and never judges the HTTP status:
+// any answer is a reply, and only a failed transfer gives a non-zero result.
+//
+// Threads: a session belongs to the thread that made it; every call comes from that thread.
+// The progress callback runs on it too, inside Perform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct curl_mime;
+
+namespace zem::platform {
+class File;
+}
+
+namespace zem::net {
+
+// What a form part's value names.
+enum class FormPartKind {
+    File,          // a card path; the file's contents become the part, its name the file name
+    CopyContents,  // the value itself is the part's contents
+};
+
+// Limits that each request of a session obeys. Every one of them that is crossed makes the
+// transfer fail with a non-zero result.
+inline constexpr std::size_t kMaxUrlBytes = 499;     // URL in UTF-8
+inline constexpr std::size_t kMaxBodyBytes = 8191;   // url-encoded body in UTF-8
+inline constexpr std::size_t kMaxProxyBytes = 1022;  // longer proxy texts are ignored
+inline constexpr std::int64_t kDefaultReplyLimit = 256ll << 20;
+
+struct TransferLimits {
+    // Longest reply accepted, in memory and streamed alike. A reply that grows beyond it
+    // fails as soon as it does (or before its body, when its declared length is larger).
+    std::int64_t maxReplyBytes = kDefaultReplyLimit;
+    // A transfer slower than this many bytes per second for stallSeconds in a row fails, so
+    // that a silent or dribbling server cannot hold the job.
+    long stallBytesPerSecond = 100;
+    long stallSeconds = 120;
+};
+
+// Called during a transfer with the byte counts so far (totals are 0 while unknown).
+// A non-zero return aborts the transfer.
+using ProgressCallback = std::function<int(std::int64_t downloadTotal, std::int64_t downloadNow,
+                                           std::int64_t uploadTotal, std::int64_t uploadNow)>;
+
+class HttpSession {
+  public:
+    explicit HttpSession(const TransferLimits& limits = {});
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    // The URL of the next requests. SetUrl takes the program's UTF-8 text and refuses text
+    // that is not UTF-8; SetNarrowUrl hands bytes from elsewhere (a server's reply) over as
+    // they are. A refused or too long URL makes Perform fail without sending anything.
+    void SetUrl(std::string_view url);
+    void SetNarrowUrl(std::string_view url);
+
+    // Sends the session's requests through this proxy (a host:port or a URL, handed to libcurl
+    // unchanged). Empty text, text that is not UTF-8 and text over kMaxProxyBytes change
+    // nothing. Without a proxy the session connects directly, whatever the environment says.
+    void SetProxy(std::string_view proxy);
+
+    // The url-encoded parameters. AddParam appends a whole "name=value" text as it is (values
+    // go through FormEncode first); AddHexParam appends name=, then each byte as two uppercase
+    // hex digits. Both put "&" in front unless the parameters are empty. They stay for every
+    // following request until ClearParams.
+    void ClearParams();
+    void AddParam(std::string_view text);
+    void AddHexParam(std::string_view name, const void* bytes, std::size_t count);
+
+    // Adds a part to this session's pending form; 0 or libcurl's error code. A failed part
+    // makes the next form request fail without sending, so a form never goes out incomplete.
+    int AddFormPart(const std::string& partName, FormPartKind kind, const std::string& value);
+
+    // Stays in force for every later request of the session.
+    void SetProgressCallback(ProgressCallback callback);
+
+    // The reply bound and the stall rule (see TransferLimits), for the following requests.
+    void SetReplyLimit(std::int64_t maxBytes);
+    void SetStallLimit(long bytesPerSecond, long seconds);
+
+    // Sends the next reply to a file (a card path, created or truncated when the request
+    // starts) instead of memory; its first `headBytes` bytes stay in memory as the reply, for
+    // a prefix the caller checks. Holds for the next Perform only. A file that cannot be
+    // opened, written or closed fails the transfer; the file is closed by then but left in
+    // place for the caller to remove.
+    void SetReplyFile(std::string path, std::size_t headBytes = 0);
+
+    // Frees the reply.
+    void ClearReply();
+
+    // Runs the request: a POST of the parameters when there are any (a pending form is then
+    // dropped unsent), otherwise a multipart POST of the pending form, otherwise a GET. The
+    // reply starts empty; the form and the reply file do not outlive the call.
+    // Returns 0 or libcurl's result code.
+    int Perform();
+
+    // The reply in memory: null until a byte arrived; then ReplyLength bytes and a zero byte.
+    const char* ReplyData() const { return replyData_; }
+    std::int32_t ReplyLength() const { return replyLength_; }
+    std::string_view Reply() const {
+        return replyData_ ? std::string_view(replyData_, static_cast<std::size_t>(replyLength_))
+                          : std::string_view();
+    }
+    // Bytes of the last reply that went to the reply file.
+    std::int64_t StreamedLength() const { return streamedLength_; }
+    // The HTTP status of the last answer; 0 when none arrived.
+    long ResponseCode() const;
+
+  private:
+    struct ReplyFile;
+
+    // libcurl's write callback; `self` is the session.
+    static std::size_t WriteReply(char* data, std::size_t size, std::size_t count, void* self);
+    bool TakeIntoMemory(const char* data, std::size_t size);
+    int PrepareBody();
+    int OpenReplyFile();
+    int FinishReplyFile(int result);
+    void DropForm();
+
+    void* handle_ = nullptr;  // the libcurl easy handle
+    char* replyData_ = nullptr;
+    std::int32_t replyLength_ = 0;
+    std::size_t replyCapacity_ = 0;
+    std::int64_t streamedLength_ = 0;
+    std::string postFields_;
+    std::string urlBuffer_;
+    bool urlRefused_ = false;
+    std::string postBuffer_;
+    curl_mime* form_ = nullptr;
+    int formError_ = 0;
+    TransferLimits limits_;
+    bool overLimit_ = false;
+    std::unique_ptr<ReplyFile> replyFile_;
+    ProgressCallback progress_;
+};
+
+// The session that the log upload uses; the update engine sets it before the upload.
+// Written and read by the update worker only.
+extern HttpSession* UploadSession;
+
+// Adds a part to UploadSession's form; an error code when UploadSession is not set.
+int AddFormPart(const std::string& partName, FormPartKind kind, const std::string& value);
+
+// libcurl's text for a result code of Perform or AddFormPart.
+std::string TransferErrorText(int result);
+
+}  // namespace zem::net
