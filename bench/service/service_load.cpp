@@ -1,0 +1,161 @@
+// Simulated tools against a running zem-service: each logs in (update.php), checks the file
+// list, then fetches files by index (get.php), all tools at once. Every request has a time
+// limit and the whole run a deadline. Prints requests per second, latency percentiles and
+// the number of failed requests; exits 1 when any failed.
+//
+// service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE_SECONDS]
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+    std::string url;
+    int tools = 0;
+    int files = 0;
+    std::string serialPrefix;
+    std::string password;
+    Clock::time_point deadline;
+};
+
+struct ToolResult {
+    std::vector<double> loginMs;
+    std::vector<double> fileMs;
+    std::vector<double> latenciesMs;  // every request
+    int failures = 0;
+    int notRun = 0;
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// One POST; false when the transfer failed or the status was not 200.
+bool Post(CURL* curl, const std::string& url, const std::string& body, std::string& reply,
+          ToolResult& result) {
+    reply.clear();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    Clock::time_point start = Clock::now();
+    CURLcode code = curl_easy_perform(curl);
+    result.latenciesMs.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return code == CURLE_OK && status == 200;
+}
+
+std::vector<uint32_t> ListSizes(const std::string& list) {
+    std::vector<uint32_t> sizes;
+    if (list.size() < 4 || list[0] != 'L') return sizes;
+    size_t count = (static_cast<uint8_t>(list[2]) << 8) | static_cast<uint8_t>(list[3]);
+    if (list.size() != 4 + count * 284) return sizes;
+    for (size_t i = 0; i < count; ++i) {
+        const auto* size = reinterpret_cast<const uint8_t*>(list.data() + 4 + i * 284 + 248);
+        sizes.push_back((uint32_t(size[0]) << 24) | (size[1] << 16) | (size[2] << 8) | size[3]);
+    }
+    return sizes;
+}
+
+void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResult& result) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    while (!go.load()) std::this_thread::yield();
+
+    std::string reply;
+    std::string serial = settings.serialPrefix + std::to_string(tool);
+    bool ok = Post(curl, settings.url + "/script/update.php",
+                   "serial=" + serial + "&pwd=" + settings.password + "&clientversion=340", reply,
+                   result);
+    result.loginMs.push_back(result.latenciesMs.back());
+    std::vector<uint32_t> sizes = ok ? ListSizes(reply) : std::vector<uint32_t>();
+    if (sizes.empty()) {
+        result.failures += 1;
+        result.notRun += settings.files;
+    }
+    for (int i = 0; !sizes.empty() && i < settings.files; ++i) {
+        if (Clock::now() > settings.deadline) {
+            result.notRun += settings.files - i;
+            break;
+        }
+        size_t index = static_cast<size_t>(i) % sizes.size();
+        bool got = Post(curl, settings.url + "/script/get.php", "f=" + std::to_string(index), reply,
+                        result);
+        result.fileMs.push_back(result.latenciesMs.back());
+        if (!got || reply.size() != sizes[index] + 2 || reply.compare(0, 2, "BF") != 0) {
+            result.failures += 1;
+        }
+    }
+    curl_easy_cleanup(curl);
+}
+
+double Percentile(std::vector<double>& sorted, double fraction) {
+    if (sorted.empty()) return 0;
+    size_t at = static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(at, sorted.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fprintf(stderr,
+                     "usage: service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE]\n");
+        return 2;
+    }
+    Settings settings{argv[1], std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5], {}};
+    int deadlineSeconds = argc > 6 ? std::atoi(argv[6]) : 120;
+    curl_global_init(CURL_GLOBAL_ALL);
+
+    std::vector<ToolResult> results(static_cast<size_t>(settings.tools));
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    for (int tool = 0; tool < settings.tools; ++tool) {
+        threads.emplace_back(RunTool, std::cref(settings), tool, std::ref(go),
+                             std::ref(results[static_cast<size_t>(tool)]));
+    }
+    Clock::time_point start = Clock::now();
+    settings.deadline = start + std::chrono::seconds(deadlineSeconds);
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::vector<double> latencies, logins, files;
+    int failures = 0, notRun = 0;
+    for (ToolResult& result : results) {
+        latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
+        logins.insert(logins.end(), result.loginMs.begin(), result.loginMs.end());
+        files.insert(files.end(), result.fileMs.begin(), result.fileMs.end());
+        failures += result.failures;
+        notRun += result.notRun;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::sort(logins.begin(), logins.end());
+    std::sort(files.begin(), files.end());
+    std::printf("tools %d, requests %zu in %.2f s: %.0f requests/s\n", settings.tools,
+                latencies.size(), seconds, static_cast<double>(latencies.size()) / seconds);
+    std::printf("latency ms: p50 %.1f  p99 %.1f  max %.1f\n", Percentile(latencies, 0.50),
+                Percentile(latencies, 0.99), latencies.empty() ? 0.0 : latencies.back());
+    std::printf("  update.php (PBKDF2 check): p50 %.1f  p99 %.1f\n", Percentile(logins, 0.50),
+                Percentile(logins, 0.99));
+    std::printf("  get.php (64 KiB file):     p50 %.1f  p99 %.1f\n", Percentile(files, 0.50),
+                Percentile(files, 0.99));
+    std::printf("failed requests: %d, not run: %d\n", failures, notRun);
+    curl_global_cleanup();
+    return failures == 0 && notRun == 0 ? 0 : 1;
+}

@@ -1,0 +1,68 @@
+// The service's accounts and registrations in SQLite (DATA/accounts.sqlite, WAL mode).
+// Passwords only as salted hashes. Every change is one transaction. Any thread.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/password_hash.h"
+#include "service/sqlite_pool.h"
+
+namespace zem::service {
+
+enum class AccountState { Unregistered = 0, AwaitingConfirmation = 1, Confirmed = 2 };
+
+const char* AccountStateName(AccountState state);
+
+// A serial number as the service accepts it: 1-64 letters, digits, '.', '_' or '-', starting
+// with a letter or digit (it also names the account's log folder).
+bool IsValidSerial(std::string_view serial);
+
+struct RegistrationForm {
+    std::string name, company, distributor, zip, address1, address2, phone, fax, email;
+};
+
+struct AccountSummary {
+    std::string serial;
+    AccountState state = AccountState::Unregistered;
+    std::string created;
+    std::int64_t registrations = 0;
+    std::string lastRegistered;  // empty when never
+};
+
+enum class StoreResult { Ok, Exists, NotFound, NotRegistered, Failed };
+
+struct AccountLookup {
+    StoreResult result = StoreResult::Failed;  // Ok, NotFound or Failed
+    PasswordHash password;
+    AccountState state = AccountState::Unregistered;
+};
+
+class AccountStore {
+  public:
+    // Creates the data folder and the database when missing; nullptr with `error` on failure.
+    static std::unique_ptr<AccountStore> Open(const std::filesystem::path& dataDir,
+                                              std::string& error);
+
+    StoreResult Add(std::string_view serial, const PasswordHash& password, AccountState state);
+    // Marks a registration confirmed; NotRegistered when the account never registered.
+    StoreResult Confirm(std::string_view serial);
+    std::optional<std::vector<AccountSummary>> List();
+    AccountLookup Find(std::string_view serial);
+    // Stores the form and marks the account registered but unconfirmed, in one transaction.
+    StoreResult Register(std::string_view serial, const RegistrationForm& form,
+                         std::string_view lang);
+
+  private:
+    explicit AccountStore(std::unique_ptr<SqlitePool> pool) : pool_(std::move(pool)) {}
+    std::unique_ptr<SqlitePool> pool_;
+};
+
+// The current time as an ISO 8601 UTC text.
+std::string UtcTimestamp();
+
+}  // namespace zem::service

@@ -1,0 +1,146 @@
+#include "service/command_line.h"
+
+#include <charconv>
+#include <map>
+
+namespace zem::service {
+
+namespace {
+
+struct Arguments {
+    std::map<std::string, std::string> options;  // "--name" -> value
+    std::vector<std::string> flags;              // options without a value
+    std::vector<std::string> positional;
+};
+
+bool TakesValue(const std::string& option) {
+    return option == "--catalog" || option == "--data" || option == "--listen" ||
+           option == "--site-url" || option == "--threads";
+}
+
+std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
+                               std::string& error) {
+    Arguments split;
+    for (std::size_t i = first; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.rfind("--", 0) != 0) {
+            split.positional.push_back(arg);
+        } else if (!TakesValue(arg)) {
+            split.flags.push_back(arg);
+        } else if (i + 1 >= args.size() || split.options.count(arg)) {
+            error = arg + " needs one value";
+            return std::nullopt;
+        } else {
+            split.options[arg] = args[++i];
+        }
+    }
+    return split;
+}
+
+std::optional<int> ParseNumber(const std::string& text, int low, int high) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool ParseListen(const std::string& text, ServiceOptions& options) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    auto port = ParseNumber(text.substr(colon + 1), 0, 65535);
+    if (!port) return false;
+    options.listenHost = host;
+    options.listenPort = *port;
+    return true;
+}
+
+// The URL is repeated in answers that the program only accepts with "http://".
+bool ParseSiteUrl(std::string text, ServiceOptions& options) {
+    if (text.rfind("http://", 0) != 0 || text.size() <= 7 || text.size() > 200) return false;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    }
+    while (text.back() == '/') text.pop_back();
+    options.siteUrl = text;
+    return true;
+}
+
+ParsedCommand ParseServe(const Arguments& split) {
+    ServeCommand serve;
+    if (!split.positional.empty() || !split.flags.empty()) {
+        return {std::nullopt, "unexpected argument"};
+    }
+    auto get = [&](const char* name) {
+        auto it = split.options.find(name);
+        return it == split.options.end() ? std::optional<std::string>() : it->second;
+    };
+    auto catalog = get("--catalog");
+    auto data = get("--data");
+    auto listen = get("--listen");
+    if (!catalog || !data || !listen)
+        return {std::nullopt, "--catalog, --data and --listen are needed"};
+    serve.options.catalogDir = *catalog;
+    serve.options.dataDir = *data;
+    if (!ParseListen(*listen, serve.options)) return {std::nullopt, "--listen wants HOST:PORT"};
+    if (auto site = get("--site-url"); site && !ParseSiteUrl(*site, serve.options)) {
+        return {std::nullopt, "--site-url must be an http:// URL"};
+    }
+    if (auto threads = get("--threads")) {
+        auto count = ParseNumber(*threads, 1, 1024);
+        if (!count) return {std::nullopt, "--threads wants a number from 1 to 1024"};
+        serve.options.threads = static_cast<std::size_t>(*count);
+    }
+    return {serve, {}};
+}
+
+ParsedCommand ParseAccount(const std::string& verb, const Arguments& split) {
+    auto data = split.options.find("--data");
+    if (data == split.options.end() || split.options.size() != 1) {
+        return {std::nullopt, "account commands take --data DIR"};
+    }
+    const auto& positional = split.positional;
+    bool registered = split.flags.size() == 1 && split.flags[0] == "--registered";
+    if (verb == "add" && positional.size() == 2 && (split.flags.empty() || registered)) {
+        return {AccountAddCommand{data->second, positional[0], positional[1], registered}, {}};
+    }
+    if (verb == "confirm" && positional.size() == 1 && split.flags.empty()) {
+        return {AccountConfirmCommand{data->second, positional[0]}, {}};
+    }
+    if (verb == "list" && positional.empty() && split.flags.empty()) {
+        return {AccountListCommand{data->second}, {}};
+    }
+    return {std::nullopt, "unknown or incomplete account command"};
+}
+
+}  // namespace
+
+ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
+    std::string error;
+    if (!args.empty() && args[0] == "account") {
+        if (args.size() < 2) return {std::nullopt, "account needs add, confirm or list"};
+        auto split = Split(args, 2, error);
+        if (!split) return {std::nullopt, error};
+        return ParseAccount(args[1], *split);
+    }
+    auto split = Split(args, 0, error);
+    if (!split) return {std::nullopt, error};
+    return ParseServe(*split);
+}
+
+std::string UsageText() {
+    return "usage:\n"
+           "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
+           " [--threads N]\n"
+           "  zem-service account add --data DIR SERIAL PASSWORD|- [--registered]\n"
+           "  zem-service account confirm --data DIR SERIAL\n"
+           "  zem-service account list --data DIR\n";
+}
+
+}  // namespace zem::service

@@ -1,0 +1,22 @@
+// The service's request handlers, grouped by what they serve. Each function adds its routes
+// to the server; the handlers run on the server's worker threads.
+#pragma once
+
+#include <httplib.h>
+
+#include "service/service_context.h"
+
+namespace zem::service {
+
+// "/script/update.php" and "/script/manual.php".
+void AddLoginRoutes(httplib::Server& server, ServiceContext& context);
+// "/script/get.php", the current client and the manual PDF.
+void AddDownloadRoutes(httplib::Server& server, ServiceContext& context);
+// "/script/register.php".
+void AddRegistrationRoutes(httplib::Server& server, ServiceContext& context);
+// "/script/logsetdir.php" and "/script/logupload.php".
+void AddLogUploadRoutes(httplib::Server& server, ServiceContext& context);
+// The privacy-policy pages and their logo.
+void AddSiteRoutes(httplib::Server& server, ServiceContext& context);
+
+}  // namespace zem::service

@@ -1,0 +1,73 @@
+#include "service/serve_command.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "service/service_server.h"
+
+namespace zem::service {
+
+namespace {
+
+// Blocked in every thread, so that only the signal thread sees them, through sigwait.
+sigset_t HandledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+void WaitForSignals(ServiceServer& server, sigset_t set) {
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0) continue;
+        if (signal == SIGHUP) {
+            ServiceContext::Log("SIGHUP: reading the catalog again");
+            server.ReloadCatalog();
+            continue;
+        }
+        ServiceContext::Log("stopping");
+        server.Stop();
+        return;
+    }
+}
+
+}  // namespace
+
+int RunServe(const ServeCommand& command) {
+    sigset_t set = HandledSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    auto server = ServiceServer::Create(command.options, error);
+    if (!server) {
+        std::fprintf(stderr, "zem-service: %s\n", error.c_str());
+        return 1;
+    }
+    int port = server->Bind();
+    if (port < 0) {
+        std::fprintf(stderr, "zem-service: cannot listen on %s:%d\n",
+                     command.options.listenHost.c_str(), command.options.listenPort);
+        return 1;
+    }
+    const std::string& host = command.options.listenHost;
+    bool bracket = host.find(':') != std::string::npos;
+    std::printf("listening on http://%s%s%s:%d\n", bracket ? "[" : "", host.c_str(),
+                bracket ? "]" : "", port);
+    std::fflush(stdout);
+
+    std::thread signals(WaitForSignals, std::ref(*server), set);
+    bool served = server->Serve();
+    // Serving may end without a signal (a failure): wake the signal thread to end it too.
+    pthread_kill(signals.native_handle(), SIGTERM);
+    signals.join();
+    return served ? 0 : 1;
+}
+
+}  // namespace zem::service

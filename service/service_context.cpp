@@ -1,0 +1,66 @@
+#include "service/service_context.h"
+
+#include <cstdio>
+
+namespace zem::service {
+
+namespace {
+
+// A Host header that is safe to repeat in a URL: a name or address and an optional port.
+bool IsPlainHost(std::string_view host) {
+    if (host.empty() || host.size() > 255) return false;
+    for (char c : host) {
+        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ServiceContext::ServiceContext(ServiceOptions options, std::unique_ptr<AccountStore> accounts,
+                               std::shared_ptr<const Catalog> catalog)
+    : options_(std::move(options)),
+      accounts_(std::move(accounts)),
+      sessions_(options_.sessionIdleLimit, options_.sessionCapacity),
+      catalog_(std::move(catalog)) {}
+
+std::shared_ptr<const Catalog> ServiceContext::CurrentCatalog() {
+    std::lock_guard<std::mutex> lock(catalogMutex_);
+    return catalog_;
+}
+
+void ServiceContext::ReplaceCatalog(std::shared_ptr<const Catalog> catalog) {
+    std::lock_guard<std::mutex> lock(catalogMutex_);
+    catalog_ = std::move(catalog);
+}
+
+std::string ServiceContext::BaseUrl(const httplib::Request& request) const {
+    if (!options_.siteUrl.empty()) return options_.siteUrl;
+    std::string host = request.get_header_value("Host");
+    if (IsPlainHost(host)) return "http://" + host;
+    return "http://" + options_.listenHost + ":" + std::to_string(boundPort_);
+}
+
+std::string ServiceContext::SessionIdOf(const httplib::Request& request) {
+    std::size_t count = request.get_header_value_count("Cookie");
+    for (std::size_t i = 0; i < count; ++i) {
+        auto value = CookieValue(request.get_header_value("Cookie", i), kSessionCookie);
+        if (value) return *value;
+    }
+    return {};
+}
+
+void ServiceContext::Log(std::string_view line) {
+    std::string text(line);
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void ReplyText(httplib::Response& response, int status, std::string_view text) {
+    response.status = status;
+    response.set_content(std::string(text), "text/plain; charset=utf-8");
+}
+
+}  // namespace zem::service

@@ -1,0 +1,74 @@
+// What every request handler shares: the options, the account store, the sessions, the
+// current catalog load and the request log. Any thread (a server worker).
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/account_store.h"
+#include "service/catalog.h"
+#include "service/session_table.h"
+
+namespace zem::service {
+
+inline constexpr std::size_t kLogUploadBodyLimit = 64u << 20;
+inline constexpr std::size_t kFormBodyLimit = 64u << 10;
+inline constexpr std::string_view kLogUploadPath = "/script/logupload.php";
+
+struct ServiceOptions {
+    std::filesystem::path catalogDir;
+    std::filesystem::path dataDir;
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 0;
+    std::string siteUrl;  // public base URL for the URLs in answers; empty: the request's Host
+    std::size_t threads = 32;
+    std::chrono::seconds sessionIdleLimit{2 * 3600};
+    std::size_t sessionCapacity = 100'000;
+};
+
+class ServiceContext {
+  public:
+    ServiceContext(ServiceOptions options, std::unique_ptr<AccountStore> accounts,
+                   std::shared_ptr<const Catalog> catalog);
+
+    const ServiceOptions& Options() const { return options_; }
+    AccountStore& Accounts() { return *accounts_; }
+    SessionTable& Sessions() { return sessions_; }
+    std::filesystem::path LogsDir() const { return options_.dataDir / "logs"; }
+    // Where uploads are received before they are moved into place (same file system).
+    std::filesystem::path IncomingDir() const { return LogsDir() / ".incoming"; }
+
+    std::shared_ptr<const Catalog> CurrentCatalog();
+    void ReplaceCatalog(std::shared_ptr<const Catalog> catalog);
+    void SetBoundPort(int port) { boundPort_ = port; }
+
+    // "http://host[:port]" for URLs in answers: --site-url, else the request's Host when it is
+    // a plain host name, else the listening address.
+    std::string BaseUrl(const httplib::Request& request) const;
+    // The session id the request's cookie carries, or empty.
+    static std::string SessionIdOf(const httplib::Request& request);
+
+    // One line on standard error.
+    static void Log(std::string_view line);
+
+  private:
+    ServiceOptions options_;
+    std::unique_ptr<AccountStore> accounts_;
+    SessionTable sessions_;
+    std::mutex catalogMutex_;
+    std::shared_ptr<const Catalog> catalog_;
+    int boundPort_ = 0;
+};
+
+// Text answers.
+void ReplyText(httplib::Response& response, int status, std::string_view text);
+
+}  // namespace zem::service

@@ -1,0 +1,124 @@
+// Card files by list index: only for a live session, only while its list is open, and
+// always the bytes of the list the session logged in with.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "tests/service/service_fixture.h"
+#include "tests/support/sandbox.h"
+
+namespace zem::test {
+namespace {
+
+class DownloadTest : public ServiceTest {
+  protected:
+    void SetUp() override {
+        AddCardFile("A\\first.txt", "first file");
+        AddCardFile("B\\second.txt", std::string("second\0file", 11));
+        AddAccount("SN1", "good1", true);
+    }
+};
+
+TEST_F(DownloadTest, SessionGetsFilesUntilItsListEnds) {
+    StartService();
+    auto tool = NewClient();
+    ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
+
+    EXPECT_EQ("BFfirst file", tool->Post("/script/get.php", "f=0").body);
+    EXPECT_EQ(std::string("BFsecond\0file", 13), tool->Post("/script/get.php", "f=1").body);
+    for (const char* body : {"f=2", "f=-2", "f=x", "f=", "g=0", "f=99999999999"}) {
+        HttpReply reply = tool->Post("/script/get.php", body);
+        EXPECT_GE(reply.status, 400) << body;
+        EXPECT_NE(0u, reply.body.rfind("BF", 0)) << body;
+    }
+
+    HttpReply closing = tool->Post("/script/get.php", "f=-1");
+    EXPECT_EQ(200, closing.status);
+    EXPECT_EQ("", closing.body);
+    HttpReply after = tool->Post("/script/get.php", "f=0");
+    EXPECT_GE(after.status, 400);
+    EXPECT_NE(0u, after.body.rfind("BF", 0));
+}
+
+TEST_F(DownloadTest, NoFileWithoutAValidSession) {
+    StartService();
+    auto stranger = NewClient();
+    for (const char* body : {"f=0", "f=-1"}) {
+        HttpReply reply = stranger->Post("/script/get.php", body);
+        EXPECT_EQ(403, reply.status) << body;
+        EXPECT_NE(0u, reply.body.rfind("BF", 0)) << body;
+    }
+    // A refused login sets no session; a made-up cookie is none either.
+    Login(*stranger, "SN1", "wrong");
+    EXPECT_EQ(403, stranger->Post("/script/get.php", "f=0").status);
+    HttpClient forger(Service().BaseUrl());
+    forger.SendCookie("ZEMSESSION=" + std::string(64, '0'));
+    EXPECT_EQ(403, forger.Post("/script/get.php", "f=0").status);
+}
+
+TEST_F(DownloadTest, LargeFileIsStreamedNotHeld) {
+    // 192 MiB, mostly a hole: cheap on disk, and far above the bound on the service's memory.
+    std::filesystem::path big = Catalog() / "card" / "C" / "big.img";
+    std::filesystem::create_directories(big.parent_path());
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "head";
+    }
+    std::filesystem::resize_file(big, 192u << 20);
+    {
+        std::fstream out(big, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp((192u << 20) - 4);
+        out << "tail";
+    }
+    StartService();
+    auto tool = NewClient();
+    ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
+    ASSERT_EQ("BFfirst file", tool->Post("/script/get.php", "f=0").body);
+    long before = Service().PeakMemoryKiB();
+    HttpReply reply = tool->Post("/script/get.php", "f=2");
+    ASSERT_EQ(CURLE_OK, reply.result);
+    ASSERT_EQ((192u << 20) + 2, reply.body.size());
+    EXPECT_EQ("BFhead", reply.body.substr(0, 6));
+    EXPECT_EQ("tail", reply.body.substr(reply.body.size() - 4));
+    long after = Service().PeakMemoryKiB();
+    EXPECT_GT(before, 0);
+    EXPECT_LT(after - before, 32 * 1024) << "KiB more at the peak";
+}
+
+TEST_F(DownloadTest, ReloadKeepsEachSessionOnItsOwnList) {
+    StartService();
+    auto before = NewClient();
+    std::string oldList = Login(*before, "SN1", "good1").body;
+    ASSERT_EQ(4u + 2 * 284, oldList.size());
+
+    // "A\0.txt" sorts first, so every index of the old list now names another file.
+    AddCardFile("A\\0.txt", "inserted");
+    Service().Signal(SIGHUP);
+    auto after = NewClient();
+    ASSERT_TRUE(WaitFor([&] { return Login(*after, "SN1", "good1").body.size() == 4 + 3 * 284; }));
+    EXPECT_EQ("BFinserted", after->Post("/script/get.php", "f=0").body);
+    EXPECT_EQ("BFfirst file", before->Post("/script/get.php", "f=0").body);
+}
+
+TEST_F(DownloadTest, FileChangedSinceTheListIsNotServed) {
+    StartService();
+    auto tool = NewClient();
+    ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    AddCardFile("A\\first.txt", "first file, edited");
+    HttpReply reply = tool->Post("/script/get.php", "f=0");
+    EXPECT_EQ(503, reply.status);
+    EXPECT_NE(0u, reply.body.rfind("BF", 0));
+}
+
+TEST_F(DownloadTest, StopsCleanlyOnSigterm) {
+    StartService();
+    EXPECT_EQ(0, Service().Stop());
+    EXPECT_NE(std::string::npos, ReadFile(LogFile()).find("stopping"));
+}
+
+}  // namespace
+}  // namespace zem::test
