@@ -16,6 +16,9 @@ public:
     virtual void Post(unsigned message, WParam wParam, LParam lParam) = 0;
     virtual void ShowItem(int controlId, bool show) = 0;
     virtual void EnableItem(int controlId, bool enable) = 0;
+    // Any thread: false once the window has ended. Lets a worker stop waiting for a window
+    // that will never answer.
+    virtual bool IsOpen() const { return true; }
 };
 
 class WindowHandle {
@@ -34,6 +37,8 @@ public:
         if (channel_) channel_->EnableItem(controlId, enable);
     }
     explicit operator bool() const { return channel_ != nullptr; }
+    // Any thread: the window still exists.
+    bool IsWindow() const { return channel_ && channel_->IsOpen(); }
 
 private:
     std::shared_ptr<WindowChannel> channel_;

@@ -1,0 +1,179 @@
+#include "app/message_catalog.h"
+
+#include <atomic>
+
+#include "platform/dialog.h"
+#include "platform/language_id.h"
+#include "platform/system.h"
+
+namespace zem::app {
+namespace {
+
+// Both tables hold the same ids in the same order; a few Japanese rows keep the English text.
+// clang-format off
+constexpr MessageEntry kEnglish[] = {
+    {1, "%s software update ( v %s )"},
+    {2, "Exit"},
+    {3, "Start update"},
+    {4, "Status"},
+    {5, "Serial number"},
+    {6, "Password"},
+    {7, "Receive update news"},
+    {8, "Change user info"},
+    {9, "Download user manual"},
+    {11, "User registration"},
+    {12, "OK"},
+    {13, "Cancel"},
+    {14, "Name"},
+    {15, "Company"},
+    {16, "P.C."},
+    {17, "Address"},
+    {18, "Phone"},
+    {19, "Fax"},
+    {20, "Email"},
+    {21, "Distributor"},
+    {39, "Need User ID and Password"},
+    {40, "Connecting to server..."},
+    {41, "Cannot connect to server"},
+    {42, "Invalid Response from server"},
+    {43, "A confirmation email was sent to your address, but you have not confirmed yet. Do you want to try registration again?"},
+    {44, "User registration cannot be completed, please check your internet connection and try again"},
+    {45, "Could not complete user registration"},
+    {46, "Please check your email for confirmation message and try again"},
+    {47, "User registration is required before software update"},
+    {49, "Incorrect serial number or password"},
+    {50, "Your software is up to date.\r\nNo update is required at this time."},
+    {52, "Downloading client udate... \r\n"},
+    {53, "Error downloading data"},
+    {54, "Memory Error"},
+    {55, "Download cannot be completed (1)"},
+    {56, "Download cannot be completed (2)"},
+    {57, "Download cannot be completed (3)"},
+    {58, "Cannot create file (%d)"},
+    {59, " * %d bytes:"},
+    {60, " OK\r\n\r\n"},
+    {61, " Error\r\n\r\n"},
+    {62, "Update failed"},
+    {64, "Update complete"},
+    {65, "Downloading file: "},
+    {67, "Downloading user manual..."},
+    {68, "File cannot be saved"},
+    {69, "Please fill all the fields"},
+    {70, "An application update is needed. Please click on \"Update\" button first"},
+    {71, "Files"},
+    {72, "Privacy policy"},
+    {73, "Accept"},
+    {74, "View Privacy Policy"},
+    {75, "Deny"},
+    {76, "\n\rPlease review the Privacy Policy by clicking the \"View Privacy Policy\" button.\n\rThen, accept the Privacy Policy by clicking the \"Accept\" button."},
+    {77, "Failed to open the privacy policy."},
+    {78, "Server Error 404"},
+    {79, "KB"},
+    {80, "User manual:\r\n  * "},
+    {81, "User manual downloaded failed: Error"},
+    {82, "The downloaded program could not be verified and was not started"},
+    {0, ""},
+};
+
+constexpr MessageEntry kJapanese[] = {
+    {1, "%s  ｱｯﾌﾟﾃﾞｰﾄ ( v %s )"},
+    {2, "終了"},
+    {3, "アップデートチェック"},
+    {4, "診断ソフトダウンロード:"},
+    {5, "本体シリアルNO"},
+    {6, "パスワード"},
+    {7, "アップデート案内"},
+    {8, "登録内容変更"},
+    {9, "取扱説明書"},
+    {11, "ユーザー登録"},
+    {12, "送信"},
+    {13, "中止"},
+    {14, "お名前"},
+    {15, "会社名"},
+    {16, "  〒"},
+    {17, "住所"},
+    {18, "電話"},
+    {19, "ファックス"},
+    {20, "メールアドレス"},
+    {21, "購入店名"},
+    {39, "IDとパスワードを確認してください。"},
+    {40, "サーバーに接続しています..."},
+    {41, "サーバーからの応答がありません。"},
+    {42, "再試行してください。"},
+    {43, "認証確認がとれていません。もう一度登録しますか？"},
+    {44, "送信できませんでした！メールアドレスを確認して下さい。"},
+    {45, "登録できませんでした"},
+    {46, "メールを確認して認証を行ってください。"},
+    {47, "アップデートするためには認証作業が必要です。"},
+    {49, "本体とカードが一致しません。"},
+    {50, "現在のソフトは最新です。"},
+    {52, "Downloading client udate... \r\n"},
+    {53, "Error downloading data"},
+    {54, "Memory Error"},
+    {55, "ダウンロード失敗 (1)"},
+    {56, "ダウンロード失敗 (2)"},
+    {57, "ダウンロード失敗 (3)"},
+    {58, "SDカードに書込みできません。 (%d)"},
+    {59, " * %d bytes:"},
+    {60, " OK\r\n\r\n"},
+    {61, " 失敗\r\n\r\n"},
+    {62, "Update failed"},
+    {64, "アップデート完了"},
+    {65, "ダウンロードソフト: "},
+    {67, "取扱説明書ダウンロード..."},
+    {68, "File cannot be saved"},
+    {69, "未入力欄があります。"},
+    {70, "新しいアプリケーションに変わっています\n\"アップデートチェック\"を行ってから\n\"登録内容変更\"へお進みください"},
+    {71, "ファイル"},
+    {72, "ユーザー登録につきまして"},
+    {73, "同意する"},
+    {74, "プライバシーポリシー表示"},
+    {75, "同意しない"},
+    {76, "\n\rプライバシーポリシーは「プライバシーポリシー表示」ボタンよりご確認ください。\n\rプライバシーポリシーをご確認の上、「同意する」ボタンをクリックしてください。"},
+    {77, "プライバシー ポリシーを開けませんでした。"},
+    {78, "ページが見つかりませんでした。"},
+    {79, "KB"},
+    {80, "取扱説明書：\r\n  * "},
+    {81, "取扱説明書ダウンロードに失敗しました：「エラー」"},
+    {82, "ダウンロードしたプログラムを確認できなかったため、起動しませんでした。"},
+    {0, ""},
+};
+// clang-format on
+
+// -1 until the language has been read.
+std::atomic<int> g_languageId{-1};
+
+const MessageEntry* CurrentTable() {
+    return UiLanguageId() == platform::kLangJapanese ? kJapanese : kEnglish;
+}
+
+}  // namespace
+
+const char* GetMessageText(MessageId id) {
+    for (const MessageEntry* row = CurrentTable(); row->id != 0; ++row)
+        if (row->id == id) return row->text;
+    return "";
+}
+
+void ApplyCaptionTable(const CaptionEntry* table, platform::Dialog& dialog) {
+    for (const CaptionEntry* row = table; row->messageId != 0; ++row)
+        if (dialog.HasItem(row->controlId))
+            dialog.SetItemText(row->controlId, GetMessageText(row->messageId));
+}
+
+std::uint16_t UiLanguageId() {
+    int id = g_languageId.load(std::memory_order_acquire);
+    if (id < 0) {
+        int fresh = platform::UserUiLanguageId();
+        // Whoever reads first decides; every later reader sees the same value.
+        g_languageId.compare_exchange_strong(id, fresh, std::memory_order_acq_rel);
+        id = g_languageId.load(std::memory_order_acquire);
+    }
+    return static_cast<std::uint16_t>(id);
+}
+
+void SetUiLanguageIdForTesting(std::uint16_t languageId) {
+    g_languageId.store(languageId == 0 ? -1 : languageId, std::memory_order_release);
+}
+
+}  // namespace zem::app

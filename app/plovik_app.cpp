@@ -1,0 +1,30 @@
+#include "app/plovik_app.h"
+
+#include "app/command_line.h"
+#include "app/message_catalog.h"
+#include "app/plovik_dlg.h"
+
+namespace zem::app {
+
+CPlovikApp::CPlovikApp(MainWindowJobs jobs) : jobs_(std::move(jobs)) {}
+
+bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
+    // Fixed before the first worker can start.
+    UiLanguageId();
+
+    CPlovikDlg window(jobs_);
+    CCustomCommandLineInfo commandLine;
+    commandLine.ParseCommandLine(arguments);
+    if (commandLine.m_eFlag) {
+        window.m_bFinishReplace = true;
+        window.m_bAutoStart = true;
+    }
+    if (commandLine.m_bFlag) {
+        window.m_bAutoStart = true;
+        window.m_bBatch = true;
+    }
+    window.DoModal();
+    return false;
+}
+
+}  // namespace zem::app

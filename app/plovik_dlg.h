@@ -1,0 +1,76 @@
+// The main window: credentials, status box, progress controls and the buttons that start the
+// program's jobs. Jobs run on worker threads and report through ProgressBoard and posted
+// messages; everything here runs on the window thread unless said otherwise.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/dialog_controls.h"
+#include "app/main_window_jobs.h"
+#include "app/status_box_sync.h"
+#include "app/status_text.h"
+#include "app/window_messages.h"
+#include "app/worker_job.h"
+#include "platform/dialog.h"
+
+namespace zem::app {
+
+class CPlovikDlg : public platform::Dialog {
+  public:
+    explicit CPlovikDlg(MainWindowJobs jobs = NotBuiltJobs());
+    ~CPlovikDlg() override;
+
+    // The data exchange: true reads the controls into the members, false shows the members.
+    void UpdateData(bool saveAndValidate);
+
+    // Button 1000, and initialisation when m_bAutoStart is set.
+    void OnStartUpdate();
+    // Button 1010.
+    void OnDownloadManual();
+
+    // Worker threads: run the job, post WM_WORKER_DONE (and in batch mode WM_RESTART_CLIENT
+    // with wParam 0), free the job, return its result.
+    static unsigned UpdateThreadProc(std::unique_ptr<WorkerJob> job, WorkerJobFunction runUpdate);
+    static unsigned ManualThreadProc(std::unique_ptr<WorkerJob> job,
+                                     WorkerJobFunction downloadManual);
+
+    int m_hIcon;  // icon resource
+    StatusText m_strStatus;
+    std::string m_strSerial;
+    std::string m_strPassword;
+    bool m_bNotify = false;
+    ProgressBarControl m_progressCount;
+    ProgressBarControl m_progressFile;
+    std::string m_strCount;
+    std::string m_strFileProgress;
+    EditControl m_editStatus;
+    bool m_bFinishReplace = false;
+    bool m_bAutoStart = false;
+    bool m_bBatch = false;
+    std::string m_szModulePath;  // at most 254 UTF-16 units
+
+  protected:
+    bool OnInitDialog() override;
+    void OnCommand(int controlId) override;
+    void OnMessage(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
+    virtual void DoDataExchange(bool saveAndValidate);
+
+  private:
+    void OnWorkerDone();
+    void OnStatusUpdate();
+    void OnFileProgressUpdate();
+    void SetTitleAndCaptions();
+    std::unique_ptr<WorkerJob> MakeJob();
+    void EnableInputs(bool enable);
+    using ThreadProc = unsigned (*)(std::unique_ptr<WorkerJob>, WorkerJobFunction);
+    void StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job, const WorkerJobFunction& run);
+
+    MainWindowJobs jobs_;
+    StatusBoxSync statusSync_;
+    // What the window last took over from the board under a hand-off.
+    std::string counterUnit_;
+    std::string fileName_;
+};
+
+}  // namespace zem::app

@@ -1,0 +1,48 @@
+// What the workers hand over: status text, counter and per-file progress. Strings are taken
+// from the board only while the worker waits on the hand-off; some progress posts come
+// without one, and then the worker may be writing the board while this runs.
+#include "app/format_text.h"
+#include "app/plovik_dlg.h"
+#include "app/progress_board.h"
+#include "res/control_ids.h"
+
+namespace zem::app {
+
+void CPlovikDlg::OnStatusUpdate() {
+    ProgressBoard& board = GetProgressBoard();
+    const bool handOff = board.statusHandOff.IsRaised();
+    if (handOff) counterUnit_ = board.counterUnit;
+    const std::int32_t pos = board.counterPos;
+    const std::int32_t total = board.counterTotal;
+    m_strCount = FormatText("%d/%d %s", pos, total, counterUnit_.c_str());
+    if (handOff) {
+        statusSync_.TakeFromBoard(board.statusText, m_strStatus);
+        board.statusHandOff.Clear();
+    }
+    // The bar's range is 16 bits wide; the text shows the full count.
+    m_progressCount.SetRange(1, static_cast<int>(static_cast<std::uint32_t>(total) & 0xFFFF));
+    m_progressCount.SetPos(pos);
+    UpdateData(false);
+    m_editStatus.CaretToEnd();
+}
+
+void CPlovikDlg::OnFileProgressUpdate() {
+    ProgressBoard& board = GetProgressBoard();
+    const bool handOff = board.fileHandOff.IsRaised();
+    if (handOff) fileName_ = board.fileName;
+    const std::uint32_t size = board.fileSize;
+    const std::uint32_t percent = board.filePercent;
+    if (handOff) board.fileHandOff.Clear();
+    if (size == 0) {
+        m_strFileProgress = fileName_;
+        m_progressFile.SetPos(0);
+        UpdateData(false);
+        m_editStatus.CaretToEnd();
+        return;
+    }
+    m_strFileProgress = FormatText("%s - %u%% (%u B)", fileName_.c_str(), percent, size);
+    SetItemText(res::IDC_FILE_TEXT, m_strFileProgress);
+    m_progressFile.SetPos(static_cast<int>(percent));
+}
+
+}  // namespace zem::app

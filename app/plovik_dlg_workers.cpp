@@ -1,0 +1,89 @@
+// Starting the worker jobs and getting the window back when they end.
+#include <system_error>
+#include <thread>
+
+#include "app/plovik_dlg.h"
+#include "res/control_ids.h"
+
+namespace zem::app {
+namespace {
+
+// Disabled while a job runs, so that only one job runs at a time.
+constexpr int kInputControls[] = {
+    res::IDC_START_UPDATE,     res::IDC_SERIAL, res::IDC_PASSWORD,        res::IDC_NOTIFY,
+    res::IDC_CHANGE_USER_INFO, res::IDC_EXIT,   res::IDC_DOWNLOAD_MANUAL,
+};
+
+unsigned RunJob(WorkerJob& job, const WorkerJobFunction& run) {
+    return run ? run(job) : 0;
+}
+
+}  // namespace
+
+void CPlovikDlg::OnStartUpdate() {
+    std::unique_ptr<WorkerJob> job = MakeJob();
+    job->batch = m_bBatch;
+    m_strFileProgress.clear();
+    m_progressFile.SetPos(0);
+    m_progressFile.SetRange(0, 100);
+    EnableInputs(false);
+    StartWorker(&CPlovikDlg::UpdateThreadProc, std::move(job), jobs_.runUpdate);
+}
+
+void CPlovikDlg::OnDownloadManual() {
+    std::unique_ptr<WorkerJob> job = MakeJob();
+    m_strCount.clear();
+    m_progressCount.SetPos(0);
+    m_progressCount.SetRange(0, 100);
+    EnableInputs(false);
+    StartWorker(&CPlovikDlg::ManualThreadProc, std::move(job), jobs_.downloadManual);
+}
+
+std::unique_ptr<WorkerJob> CPlovikDlg::MakeJob() {
+    auto job = std::make_unique<WorkerJob>();
+    UpdateData(true);  // the credentials and the check box as the user left them
+    job->hWnd = Handle();
+    job->serial = m_strSerial;
+    job->password = m_strPassword;
+    job->notify = m_bNotify;
+    job->modulePath = m_szModulePath;
+    return job;
+}
+
+void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,
+                             const WorkerJobFunction& run) {
+    try {
+        // Detached: the process ends with the window even while a job runs. The thread gets
+        // its own copy of the job function and of the window handle.
+        std::thread(proc, std::move(job), run).detach();
+    } catch (const std::system_error&) {
+        // No thread, no job: the window must not stay disabled for ever.
+        OnWorkerDone();
+    }
+}
+
+unsigned CPlovikDlg::UpdateThreadProc(std::unique_ptr<WorkerJob> job, WorkerJobFunction runUpdate) {
+    const unsigned result = RunJob(*job, runUpdate);
+    job->hWnd.Post(WM_WORKER_DONE);
+    if (job->batch) job->hWnd.Post(WM_RESTART_CLIENT, 0);
+    job.reset();
+    return result;
+}
+
+unsigned CPlovikDlg::ManualThreadProc(std::unique_ptr<WorkerJob> job,
+                                      WorkerJobFunction downloadManual) {
+    const unsigned result = RunJob(*job, downloadManual);
+    job->hWnd.Post(WM_WORKER_DONE);
+    job.reset();
+    return result;
+}
+
+void CPlovikDlg::OnWorkerDone() {
+    EnableInputs(true);
+}
+
+void CPlovikDlg::EnableInputs(bool enable) {
+    for (int id : kInputControls) EnableItem(id, enable);
+}
+
+}  // namespace zem::app

@@ -1,0 +1,20 @@
+// What a button handler gives to a worker thread: copies of the window's values, so that the
+// worker never touches the window's objects. Owned by the thread procedure.
+#pragma once
+
+#include <string>
+
+#include "platform/window_handle.h"
+
+namespace zem::app {
+
+struct WorkerJob {
+    platform::WindowHandle hWnd;  // the main window: target of every post
+    std::string serial;
+    std::string password;
+    std::string modulePath;  // at most 254 UTF-16 units
+    bool notify = false;
+    bool batch = false;  // set only by the update button; the manual job ignores it
+};
+
+}  // namespace zem::app

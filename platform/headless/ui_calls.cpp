@@ -1,0 +1,129 @@
+// platform/ui.h without a screen: calls from other threads run on the window thread while the
+// caller waits; boxes and dialogs are answered from the test's script and recorded.
+#include <spawn.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/headless/ui_state.h"
+#include "platform/system.h"
+#include "platform/ui.h"
+
+extern char** environ;
+
+namespace zem::platform {
+namespace {
+
+using headless::UiState;
+
+// Wakes the waiting caller when its call has run, or when the queue dropped it.
+class Completion {
+  public:
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return done_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+};
+
+// Made once, in place: a copy's destruction would release the caller too early.
+class FinishOnDestruction {
+  public:
+    explicit FinishOnDestruction(std::shared_ptr<Completion> completion)
+        : completion_(std::move(completion)) {}
+    FinishOnDestruction(const FinishOnDestruction&) = delete;
+    FinishOnDestruction& operator=(const FinishOnDestruction&) = delete;
+    ~FinishOnDestruction() { completion_->Finish(); }
+
+  private:
+    std::shared_ptr<Completion> completion_;
+};
+
+// A bare name is the file in the working directory; the search path is never used.
+std::string AbsoluteProgramPath(const std::string& program) {
+    std::string path = NativePath(program);
+    if (!path.empty() && path[0] != '/') path = CurrentDirectory() + "/" + path;
+    return path;
+}
+
+pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+}  // namespace
+
+bool IsUiThread() {
+    return UiState::Get().IsWindowThread();
+}
+
+void RunOnUiThread(const std::function<void()>& task) {
+    UiState& ui = UiState::Get();
+    const std::thread::id caller = std::this_thread::get_id();
+    if (ui.IsWindowThread() || !ui.HasWindowThread()) {
+        headless::RequesterScope scope(caller);
+        task();
+        return;
+    }
+    auto completion = std::make_shared<Completion>();
+    auto guard = std::make_shared<FinishOnDestruction>(completion);
+    // `task` outlives the call: this thread waits below until it has run or was dropped.
+    const bool queued = ui.Post([guard, &task, caller] {
+        headless::RequesterScope scope(caller);
+        task();
+    });
+    guard.reset();
+    if (!queued) {
+        task();
+        return;
+    }
+    completion->Wait();
+}
+
+int ShowMessageBox(const std::string& text, unsigned flags) {
+    const std::thread::id caller = std::this_thread::get_id();
+    // What a box gives when the window thread went away before it was answered.
+    int answer = (flags & kMbButtonMask) == kMbYesNo ? kIdNo : kIdOk;
+    RunOnUiThread([&] { answer = UiState::Get().AnswerMessageBox(text, flags, caller); });
+    return answer;
+}
+
+std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::optional<std::string> answer;
+    RunOnUiThread([&] { answer = UiState::Get().AnswerSaveDialog(request, caller); });
+    return answer;
+}
+
+bool ShellOpen(const std::string& target) {
+    return UiState::Get().RecordShellOpen(target, std::this_thread::get_id());
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    const auto [index, start] =
+        UiState::Get().RecordProgramStart({program, arguments, CurrentDirectory(), 0});
+    if (!start) return true;
+    const std::string path = AbsoluteProgramPath(program);
+    if (FileSize64(path) < 0) return false;
+    const pid_t pid = Spawn(path, arguments);
+    UiState::Get().SetStartedPid(index, pid);
+    return pid != 0;
+}
+
+}  // namespace zem::platform

@@ -1,0 +1,201 @@
+// The main window through the headless UI: start-up, captions, the worker start and end.
+#include <gtest/gtest.h>
+
+#include "app/append_status.h"
+#include "app/message_catalog.h"
+#include "app/progress_board.h"
+#include "platform/system.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace zem::app::test {
+namespace {
+
+using namespace res;
+
+TEST_F(MainWindowTest, TitleAndCaptionsInBothLanguages) {
+    struct Case {
+        std::uint16_t language;
+        const char* title;
+        std::vector<std::pair<int, const char*>> captions;
+    };
+    const Case cases[] = {
+        {0x0409,
+         "ZEM software update ( v 3.4.0 )",
+         {{IDC_EXIT, "Exit"},
+          {IDC_START_UPDATE, "Start update"},
+          {IDC_STATUS_LABEL, "Status"},
+          {IDC_SERIAL_LABEL, "Serial number"},
+          {IDC_PASSWORD_LABEL, "Password"},
+          {IDC_NOTIFY, "Receive update news"},
+          {IDC_CHANGE_USER_INFO, "Change user info"},
+          {IDC_DOWNLOAD_MANUAL, "Download user manual"}}},
+        {0x0411,
+         "ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )",
+         {{IDC_EXIT, "終了"},
+          {IDC_START_UPDATE, "アップデートチェック"},
+          {IDC_STATUS_LABEL, "診断ソフトダウンロード:"},
+          {IDC_SERIAL_LABEL, "本体シリアルNO"},
+          {IDC_PASSWORD_LABEL, "パスワード"},
+          {IDC_NOTIFY, "アップデート案内"},
+          {IDC_CHANGE_USER_INFO, "登録内容変更"},
+          {IDC_DOWNLOAD_MANUAL, "取扱説明書"}}},
+    };
+    for (const Case& c : cases) {
+        SetUiLanguageIdForTesting(c.language);
+        CPlovikDlg dialog(Jobs());
+        auto window = harness_.Open(dialog);
+        EXPECT_EQ(c.title, window.Title());
+        for (const auto& [id, caption] : c.captions)
+            EXPECT_EQ(caption, window.Text(id)) << "control " << id << " language " << c.language;
+    }
+}
+
+TEST_F(MainWindowTest, OpensWithCardCredentialsNewsCheckedAndProgressHidden) {
+    card_.Write("pass.ini", "serial=SN0042\r\npass=s3cret\r\n");
+    CPlovikDlg dialog(Jobs());
+    auto window = harness_.Open(dialog);
+    EXPECT_EQ("SN0042", window.Text(IDC_SERIAL));
+    EXPECT_EQ("s3cret", window.Text(IDC_PASSWORD));
+    EXPECT_TRUE(window.Checked(IDC_NOTIFY));
+    for (int id : {IDC_COUNTER_BAR, IDC_COUNTER_TEXT, IDC_FILE_BAR, IDC_FILE_TEXT})
+        EXPECT_FALSE(window.Visible(id)) << id;
+    for (int id : kInputControls) EXPECT_TRUE(window.Enabled(id)) << id;
+    EXPECT_EQ(IDC_START_UPDATE, window.Focus());
+    EXPECT_EQ(IDR_MAINFRAME, window.Icon());
+    EXPECT_EQ(platform::ModulePath(), dialog.m_szModulePath);  // shorter than 255
+    harness_.PumpPending();
+    EXPECT_FALSE(updateJob_.Started());  // nothing starts by itself
+}
+
+TEST_F(MainWindowTest, WithoutPassIniTheBoxesStayEmpty) {
+    CPlovikDlg dialog(Jobs());
+    auto window = harness_.Open(dialog);
+    EXPECT_EQ("", window.Text(IDC_SERIAL));
+    EXPECT_EQ("", window.Text(IDC_PASSWORD));
+    EXPECT_TRUE(harness_.MessageBoxes().empty());
+}
+
+TEST_F(MainWindowTest, StartUpdateRunsTheJobOnAWorkerWithTheControlsDisabledUntilItEnds) {
+    CPlovikDlg dialog(Jobs());
+    auto window = harness_.Open(dialog);
+    ASSERT_TRUE(window.Type(IDC_SERIAL, "SN77"));
+    ASSERT_TRUE(window.Type(IDC_PASSWORD, "typed pw"));
+    ASSERT_TRUE(window.Click(IDC_NOTIFY));  // the user unticks the news
+    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+
+    ASSERT_TRUE(harness_.PumpUntil([&] { return updateJob_.Started(); }));
+    for (int id : kInputControls) EXPECT_FALSE(window.Enabled(id)) << id;
+    EXPECT_FALSE(window.Click(IDC_START_UPDATE));  // no second job
+    EXPECT_EQ(0, window.Pos(IDC_FILE_BAR));
+    EXPECT_EQ(std::pair(0, 100), window.Range(IDC_FILE_BAR));
+
+    const WorkerJob job = *updateJob_.Received();
+    EXPECT_NE(std::this_thread::get_id(), updateJob_.WorkerThread());
+    EXPECT_EQ("SN77", job.serial);
+    EXPECT_EQ("typed pw", job.password);
+    EXPECT_FALSE(job.notify);
+    EXPECT_FALSE(job.batch);
+    EXPECT_EQ(dialog.m_szModulePath, job.modulePath);
+    EXPECT_TRUE(job.hWnd.IsWindow());
+
+    // Still disabled while the job works.
+    ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob&) {}));
+    harness_.PumpPending();
+    EXPECT_FALSE(window.Enabled(IDC_EXIT));
+
+    updateJob_.Finish();
+    ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); }));
+    for (int id : kInputControls) EXPECT_TRUE(window.Enabled(id)) << id;
+    EXPECT_FALSE(window.Ended());
+}
+
+TEST_F(MainWindowTest, EmptyCredentialsStillStartTheJob) {
+    CPlovikDlg dialog(Jobs());
+    auto window = harness_.Open(dialog);
+    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+    ASSERT_TRUE(harness_.PumpUntil([&] { return updateJob_.Started(); }));
+    EXPECT_EQ("", updateJob_.Received()->serial);
+    EXPECT_EQ("", updateJob_.Received()->password);
+    EXPECT_TRUE(updateJob_.Received()->notify);
+}
+
+TEST_F(MainWindowTest, ManualDownloadDisablesTheSameControlsAndResetsTheCounter) {
+    CPlovikDlg dialog(Jobs());
+    dialog.m_bBatch = true;  // the manual job is never a batch job
+    auto window = harness_.Open(dialog);
+    dialog.m_strCount = "9/9 KB";
+    dialog.UpdateData(false);
+    ASSERT_TRUE(window.Click(IDC_DOWNLOAD_MANUAL));
+    ASSERT_TRUE(harness_.PumpUntil([&] { return manualJob_.Started(); }));
+    for (int id : kInputControls) EXPECT_FALSE(window.Enabled(id)) << id;
+    EXPECT_EQ("", dialog.m_strCount);
+    EXPECT_EQ(std::pair(0, 100), window.Range(IDC_COUNTER_BAR));
+    EXPECT_FALSE(manualJob_.Received()->batch);
+    EXPECT_FALSE(updateJob_.Started());
+
+    manualJob_.Finish();
+    ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_DOWNLOAD_MANUAL); }));
+    for (int id : kInputControls) EXPECT_TRUE(window.Enabled(id)) << id;
+    EXPECT_FALSE(window.Ended());  // no batch close after the manual job
+}
+
+TEST_F(MainWindowTest, BatchRunClosesTheWindowAfterTheJob) {
+    CPlovikDlg dialog(Jobs());
+    dialog.m_bAutoStart = true;
+    dialog.m_bBatch = true;
+    auto window = harness_.Open(dialog);
+    ASSERT_TRUE(harness_.PumpUntil([&] { return updateJob_.Started(); }));
+    EXPECT_TRUE(updateJob_.Received()->batch);
+    harness_.PumpPending();
+    EXPECT_FALSE(window.Ended());  // not before the job has ended
+    updateJob_.Finish();
+    ASSERT_TRUE(harness_.PumpUntil([&] { return window.Ended(); }));
+    EXPECT_EQ(0, window.Result());
+}
+
+TEST_F(MainWindowTest, ChangeUserInfoRunsOnTheWindowThread) {
+    std::thread::id ranOn;
+    MainWindowJobs jobs = Jobs();
+    jobs.changeUserInfo = [&](CPlovikDlg& window) {
+        ranOn = std::this_thread::get_id();
+        window.UpdateData(true);
+        window.m_strStatus = std::string("Checking ") + window.m_strSerial;
+        window.UpdateData(false);
+    };
+    CPlovikDlg dialog(std::move(jobs));
+    auto window = harness_.Open(dialog);
+    window.Type(IDC_SERIAL, "SN5");
+    ASSERT_TRUE(window.Click(IDC_CHANGE_USER_INFO));
+    EXPECT_EQ(std::this_thread::get_id(), ranOn);
+    EXPECT_EQ("Checking SN5", window.Text(IDC_STATUS));
+}
+
+TEST_F(MainWindowTest, ExitAndEscapeEndTheWindow) {
+    for (bool escape : {false, true}) {
+        CPlovikDlg dialog(Jobs());
+        auto window = harness_.Open(dialog);
+        if (escape)
+            window.PressEscape();
+        else
+            ASSERT_TRUE(window.Click(IDC_EXIT));
+        EXPECT_TRUE(window.Ended());
+        EXPECT_EQ(escape ? platform::kIdCancel : platform::kIdOk, window.Result());
+    }
+}
+
+TEST_F(MainWindowTest, EscapeWhileAJobRunsLeavesTheWorkerFreeToEnd) {
+    CPlovikDlg dialog(Jobs());
+    auto window = harness_.Open(dialog);
+    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+    ASSERT_TRUE(harness_.PumpUntil([&] { return updateJob_.Started(); }));
+    window.PressEscape();
+    ASSERT_TRUE(window.Ended());
+    // Nobody will take this hand-off any more: the worker must not wait for ever.
+    ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob& job) { AppendStatus(job, "late\r\n"); }));
+    updateJob_.Finish();
+    EXPECT_TRUE(harness_.PumpUntil([&] { return updateJob_.Returned(); }));
+    EXPECT_FALSE(GetProgressBoard().statusHandOff.IsRaised());
+}
+
+}  // namespace
+}  // namespace zem::app::test
