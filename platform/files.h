@@ -35,6 +35,7 @@ struct DirEntry {
     std::string name;  // UTF-8, no folder
     bool isDirectory = false;
     bool isHidden = false;  // dot files on POSIX
+    bool isLink = false;    // a symbolic link (isDirectory then describes its target)
 };
 // Entries of a folder without "." and "..", in the order the system gives them;
 // nothing when the folder cannot be read.

@@ -165,9 +165,11 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        std::string full = native + "/" + name;
         struct stat st;
-        bool isDir = ::stat((native + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        entries.push_back({name, isDir, name[0] == '.'});
+        bool isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        bool isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back({name, isDir, name[0] == '.', isLink});
     }
     ::closedir(dir);
     return entries;
