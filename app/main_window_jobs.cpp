@@ -1,6 +1,8 @@
 #include "app/main_window_jobs.h"
 
+#include "account/change_user_info.h"
 #include "app/plovik_dlg.h"
+#include "device/manual_download.h"
 
 namespace zem::app {
 
@@ -18,7 +20,10 @@ MainWindowJobs NotBuiltJobs() {
 }
 
 MainWindowJobs ProgramJobs() {
-    return NotBuiltJobs();
+    MainWindowJobs jobs = NotBuiltJobs();
+    jobs.downloadManual = device::DownloadManual;
+    jobs.changeUserInfo = account::OnChangeUserInfo;
+    return jobs;
 }
 
 }  // namespace zem::app

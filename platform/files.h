@@ -44,7 +44,9 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path);
 // An open file. Every failure is reported; Close reports a failed flush.
 class File {
 public:
-    enum class Mode { Read, WriteTruncate };
+    // CreateNew opens for writing a file it creates itself: it fails when anything, a link
+    // included, is already at the path (for files in folders that others can write to).
+    enum class Mode { Read, WriteTruncate, CreateNew };
     static std::unique_ptr<File> Open(const std::string& path, Mode mode);
     virtual ~File() = default;
     // Bytes read (0 at the end), or -1 on error.

@@ -178,7 +178,9 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
 std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     std::string native = NativePath(path);
     if (Injected(FileOp::Open, native)) return nullptr;
-    int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    int flags = O_RDONLY;
+    if (mode == Mode::WriteTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC;
+    if (mode == Mode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
     int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     if (mode == Mode::Read) {
