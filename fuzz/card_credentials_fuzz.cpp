@@ -8,28 +8,6 @@
 
 namespace {
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
-                           : c >= 0xF0 && c < 0xF5               ? 4
-                                                                 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = point << 6 | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kSmallest[length] || point > 0x10FFFF) return false;
-        if (point >= 0xD800 && point <= 0xDFFF) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string AsTextMode(std::string_view raw) {
     std::string text;
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -64,8 +42,8 @@ std::optional<std::string> RawValue(std::optional<std::string_view> line, std::s
 void CheckValue(const std::optional<std::string>& got, const std::optional<std::string>& raw) {
     ZEM_FUZZ_CHECK(got.has_value() == raw.has_value());
     if (!got) return;
-    ZEM_FUZZ_CHECK(IsValidUtf8(*got));
-    if (IsValidUtf8(*raw)) ZEM_FUZZ_CHECK(*got == *raw);
+    ZEM_FUZZ_CHECK(zem::fuzz::IsValidUtf8(*got));
+    if (zem::fuzz::IsValidUtf8(*raw)) ZEM_FUZZ_CHECK(*got == *raw);
 }
 
 }  // namespace
