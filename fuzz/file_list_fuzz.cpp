@@ -10,8 +10,8 @@ using namespace zem::update;
 
 FileListVerdict ExpectedVerdict(std::string_view answer) {
     if (answer.size() < 30) return FileListVerdict::TooShort;
-    std::size_t count = static_cast<unsigned char>(answer[2]) * 256u +
-                        static_cast<unsigned char>(answer[3]);
+    std::size_t count =
+        static_cast<unsigned char>(answer[2]) * 256u + static_cast<unsigned char>(answer[3]);
     return answer.size() == 284 * count + 4 ? FileListVerdict::Accepted
                                             : FileListVerdict::LengthMismatch;
 }
