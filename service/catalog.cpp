@@ -124,7 +124,8 @@ bool ApplyVersions(const fs::path& dir, std::vector<CatalogFile>& files, Catalog
         ++used;
     }
     if (used != parse.table->size()) {
-        for (const auto& [name, setting] : *parse.table) {
+        for (const auto& row : *parse.table) {
+            const std::string& name = row.first;
             bool found = std::any_of(files.begin(), files.end(),
                                      [&](const CatalogFile& f) { return f.entry.name == name; });
             if (!found) load.warnings.push_back("catalog.tsv names a missing file: " + name);
