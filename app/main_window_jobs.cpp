@@ -1,6 +1,8 @@
 #include "app/main_window_jobs.h"
 
 #include "app/plovik_dlg.h"
+#include "platform/system.h"
+#include "update/self_update.h"
 
 namespace zem::app {
 
@@ -18,7 +20,12 @@ MainWindowJobs NotBuiltJobs() {
 }
 
 MainWindowJobs ProgramJobs() {
-    return NotBuiltJobs();
+    MainWindowJobs jobs = NotBuiltJobs();
+    jobs.restartClient = [](CPlovikDlg& window, platform::WParam wParam, platform::LParam lParam) {
+        update::OnRestartClient(window, wParam, lParam);
+    };
+    jobs.finishClientSwap = [] { update::FinishClientSwap(platform::ModulePath()); };
+    return jobs;
 }
 
 }  // namespace zem::app
