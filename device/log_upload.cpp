@@ -137,6 +137,9 @@ void WalkFolder(const Walk& walk, const std::string& path, const std::string& be
     auto entries = platform::ListDirectory(path);
     if (!entries) return;
     if (!below.empty()) Announce(walk, below);
+    // After a sub-folder the service's folder is that sub-folder's; this folder's later files
+    // would be stored there, so it is named again before the next of them.
+    bool announcedElsewhere = false;
     for (const platform::DirEntry& entry : *entries) {
         if (!MatchesPattern(entry.name, walk.pattern)) continue;
         std::string entryPath = Join(path, entry.name);
@@ -144,7 +147,10 @@ void WalkFolder(const Walk& walk, const std::string& path, const std::string& be
             UploadFailed = true;
         } else if (entry.isDirectory) {
             WalkSubFolder(walk, entryPath, below.empty() ? entry.name : below + '/' + entry.name);
+            announcedElsewhere = true;
         } else {
+            if (announcedElsewhere) Announce(walk, below);
+            announcedElsewhere = false;
             UploadFile(walk, entryPath, entry.name);
         }
     }

@@ -169,6 +169,32 @@ TEST_F(LogUploadTest, SubFolderIsAnnouncedBeforeItsFiles) {
     }
 }
 
+// Whatever order the folder gives its entries in, every file reaches the service while its own
+// folder is the announced one, including a parent's files that come after a sub-folder.
+TEST_F(LogUploadTest, EveryFileGoesUnderItsOwnFolder) {
+    const std::map<std::string, std::string> folderOf = {
+        {"top1.log", ""}, {"top2.log", ""}, {"top3.log", ""}, {"a1.log", "A"},
+        {"a2.log", "A"},  {"c.log", "A/C"}, {"b.log", "B"},
+    };
+    for (const auto& [name, folder] : folderOf)
+        card_.Write("logs/" + (folder.empty() ? "" : folder + "/") + name, name);
+    Run();
+    std::string current;  // the top folder is the service's folder until something is announced
+    std::size_t uploads = 0;
+    for (const std::string& line : Trail()) {
+        if (line.rfind("dir=", 0) == 0) {
+            current = line.substr(4);
+        } else {
+            ASSERT_EQ(line.rfind("up ", 0), 0u) << line;
+            EXPECT_EQ(current, folderOf.at(line.substr(3))) << line;
+            ++uploads;
+        }
+    }
+    EXPECT_EQ(uploads, folderOf.size());
+    EXPECT_FALSE(card_.Exists("logs"));
+    EXPECT_FALSE(UploadFailed);
+}
+
 TEST_F(LogUploadTest, AfterAFailedUploadEveryFileIsSentButNoneDeleted) {
     for (const char* name : {"1.log", "2.log", "3.log"})
         card_.Write(std::string("logs/A/") + name, name);
@@ -243,7 +269,7 @@ TEST_F(LogUploadTest, SessionCookiesGoWithEveryRequest) {
     Run();
 
     auto requests = server_.Requests();
-    ASSERT_EQ(requests.size(), 3u);
+    ASSERT_GE(requests.size(), 3u);  // the top folder is named again when a.log follows A
     for (const auto& r : requests) EXPECT_EQ(r.Header("Cookie"), "sid=s1") << r.path;
 }
 
@@ -356,6 +382,9 @@ TEST_F(LogUploadTest, PatternSelectsFilesAndFolders) {
         for (const std::string& file : files) card_.Write("logs/" + file, "log");
         Run(c.pattern);
         Names trail = Trail();
+        // Where a top-level file follows A, the top folder is named again ("dir="); the order
+        // of the walk is the file system's, so that line is left out here.
+        std::erase(trail, "dir=");
         std::sort(trail.begin(), trail.end());
         EXPECT_EQ(trail, c.sent);
         EXPECT_TRUE(card_.Exists("logs/b.txt") == (c.pattern != "*"));

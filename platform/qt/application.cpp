@@ -1,0 +1,60 @@
+// RunApplication on Qt: the QApplication, then the program's instance on its thread.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#include "platform/application.h"
+#include "platform/language_id.h"
+#include "platform/qt/app_icon.h"
+#include "platform/qt/qt_application.h"
+#include "platform/system.h"
+#include "res/control_ids.h"
+
+namespace zem::platform {
+
+namespace qt {
+namespace {
+
+// Qt's own texts (the buttons of message boxes, the file dialog) in the language of the
+// program's texts, as the system's own dialogs are on Windows. Without Qt's translations
+// installed they stay English.
+void TranslateQtTexts(QApplication& app) {
+    if (UserUiLanguageId() != kLangJapanese) return;
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+    else
+        delete translator;
+}
+
+}  // namespace
+
+void SetUpApplication(QApplication& app) {
+    app.setApplicationName(QString::fromUtf8(kApplicationName));
+    // One look on every desktop, the one the dialog layouts are checked against.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
+    app.setWindowIcon(IconResource(res::IDR_MAINFRAME));
+    TranslateQtTexts(app);
+}
+
+}  // namespace qt
+
+int RunApplication(int argc, char** argv,
+                   const std::function<void(const std::vector<std::string>& arguments)>& instance) {
+    // Qt sees the program's name only: every argument belongs to the program, and Qt's own
+    // switches (-style, -reverse, ...) must not change the window (QT_QPA_PLATFORM and the
+    // other environment settings still apply).
+    static char fallbackName[] = "zem.exe";
+    char* qtArguments[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int qtCount = 1;  // QApplication keeps a reference to it for its whole life
+    QApplication app(qtCount, qtArguments);
+    qt::SetUpApplication(app);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    instance(arguments);
+    return 0;
+}
+
+}  // namespace zem::platform

@@ -1,0 +1,42 @@
+// ShowSaveDialog on Qt: a QFileDialog in save mode, owned by the innermost open dialog.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "platform/qt/qt_text.h"
+#include "platform/qt/save_filter.h"
+#include "platform/qt/window_stack.h"
+#include "platform/ui.h"
+
+namespace zem::platform {
+namespace {
+
+std::optional<std::string> ExecSaveDialog(const SaveFileRequest& request) {
+    QFileDialog dialog(qt::InnermostOpenWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog on every desktop, so that it looks and behaves the same everywhere.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
+    dialog.setDirectory(QDir::current());
+    const QString filter = qt::QtFilterFromWindows(request.filter);
+    if (!filter.isEmpty()) dialog.setNameFilter(filter);
+    if (!request.defaultExtension.empty())
+        dialog.setDefaultSuffix(qt::ToQString(request.defaultExtension));
+    // Only a name is offered; a folder part in it must not move the dialog elsewhere.
+    dialog.selectFile(QFileInfo(qt::ToQString(request.defaultName)).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    if (!request.keepWorkingDirectory) QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    return qt::ToUtf8(chosen);
+}
+
+}  // namespace
+
+std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
+    std::optional<std::string> chosen;
+    RunOnUiThread([&] { chosen = ExecSaveDialog(request); });
+    return chosen;
+}
+
+}  // namespace zem::platform

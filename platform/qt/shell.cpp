@@ -1,0 +1,50 @@
+// ShellOpen and StartProgram on Qt: the desktop's default program and a detached process.
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include "platform/files.h"
+#include "platform/qt/qt_text.h"
+#include "platform/ui.h"
+
+namespace zem::platform {
+namespace {
+
+bool NamesUrl(const QString& target) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return scheme.match(target).hasMatch();
+}
+
+// A card path or native path as an absolute file name, relative ones below the working
+// directory.
+QString AbsoluteNativePath(const std::string& path) {
+    return QDir::current().absoluteFilePath(qt::ToQString(NativePath(path)));
+}
+
+}  // namespace
+
+bool ShellOpen(const std::string& target) {
+    const QString text = qt::ToQString(target);
+    const QUrl url = NamesUrl(text) ? QUrl(text, QUrl::StrictMode)
+                                    : QUrl::fromLocalFile(AbsoluteNativePath(target));
+    if (!url.isValid()) return false;
+    bool opened = false;
+    RunOnUiThread([&] { opened = QDesktopServices::openUrl(url); });
+    return opened;
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    // A bare name is the file in the working directory, as on Windows; it is never looked up
+    // on the search path, where another program of that name could stand.
+    const QString path = AbsoluteNativePath(program);
+    if (!QFileInfo(path).isFile()) return false;
+    QStringList list;
+    for (const auto& argument : arguments) list << qt::ToQString(argument);
+    return QProcess::startDetached(path, list, QDir::currentPath());
+}
+
+}  // namespace zem::platform
