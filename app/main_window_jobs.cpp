@@ -1,8 +1,11 @@
 #include "app/main_window_jobs.h"
 
+#include "account/change_user_info.h"
 #include "app/plovik_dlg.h"
+#include "device/manual_download.h"
 #include "platform/system.h"
 #include "update/self_update.h"
+#include "update/update_session.h"
 
 namespace zem::app {
 
@@ -21,6 +24,9 @@ MainWindowJobs NotBuiltJobs() {
 
 MainWindowJobs ProgramJobs() {
     MainWindowJobs jobs = NotBuiltJobs();
+    jobs.runUpdate = [](WorkerJob& job) { return update::RunUpdate(job); };
+    jobs.downloadManual = device::DownloadManual;
+    jobs.changeUserInfo = account::OnChangeUserInfo;
     jobs.restartClient = [](CPlovikDlg& window, platform::WParam wParam, platform::LParam lParam) {
         update::OnRestartClient(window, wParam, lParam);
     };

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
+#include "app/status_dump.h"
 
 namespace zem::app {
 
@@ -24,6 +25,7 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         window.m_bBatch = true;
     }
     window.DoModal();
+    DumpStatusText(window.m_strStatus.str());
     return false;
 }
 

@@ -143,6 +143,11 @@ long HttpSession::ResponseCode() const {
     return code;
 }
 
+bool HttpSession::QueryResponseCode(long& code) const {
+    if (!handle_) return false;
+    return curl_easy_getinfo(Curl(handle_), CURLINFO_RESPONSE_CODE, &code) == CURLE_OK;
+}
+
 int HttpSession::Perform() {
     ClearReply();
     overLimit_ = false;

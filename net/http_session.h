@@ -115,6 +115,8 @@ class HttpSession {
     std::int64_t StreamedLength() const { return streamedLength_; }
     // The HTTP status of the last answer; 0 when none arrived.
     long ResponseCode() const;
+    // The same, but false when the session has no libcurl handle or libcurl cannot tell.
+    bool QueryResponseCode(long& code) const;
 
   private:
     struct ReplyFile;

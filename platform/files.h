@@ -44,7 +44,9 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path);
 // An open file. Every failure is reported; Close reports a failed flush.
 class File {
 public:
-    enum class Mode { Read, WriteTruncate };
+    // CreateNew opens for writing a file it creates itself: it fails when anything, a link
+    // included, is already at the path (for files in folders that others can write to).
+    enum class Mode { Read, WriteTruncate, CreateNew };
     static std::unique_ptr<File> Open(const std::string& path, Mode mode);
     virtual ~File() = default;
     // Bytes read (0 at the end), or -1 on error.
@@ -52,6 +54,10 @@ public:
     virtual bool Write(const void* data, std::size_t size) = 0;
     virtual bool Close() = 0;  // also called by the destructor when still open
 };
+
+// The system's error number (errno on POSIX) of the last operation above that failed on the
+// calling thread; an injected fault reports EIO. Only meaningful right after the failure.
+int LastFileError();
 
 // Fault injection for tests (CI runs as root, so permissions cannot make an operation fail).
 enum class FileOp { Open, Read, Write, Close, Rename, Delete, RemoveDirectory, CreateDirectory, Copy, List };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zem::platform {
@@ -11,6 +12,13 @@ std::uint16_t UserUiLanguageId();
 
 // The user's temporary directory (native path, UTF-8, no trailing separator).
 std::string TempDirectory();
+
+// A folder inside the user's temporary area that only the user can reach (native path, UTF-8,
+// no trailing separator), for files others must neither read nor swap. On POSIX it is
+// $XDG_RUNTIME_DIR when set, otherwise a folder of the user's own below TempDirectory()
+// created with mode 0700. Nothing when the folder is a symbolic link, is not the user's, is
+// open to others or cannot be made.
+std::optional<std::string> PrivateTempDirectory();
 
 // Full path of the running executable (native, UTF-8).
 std::string ModulePath();

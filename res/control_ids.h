@@ -28,4 +28,29 @@ constexpr int IDC_PASSWORD_LABEL = 1032;
 constexpr int IDC_FILE_BAR = 1045;
 constexpr int IDC_FILE_TEXT = 1046;
 
+// Controls without an id of their own (labels nobody addresses by name).
+constexpr int IDC_STATIC = -1;
+
+// Privacy-policy consent (template 131); Accept and Deny are the dialog's OK and Cancel.
+constexpr int IDC_POLICY_TEXT = 1029;
+constexpr int IDC_VIEW_POLICY = 1047;
+
+// User registration (template 129): the edits, then their labels.
+constexpr int IDC_REG_NAME = 1004;
+constexpr int IDC_REG_COMPANY = 1005;
+constexpr int IDC_REG_ADDRESS1 = 1006;
+constexpr int IDC_REG_ADDRESS2 = 1007;
+constexpr int IDC_REG_PHONE = 1008;
+constexpr int IDC_REG_FAX = 1009;
+constexpr int IDC_REG_EMAIL = 1010;
+constexpr int IDC_REG_ZIP = 1011;
+constexpr int IDC_REG_DISTRIBUTOR = 1013;
+constexpr int IDC_REG_NAME_LABEL = 1033;
+constexpr int IDC_REG_COMPANY_LABEL = 1034;
+constexpr int IDC_REG_ADDRESS_LABEL = 1035;
+constexpr int IDC_REG_PHONE_LABEL = 1036;
+constexpr int IDC_REG_FAX_LABEL = 1037;
+constexpr int IDC_REG_EMAIL_LABEL = 1038;
+constexpr int IDC_REG_DISTRIBUTOR_LABEL = 1039;
+
 }  // namespace zem::res

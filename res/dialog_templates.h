@@ -5,6 +5,8 @@
 
 namespace zem::res {
 
-const platform::DialogTemplate& MainDialogTemplate();  // 102
+const platform::DialogTemplate& MainDialogTemplate();          // 102
+const platform::DialogTemplate& RegistrationDialogTemplate();  // 129
+const platform::DialogTemplate& ConsentDialogTemplate();       // 131
 
 }  // namespace zem::res

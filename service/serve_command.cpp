@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -22,7 +24,16 @@ sigset_t HandledSignals() {
     return set;
 }
 
-void WaitForSignals(ServiceServer& server, sigset_t set) {
+// A stop that arrives before the server has begun to listen does nothing there, so it is
+// repeated until serving has ended.
+void StopUntilServed(ServiceServer& server, const std::atomic<bool>& served) {
+    while (!served.load()) {
+        server.Stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void WaitForSignals(ServiceServer& server, sigset_t set, const std::atomic<bool>& served) {
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
@@ -32,7 +43,7 @@ void WaitForSignals(ServiceServer& server, sigset_t set) {
             continue;
         }
         ServiceContext::Log("stopping");
-        server.Stop();
+        StopUntilServed(server, served);
         return;
     }
 }
@@ -62,8 +73,10 @@ int RunServe(const ServeCommand& command) {
                 bracket ? "]" : "", port);
     std::fflush(stdout);
 
-    std::thread signals(WaitForSignals, std::ref(*server), set);
+    std::atomic<bool> finished{false};
+    std::thread signals(WaitForSignals, std::ref(*server), set, std::cref(finished));
     bool served = server->Serve();
+    finished = true;
     // Serving may end without a signal (a failure): wake the signal thread to end it too.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();

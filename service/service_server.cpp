@@ -102,6 +102,9 @@ void ServiceServer::Configure() {
     server_.set_payload_max_length(kLogUploadBodyLimit + kFormBodyLimit);
     server_.set_keep_alive_max_count(100);
     server_.set_keep_alive_timeout(5);
+    // A reply goes out in more than one write; without this each small reply waits for the
+    // client's delayed acknowledgement.
+    server_.set_tcp_nodelay(true);
     server_.set_read_timeout(30);
     server_.set_write_timeout(30);
     server_.set_pre_routing_handler(CheckBodyBound);

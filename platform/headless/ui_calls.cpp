@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/headless/ui_state.h"
 #include "platform/system.h"
+#include "platform/call_completion.h"
 #include "platform/ui.h"
 
 extern char** environ;
@@ -17,39 +18,6 @@ namespace {
 
 using headless::UiState;
 
-// Wakes the waiting caller when its call has run, or when the queue dropped it.
-class Completion {
-  public:
-    void Finish() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        cv_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return done_; });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
-};
-
-// Made once, in place: a copy's destruction would release the caller too early.
-class FinishOnDestruction {
-  public:
-    explicit FinishOnDestruction(std::shared_ptr<Completion> completion)
-        : completion_(std::move(completion)) {}
-    FinishOnDestruction(const FinishOnDestruction&) = delete;
-    FinishOnDestruction& operator=(const FinishOnDestruction&) = delete;
-    ~FinishOnDestruction() { completion_->Finish(); }
-
-  private:
-    std::shared_ptr<Completion> completion_;
-};
 
 // A bare name is the file in the working directory; the search path is never used.
 std::string AbsoluteProgramPath(const std::string& program) {
@@ -81,7 +49,7 @@ void RunOnUiThread(const std::function<void()>& task) {
         task();
         return;
     }
-    auto completion = std::make_shared<Completion>();
+    auto completion = std::make_shared<CallCompletion>();
     auto guard = std::make_shared<FinishOnDestruction>(completion);
     // `task` outlives the call: this thread waits below until it has run or was dropped.
     const bool queued = ui.Post([guard, &task, caller] {

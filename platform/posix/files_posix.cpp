@@ -20,7 +20,9 @@ FileFaultHook g_hook;
 
 bool Injected(FileOp op, const std::string& nativePath) {
     std::lock_guard lock(g_hookMutex);
-    return g_hook && g_hook(op, nativePath);
+    if (!g_hook || !g_hook(op, nativePath)) return false;
+    errno = EIO;
+    return true;
 }
 
 class PosixFile final : public File {
@@ -66,6 +68,10 @@ private:
 };
 
 }  // namespace
+
+int LastFileError() {
+    return errno;
+}
 
 void SetFileFaultHook(FileFaultHook hook) {
     std::lock_guard lock(g_hookMutex);
@@ -178,7 +184,9 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
 std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     std::string native = NativePath(path);
     if (Injected(FileOp::Open, native)) return nullptr;
-    int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    int flags = O_RDONLY;
+    if (mode == Mode::WriteTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC;
+    if (mode == Mode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
     int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     if (mode == Mode::Read) {

@@ -8,42 +8,12 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/call_completion.h"
 #include "platform/ui.h"
 
 namespace zem::platform {
 namespace {
 
-// Wakes the waiting caller when the queued task has run, or when the queue dropped it
-// (the application went away first), so that no worker waits for ever.
-class Completion {
-  public:
-    void Finish() {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        cv_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return done_; });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
-};
-
-class FinishOnDestruction {
-  public:
-    explicit FinishOnDestruction(std::shared_ptr<Completion> completion)
-        : completion_(std::move(completion)) {}
-    ~FinishOnDestruction() { completion_->Finish(); }
-    FinishOnDestruction(const FinishOnDestruction&) = delete;
-    FinishOnDestruction& operator=(const FinishOnDestruction&) = delete;
-
-  private:
-    std::shared_ptr<Completion> completion_;
-};
 
 }  // namespace
 
@@ -59,7 +29,7 @@ void RunOnUiThread(const std::function<void()>& task) {
         task();
         return;
     }
-    auto completion = std::make_shared<Completion>();
+    auto completion = std::make_shared<CallCompletion>();
     auto guard = std::make_shared<FinishOnDestruction>(completion);
     // `task` outlives the call: the caller blocks below until the queue has run or dropped it.
     QMetaObject::invokeMethod(

@@ -2,6 +2,10 @@
 #include "app/plovik_app.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "app/append_status.h"
+#include "app/status_dump.h"
 
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
@@ -56,6 +60,23 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
         ASSERT_FALSE(harness_.ModalRuns().empty());
         EXPECT_EQ(c.batch ? 0 : platform::kIdCancel, harness_.ModalRuns().back().result) << shown;
     }
+}
+
+TEST_F(MainWindowTest, StatusTextGoesToTheDumpFileWhenTheWindowCloses) {
+    ::setenv(kStatusDumpVariable, (card_.Root() / "status.txt").c_str(), 1);
+    MainWindowJobs jobs = NotBuiltJobs();
+    jobs.runUpdate = [](WorkerJob& job) {
+        GetProgressBoard().statusText = "Connecting...";
+        AppendStatus(job, " OK\r\n");
+        return 0u;
+    };
+    harness_.OnModal(res::IDD_MAIN, [&](ModalDialog& window) {
+        harness_.PumpUntil([&] { return window.Ended(); });
+    });
+    CPlovikApp app(std::move(jobs));
+    app.InitInstance({"/b"});
+    ::unsetenv(kStatusDumpVariable);
+    EXPECT_EQ(card_.Read("status.txt"), "Connecting... OK\r\n");
 }
 
 }  // namespace

@@ -196,10 +196,14 @@ TEST_F(HttpSessionTest, ProgressSeesTheDownloadAndCanAbortIt) {
     EXPECT_EQ(lastNow, static_cast<std::int64_t>(size));
     EXPECT_EQ(lastTotal, static_cast<std::int64_t>(size));
 
+    // Large enough that loopback cannot deliver it all before the first callback sees data.
+    const std::uint64_t hugeSize = 256u << 20;
+    server_.Route("/huge", test::Reply::Stream(hugeSize, test::PatternBytes));
+    session.SetUrl(server_.Url("/huge"));
     session.SetProgressCallback(
         [](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) { return now > 0 ? 1 : 0; });
     EXPECT_EQ(session.Perform(), CURLE_ABORTED_BY_CALLBACK);
-    EXPECT_LT(session.ReplyLength(), static_cast<std::int32_t>(size));
+    EXPECT_LT(session.ReplyLength(), static_cast<std::int32_t>(hugeSize));
 }
 
 TEST_F(HttpSessionTest, FailureTextComesFromLibcurl) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/sandbox.h"
 
 namespace zem::platform {
@@ -59,6 +61,20 @@ TEST_F(FilesTest, WriteAndReadBack) {
     EXPECT_EQ(in->Read(buffer, sizeof buffer), 0);
     EXPECT_EQ(File::Open("missing", File::Mode::Read), nullptr);
     EXPECT_EQ(File::Open(".", File::Mode::Read), nullptr);
+}
+
+TEST_F(FilesTest, CreateNewRefusesAnythingAlreadyThereLinksIncluded) {
+    card_.Write("old", "keep");
+    std::filesystem::create_symlink(card_.Root() / "target", card_.Root() / "link");
+    EXPECT_EQ(File::Open("old", File::Mode::CreateNew), nullptr);
+    EXPECT_EQ(File::Open("link", File::Mode::CreateNew), nullptr);
+    EXPECT_EQ(card_.Read("old"), "keep");
+    EXPECT_FALSE(card_.Exists("target"));  // the link's target was not created through it
+    auto out = File::Open("fresh", File::Mode::CreateNew);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->Write("x", 1));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(card_.Read("fresh"), "x");
 }
 
 TEST_F(FilesTest, ListDirectoryMarksFoldersAndHiddenFiles) {

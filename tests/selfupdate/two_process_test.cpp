@@ -97,10 +97,11 @@ class TwoProcessTest : public ::testing::Test {
         ::unsetenv("ZEM_SERVICE_URL");
     }
 
-    // A copy of the program, signed for `version` unless nothing is given.
+    // A copy of the program, signed for `version`; unsigned when nothing is given, and then
+    // with a few bytes more, so that it differs from the card's "zem.exe" as a new client does.
     std::string NewClient(std::optional<std::uint32_t> version) {
         const fs::path path = scratch_.Root() / "client.bin";
-        std::ofstream(path, std::ios::binary) << program_;
+        std::ofstream(path, std::ios::binary) << program_ << (version ? "" : "unsigned");
         if (version) {
             EXPECT_EQ(update::SignResult::Signed,
                       update::SignClient(ZEM_DEV_SIGNING_KEY_FILE, path.string(), *version));
@@ -115,7 +116,8 @@ class TwoProcessTest : public ::testing::Test {
                                       ? "Client Update: " + server_.Url(kClientPath)
                                       : UpdaterList(client, scratch_.Root() / "list.bin");
         server_.Route(kUpdatePath, [this, first](const ReceivedRequest&) {
-            return Reply{.body = Logins().empty() ? first : "I: incorrect serial or password"};
+            // The request is recorded before it is answered.
+            return Reply{.body = Logins().size() == 1 ? first : "I: incorrect serial or password"};
         });
         server_.Route(kClientPath, Reply{.body = client, .contentType = "application/exe"});
         server_.Route("/script/get.php", [client](const ReceivedRequest& request) {

@@ -1,0 +1,16 @@
+// "Change user info" (main window button 1007): consent, a login with the window's
+// credentials and, when the service knows them, the registration form again. Runs entirely
+// on the window thread, transfers and dialogs included; the window does not react meanwhile.
+#pragma once
+
+namespace zem::app {
+class CPlovikDlg;
+}
+
+namespace zem::account {
+
+// Window thread. Reports everything in message boxes; leaves the status box reading
+// "Connecting to server..." and the progress controls hidden once it got that far.
+void OnChangeUserInfo(app::CPlovikDlg& window);
+
+}  // namespace zem::account

@@ -1,0 +1,28 @@
+// The two downloads behind "View Privacy Policy": the policy page and its logo, each on a
+// fresh session of its own without a proxy. Called on the thread that runs the consent
+// dialog (the window thread); blocks until both transfers are over.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zem::account {
+
+// The page for a user-interface language: the Japanese one for 1041, the English one else.
+std::string PolicyPageUrl(std::uint16_t uiLanguageId);
+// The logo lies below the page, and its copy at the same place below the stored page.
+std::string PolicyLogoUrl(const std::string& pageUrl);
+
+struct PolicyDownload {
+    int pageResult = 0;  // libcurl results, 0 for success
+    int logoResult = 0;
+    std::optional<long> pageStatus;  // nothing when it could not be read
+    std::string page;
+    std::string logo;
+};
+
+// Both transfers always run, the logo's whatever the page's gave.
+PolicyDownload DownloadPolicy(const std::string& pageUrl);
+
+}  // namespace zem::account

@@ -1,0 +1,20 @@
+// The two steps every registration goes through, for the change-user-info command and the
+// update session alike: consent to the privacy policy, then the registration form, each with
+// the message that tells the user how it ended. Any thread: the dialogs run on the window
+// thread while the caller waits.
+#pragma once
+
+namespace zem::net {
+class HttpSession;
+}
+
+namespace zem::account {
+
+// Runs the consent dialog; true when the user accepted. Otherwise message 45 has been shown.
+bool ObtainConsent();
+
+// Runs the registration form with `session` lent to it, then shows message 46 (sent and
+// accepted), 44 (not sent or not accepted) or 47 (cancelled). Returns the dialog's result.
+int RunRegistrationForm(net::HttpSession& session);
+
+}  // namespace zem::account

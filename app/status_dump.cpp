@@ -1,0 +1,17 @@
+#include "app/status_dump.h"
+
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace zem::app {
+
+bool DumpStatusText(const std::string& statusText) {
+    const std::string path = platform::EnvironmentValue(kStatusDumpVariable);
+    if (path.empty()) return true;
+    auto file = platform::File::Open(path, platform::File::Mode::WriteTruncate);
+    if (!file) return false;
+    bool written = file->Write(statusText.data(), statusText.size());
+    return file->Close() && written;
+}
+
+}  // namespace zem::app

@@ -1,0 +1,313 @@
+// File-list runs through the main window: judging, downloading, ver.dat, the closing notice,
+// the stylesheet, the updater entry, and every way a file can fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "res/control_ids.h"
+#include "tests/update/update_flow_fixture.h"
+#include "update/card_file_download.h"
+
+namespace zem::update::test {
+namespace {
+
+using platform::kMbIconInformation;
+using platform::kMbIconWarning;
+
+const std::string kLoggedIn = "Connecting to server... OK\r\n\r\n";
+const std::string kUpToDate = "Your software is up to date.\r\nNo update is required at this time.";
+const Box kUpToDateBox{kUpToDate, kMbIconInformation};
+const Box kCompleteBox{"Update complete", kMbIconInformation};
+const Box kFailedBox{"Update failed", kMbIconWarning};
+
+std::string Downloaded(const std::string& name, std::size_t bytes) {
+    return "Downloading file: " + name + "\r\n  * " + std::to_string(bytes) + " bytes: OK\r\n\r\n";
+}
+
+class DownloadLoopTest : public UpdateFlowTest {
+  protected:
+    DownloadLoopTest() { server_.Route("/script/logupload.php", zem::test::Reply{.body = "OK"}); }
+
+    const ServedFile readme_{"readme.txt", "hello card"};
+    const ServedFile models_{"Data\\vehicles\\models.csv", "id,make\n1,A\n"};
+    const ServedFile stylesheet_{"Reports\\table.css", "td { color: red }"};
+};
+
+TEST_F(DownloadLoopTest, AllCurrentAsksForNothingButTheClosingNotice) {
+    card_.Write("readme.txt", readme_.content);
+    card_.Write("Data/vehicles/models.csv", models_.content);
+    card_.Write("Reports/table.css", stylesheet_.content);
+    card_.Write("ver.dat", "kept as it is");
+    card_.Write(kStagingPath, "left by a run that was cut short");
+    card_.Write("logs/tool.log", "engine data");
+    AnswerWithList({readme_, models_, stylesheet_});
+    RunSession({.logsOnCard = true});
+
+    EXPECT_EQ(Status(), kLoggedIn + "  * " + kUpToDate);
+    EXPECT_EQ(Boxes(), std::vector<Box>{kUpToDateBox});
+    EXPECT_EQ(GetRequests(), std::vector<std::string>{"f=-1"});
+    // The logs went up before the card was looked at.
+    EXPECT_EQ(RequestPaths(),
+              (std::vector<std::string>{"/script/update.php", "/script/logupload.php",
+                                        "/script/get.php"}));
+    EXPECT_FALSE(card_.Exists("logs"));
+    EXPECT_EQ(card_.Read("ver.dat"), "kept as it is");
+    EXPECT_FALSE(card_.Exists(kStagingPath));
+    EXPECT_FALSE(card_.Exists("AppData"));
+    EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "3/3 Files");
+    EXPECT_TRUE(window_->Visible(res::IDC_COUNTER_BAR));
+    EXPECT_TRUE(window_->Visible(res::IDC_COUNTER_TEXT));
+    EXPECT_FALSE(window_->Visible(res::IDC_FILE_BAR));
+    EXPECT_FALSE(window_->Visible(res::IDC_FILE_TEXT));
+}
+
+TEST_F(DownloadLoopTest, MissingAndStaleFilesAreDownloadedAndRecorded) {
+    card_.Write("readme.txt", readme_.content);
+    card_.Write("Data/vehicles/models.csv", "id,make\n");
+    card_.Write("Reports/2024/table.css", "old report style");
+    AnswerWithList({readme_, models_, stylesheet_});
+    RunSession();
+
+    EXPECT_EQ(Status(), kLoggedIn + Downloaded(models_.name, models_.content.size()) +
+                            Downloaded(stylesheet_.name, stylesheet_.content.size()));
+    EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
+    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=2", "f=-1"}));
+    EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), models_.content);
+    EXPECT_EQ(card_.Read("Reports/table.css"), stylesheet_.content);
+    EXPECT_EQ(card_.Read("ver.dat"),
+              VerDatBytes({RecordFor(readme_), RecordFor(models_), RecordFor(stylesheet_)}));
+    // The new stylesheet went to the report folders that have one and to the viewer's.
+    EXPECT_EQ(card_.Read("Reports/2024/table.css"), stylesheet_.content);
+    EXPECT_EQ(card_.Read("AppData/KZD/Reports/table.css"), stylesheet_.content);
+    EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "3/3 Files");
+    EXPECT_EQ(window_->Text(res::IDC_FILE_TEXT), "");
+    EXPECT_FALSE(window_->Visible(res::IDC_FILE_BAR));
+}
+
+TEST_F(DownloadLoopTest, DigestOfWhatReachedTheCardIsRecorded) {
+    // The service's digest is wrong and its file is not the listed size: what arrived counts.
+    UpdateFileRecord listed = RecordFor(readme_);
+    listed.digest[0] ^= 0xFF;
+    AnswerWithRecords({listed});
+    ServeInstead(0, {.body = "BFshorter"});
+    RunSession();
+    EXPECT_EQ(Status(), kLoggedIn + Downloaded(readme_.name, 7));
+    EXPECT_EQ(card_.Read("readme.txt"), "shorter");
+    UpdateFileRecord recorded = listed;
+    Md5Into("shorter", recorded.digest);
+    EXPECT_EQ(card_.Read("ver.dat"), VerDatBytes({recorded}));
+}
+
+TEST_F(DownloadLoopTest, BatchRunShowsNoOutcomeAndCloses) {
+    struct Case {
+        const char* name;
+        bool stale;
+    };
+    for (const Case& c : {Case{"with a download", true}, Case{"nothing to do", false}}) {
+        SCOPED_TRACE(c.name);
+        platform::DeleteFileAt("ver.dat");
+        card_.Write("readme.txt", c.stale ? "old" : readme_.content);
+        AnswerWithList({readme_});
+        RunSession({.batch = true});
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(window_->Ended());
+        EXPECT_EQ(restarts_, std::vector<platform::WParam>{0});
+        EXPECT_EQ(Status(),
+                  kLoggedIn + (c.stale ? Downloaded(readme_.name, readme_.content.size()) : ""));
+        EXPECT_EQ(card_.Exists("ver.dat"), c.stale);
+    }
+}
+
+TEST_F(DownloadLoopTest, FailureAtOneRecordKeepsEarlierFilesAndStopsTheLoop) {
+    const ServedFile a{"a.txt", "new a"}, b{"b.txt", "new b"}, c{"c.txt", "new c"};
+    card_.Write("b.txt", "old b");
+    card_.Write("Reports/2024/table.css", "old report style");
+    card_.Write("ver.dat", "previous record");
+    AnswerWithList({stylesheet_, a, b, c});
+    ServeInstead(2, {.body = "XXnot a card file"});
+    RunSession();
+
+    EXPECT_EQ(Status(), kLoggedIn + Downloaded(stylesheet_.name, stylesheet_.content.size()) +
+                            Downloaded(a.name, 5) +
+                            "Downloading file: b.txt\r\n  * 15 bytes: Error\r\n\r\n");
+    EXPECT_EQ(Boxes(), (std::vector<Box>{{"Download cannot be completed (3)", 0}, kFailedBox}));
+    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=0", "f=1", "f=2", "f=-1"}));
+    EXPECT_EQ(card_.Read("a.txt"), "new a");
+    EXPECT_EQ(card_.Read("b.txt"), "old b");
+    EXPECT_FALSE(card_.Exists("c.txt"));
+    EXPECT_EQ(card_.Read("ver.dat"), "previous record");
+    EXPECT_EQ(card_.Read("AppData/KZD/Reports/table.css"), stylesheet_.content);
+    EXPECT_EQ(card_.Read("Reports/2024/table.css"), stylesheet_.content);
+    for (int id :
+         {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR, res::IDC_FILE_TEXT}) {
+        EXPECT_TRUE(window_->Visible(id)) << id;
+    }
+    EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "2/4 Files");
+}
+
+TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
+    using platform::FileOp;
+    struct Case {
+        const char* what;
+        ServedFile file;
+        std::optional<zem::test::Reply> reply;  // instead of "BF" and the file
+        std::optional<FileOp> fault;            // on the staging file, or on the folder "New"
+        std::string statusTail;
+        Box box;
+    };
+    const std::string body(100, 'd');
+    const std::string started = "Downloading file: ";
+    const std::vector<Case> cases = {
+        {"cut mid-file",
+         {"Data\\file.bin", body},
+         zem::test::Reply{.body = "BF" + body, .cutAfter = 40},
+         {},
+         started + "Data\\file.bin\r\n ",
+         {"Download cannot be completed (1)", 0}},
+        {"size 0 and missing",
+         {"Data\\empty.bin", ""},
+         {},
+         {},
+         started + "Data\\empty.bin\r\n ",
+         {"Download cannot be completed (2)", 0}},
+        {"longer than the largest file",
+         {"Data\\file.bin", body},
+         zem::test::Reply{.body = "BF" + body + "+"},
+         {},
+         started + "Data\\file.bin\r\n ",
+         {"Download cannot be completed (2)", 0}},
+        {"no prefix",
+         {"Data\\file.bin", body},
+         zem::test::Reply{.body = "FB" + body},
+         {},
+         started + "Data\\file.bin\r\n  * 100 bytes: Error\r\n\r\n",
+         {"Download cannot be completed (3)", 0}},
+        {"leading backslash",
+         {"\\rooted.bin", body},
+         {},
+         {},
+         started + "\\rooted.bin\r\n  * 100 bytes: Error\r\n\r\n",
+         {"Cannot create file (1002)", 0}},
+        {"out of the card",
+         {"..\\outside.bin", body},
+         {},
+         {},
+         started + "..\\outside.bin\r\n  * 100 bytes: Error\r\n\r\n",
+         {"Cannot create file (1002)", 0}},
+        {"folder cannot be made",
+         {"New\\file.bin", body},
+         {},
+         FileOp::CreateDirectory,
+         started + "New\\file.bin\r\n  * 100 bytes: Error\r\n\r\n",
+         {"Cannot create file (1002)", 0}},
+        {"write fails",
+         {"Data\\file.bin", body},
+         {},
+         FileOp::Write,
+         started + "Data\\file.bin\r\n  Error\r\n\r\n",
+         {"Cannot create file (2)", 0}},
+        {"move fails",
+         {"Data\\file.bin", body},
+         {},
+         FileOp::Rename,
+         started + "Data\\file.bin\r\n  * 100 bytes: Error\r\n\r\n",
+         {"Cannot create file (2)", 0}},
+    };
+    const ServedFile first{"first.txt", "current"};
+    card_.Write("first.txt", first.content);
+    card_.Write("Data/file.bin", "old file");
+    card_.Write("ver.dat", "previous record");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerWithList({first, c.file});
+        ServeInstead(1, c.reply.value_or(zem::test::Reply{.body = "BF" + c.file.content}));
+        if (c.fault) {
+            platform::SetFileFaultHook([op = *c.fault](FileOp o, const std::string& path) {
+                return o == op && (path == kStagingPath || path == "New");
+            });
+        }
+        RunSession();
+        platform::SetFileFaultHook(nullptr);
+        EXPECT_EQ(Status(), kLoggedIn + c.statusTail);
+        EXPECT_EQ(Boxes(), (std::vector<Box>{c.box, kFailedBox}));
+        EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=-1"}));
+        EXPECT_EQ(card_.Read("Data/file.bin"), "old file");
+        EXPECT_EQ(card_.Read("ver.dat"), "previous record");
+        EXPECT_FALSE(card_.Exists(kStagingPath));
+        EXPECT_FALSE(card_.Exists("New"));
+        EXPECT_FALSE(std::filesystem::exists(card_.Root().parent_path() / "outside.bin"));
+        EXPECT_FALSE(std::filesystem::exists("/rooted.bin"));
+    }
+}
+
+TEST_F(DownloadLoopTest, VersionStampDecidesWithVerDat) {
+    ServedFile stamped{"Data\\v.dat", "installed v3", 1, "stamp-3"};
+    // The service's digest is that of another file: the stamp test does not look at it.
+    UpdateFileRecord listed = RecordFor(stamped);
+    Md5Into("something else", listed.digest);
+    for (bool withVerDat : {true, false}) {
+        SCOPED_TRACE(withVerDat ? "with ver.dat" : "without ver.dat");
+        card_.Write("Data/v.dat", stamped.content);
+        platform::DeleteFileAt("ver.dat");
+        if (withVerDat) card_.Write("ver.dat", VerDatBytes({RecordFor(stamped)}));
+        AnswerWithRecords({listed});
+        ServeInstead(0, {.body = "BF" + stamped.content});
+        RunSession();
+        if (withVerDat) {
+            EXPECT_EQ(Boxes(), std::vector<Box>{kUpToDateBox});
+            EXPECT_EQ(GetRequests(), std::vector<std::string>{"f=-1"});
+        } else {
+            EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
+            EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=0", "f=-1"}));
+            EXPECT_EQ(card_.Read("ver.dat"), VerDatBytes({RecordFor(stamped)}));
+        }
+    }
+}
+
+TEST_F(DownloadLoopTest, ChangedUpdaterEntryIsFetchedAloneForTheSelfUpdate) {
+    const ServedFile a{"a.txt", "new a"}, b{"b.txt", "new b"};
+    const ServedFile updater{"Support\\updater\\zem.exe", "zem program v2"};
+    UpdateFileRecord installedA = RecordFor({"a.txt", "old a", 0, "old"});
+    for (bool programOnCard : {true, false}) {
+        SCOPED_TRACE(programOnCard ? "older zem.exe" : "no zem.exe");
+        platform::DeleteFileAt("zem.exe");
+        if (programOnCard) card_.Write("zem.exe", "zem program v1");
+        card_.Write("a.txt", "old a");
+        card_.Write("Support/updater/zem.exe", "zem program v1");
+        card_.Write("ver.dat", VerDatBytes({installedA}));
+        AnswerWithList({a, updater, b});
+        RunSession();
+
+        EXPECT_EQ(Status(), kLoggedIn + "Downloading client udate... \r\n" +
+                                Downloaded(updater.name, updater.content.size()));
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(restarts_, std::vector<platform::WParam>{2});
+        EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=-1"}));
+        EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "1/3 Files");
+        EXPECT_EQ(card_.Read("Support/updater/zem.exe"), updater.content);
+        EXPECT_EQ(card_.Read("a.txt"), "old a");
+        EXPECT_FALSE(card_.Exists("b.txt"));
+        // The other files stay described as they were, for the new program to judge.
+        EXPECT_EQ(card_.Read("ver.dat"),
+                  VerDatBytes({installedA, RecordFor(updater), RecordFor(b)}));
+    }
+}
+
+TEST_F(DownloadLoopTest, CurrentProgramWithAStaleCardCopyIsAnOrdinaryDownload) {
+    const ServedFile updater{"Support\\updater\\zem.exe", "zem program v2"};
+    card_.Write("zem.exe", updater.content);
+    card_.Write("readme.txt", readme_.content);
+    card_.Write("Support/updater/zem.exe", "zem program v1");
+    AnswerWithList({readme_, updater});
+    RunSession();
+    EXPECT_EQ(Status(), kLoggedIn + Downloaded(updater.name, updater.content.size()));
+    EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
+    EXPECT_TRUE(restarts_.empty());
+    EXPECT_EQ(card_.Read("Support/updater/zem.exe"), updater.content);
+}
+
+}  // namespace
+}  // namespace zem::update::test

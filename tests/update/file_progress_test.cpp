@@ -1,0 +1,93 @@
+// The per-file percentage a download reports, and the client download's kilobyte counter.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "app/progress_board.h"
+#include "app/window_messages.h"
+#include "update/download_loop.h"
+#include "update/update_session.h"
+
+namespace zem::update {
+namespace {
+
+// A window that takes every hand-off at once and remembers each post with the percentage
+// the board held at that moment.
+class RecordingWindow : public platform::WindowChannel {
+  public:
+    struct Post {
+        unsigned message;
+        std::uint32_t percent;
+        bool handOff;
+    };
+    void Post(unsigned message, platform::WParam, platform::LParam) override {
+        app::ProgressBoard& board = app::GetProgressBoard();
+        posts.push_back({message, board.filePercent, board.fileHandOff.IsRaised()});
+        board.fileHandOff.Clear();
+    }
+    void ShowItem(int, bool) override {}
+    void EnableItem(int, bool) override {}
+    std::vector<struct Post> posts;
+};
+
+class FileProgressTest : public ::testing::Test {
+  protected:
+    FileProgressTest() { job_.hWnd = platform::WindowHandle(window_); }
+    ~FileProgressTest() override {
+        board_.fileSize = 0;
+        board_.filePercent = 0;
+    }
+    std::vector<std::uint32_t> Percents() const {
+        std::vector<std::uint32_t> percents;
+        for (const auto& post : window_->posts) {
+            EXPECT_EQ(post.message, app::WM_FILE_PROGRESS);
+            EXPECT_TRUE(post.handOff);
+            percents.push_back(post.percent);
+        }
+        return percents;
+    }
+
+    std::shared_ptr<RecordingWindow> window_ = std::make_shared<RecordingWindow>();
+    app::WorkerJob job_;
+    app::ProgressBoard& board_ = app::GetProgressBoard();
+};
+
+TEST_F(FileProgressTest, PostedOnlyWhenThePercentageGrowsPrefixIncluded) {
+    board_.fileSize = 100;
+    board_.filePercent = 0;
+    for (std::int64_t now : {0, 1, 1, 49, 50, 50, 100, 101, 102}) {
+        EXPECT_EQ(OnFileProgress(job_, 102, now, 0, 0), 0);
+    }
+    EXPECT_EQ(Percents(), (std::vector<std::uint32_t>{1, 49, 50, 100, 101, 102}));
+}
+
+TEST_F(FileProgressTest, SmallFilesGoPastOneHundredAndNothingOverflows) {
+    board_.fileSize = 1;
+    board_.filePercent = 0;
+    OnFileProgress(job_, 3, 3, 0, 0);  // a 1-byte file with its prefix
+    board_.filePercent = 0;
+    OnFileProgress(job_, 0, std::int64_t{1} << 40, 0, 0);
+    EXPECT_EQ(Percents(),
+              (std::vector<std::uint32_t>{300, std::numeric_limits<std::uint32_t>::max()}));
+}
+
+TEST_F(FileProgressTest, NothingWhileNoFileIsInTransfer) {
+    board_.fileSize = 0;  // the closing notice
+    board_.filePercent = 0;
+    OnFileProgress(job_, 10, 10, 0, 0);
+    EXPECT_TRUE(window_->posts.empty());
+}
+
+TEST_F(FileProgressTest, ClientProgressCountsKilobytesWithoutAHandOff) {
+    EXPECT_EQ(OnClientProgress(job_, 3 * 1024 * 1024 + 1023, 2047, 0, 0), 0);
+    ASSERT_EQ(window_->posts.size(), 1u);
+    EXPECT_EQ(window_->posts[0].message, app::WM_STATUS_UPDATE);
+    EXPECT_FALSE(board_.statusHandOff.IsRaised());
+    EXPECT_EQ(board_.counterTotal, 3072);
+    EXPECT_EQ(board_.counterPos, 1);
+}
+
+}  // namespace
+}  // namespace zem::update

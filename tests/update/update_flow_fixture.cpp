@@ -1,0 +1,155 @@
+#include "tests/update/update_flow_fixture.h"
+
+#include <openssl/evp.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <ostream>
+
+#include "app/main_window_jobs.h"
+#include "app/message_catalog.h"
+#include "platform/files.h"
+#include "res/control_ids.h"
+#include "tests/update/record_bytes.h"
+#include "update/file_list.h"
+
+namespace zem::update::test {
+
+void Md5Into(std::string_view bytes, std::uint8_t (&digest)[kDigestBytes]) {
+    unsigned length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+}
+
+UpdateFileRecord RecordFor(const ServedFile& file) {
+    UpdateFileRecord record{};
+    std::memcpy(record.name, file.name.data(), std::min(file.name.size(), kNameBytes));
+    record.size = static_cast<std::uint32_t>(file.content.size());
+    std::memcpy(record.version, file.version.data(), std::min(file.version.size(), kVersionBytes));
+    record.versionCheck = file.versionCheck;
+    Md5Into(file.content, record.digest);
+    return record;
+}
+
+std::string VerDatBytes(const std::vector<UpdateFileRecord>& records) {
+    std::string bytes(records.size() * kRecordBytes, '\0');
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EncodeRecord(records[i], reinterpret_cast<std::uint8_t*>(bytes.data()) + i * kRecordBytes,
+                     SizeOrder::LittleEndian);
+    }
+    return bytes;
+}
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "{\"" << box.text << "\", 0x" << std::hex << box.flags << std::dec << "}";
+}
+
+UpdateFlowTest::UpdateFlowTest() {
+    app::SetUiLanguageIdForTesting(0x0409);
+    ::setenv("ZEM_SERVICE_URL", server_.BaseUrl().c_str(), 1);
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        ::unsetenv(name);
+    }
+    server_.Route("/script/get.php",
+                  [this](const zem::test::ReceivedRequest& r) { return ServeFile(r); });
+}
+
+UpdateFlowTest::~UpdateFlowTest() {
+    platform::SetFileFaultHook(nullptr);
+    window_.reset();
+    ::unsetenv("ZEM_SERVICE_URL");
+    app::SetUiLanguageIdForTesting(0);
+}
+
+void UpdateFlowTest::AnswerLogin(std::string answer) {
+    AnswerLogin(zem::test::Reply{.body = std::move(answer)});
+}
+
+void UpdateFlowTest::AnswerLogin(zem::test::Reply reply) {
+    server_.Route("/script/update.php", std::move(reply));
+}
+
+void UpdateFlowTest::AnswerWithList(const std::vector<ServedFile>& files) {
+    std::vector<UpdateFileRecord> records;
+    for (const auto& file : files) records.push_back(RecordFor(file));
+    AnswerWithRecords(records);
+    std::lock_guard lock(mutex_);
+    contents_.clear();
+    for (const auto& file : files) contents_.push_back(file.content);
+}
+
+void UpdateFlowTest::AnswerWithRecords(const std::vector<UpdateFileRecord>& records) {
+    AnswerLogin(EncodeFileListAnswer(records));
+}
+
+void UpdateFlowTest::ServeInstead(int index, zem::test::Reply reply) {
+    std::lock_guard lock(mutex_);
+    instead_[index] = std::move(reply);
+}
+
+zem::test::Reply UpdateFlowTest::ServeFile(const zem::test::ReceivedRequest& request) {
+    const int index = std::stoi(request.Field("f"));
+    std::lock_guard lock(mutex_);
+    if (auto it = instead_.find(index); it != instead_.end()) return it->second;
+    if (index < 0 || static_cast<std::size_t>(index) >= contents_.size()) return {.body = ""};
+    return {.body = "BF" + contents_[static_cast<std::size_t>(index)]};
+}
+
+void UpdateFlowTest::RunSession(const SessionOptions& options) {
+    app::MainWindowJobs jobs = app::ProgramJobs();
+    auto programRestart = jobs.restartClient;
+    jobs.restartClient = [this, programRestart](app::CPlovikDlg& window, platform::WParam wParam,
+                                                platform::LParam lParam) {
+        restarts_.push_back(wParam);
+        // Starting a new client is not what these tests are about.
+        if (wParam == 0) programRestart(window, wParam, lParam);
+    };
+    window_.reset();
+    server_.ClearRequests();
+    restarts_.clear();
+    boxesBefore_ = harness_.MessageBoxes().size();
+    dialog_ = std::make_unique<app::CPlovikDlg>(jobs);
+    dialog_->m_bBatch = options.batch;
+    window_.emplace(harness_.Open(*dialog_));
+    if (options.logsOnCard) dialog_->m_szModulePath = (card_.Root() / "zem.exe").string();
+    ASSERT_TRUE(window_->Type(res::IDC_SERIAL, options.serial));
+    ASSERT_TRUE(window_->Type(res::IDC_PASSWORD, options.password));
+    if (!options.notify) {
+        ASSERT_TRUE(window_->Click(res::IDC_NOTIFY));
+    }
+    ASSERT_TRUE(window_->Click(res::IDC_START_UPDATE));
+    if (options.batch) {
+        ASSERT_TRUE(harness_.PumpUntil([&] { return window_->Ended(); }));
+    } else {
+        ASSERT_TRUE(harness_.PumpUntil([&] { return window_->Enabled(res::IDC_START_UPDATE); }));
+    }
+    harness_.PumpPending();
+}
+
+std::string UpdateFlowTest::Status() const {
+    return dialog_->m_strStatus.str();
+}
+
+std::vector<Box> UpdateFlowTest::Boxes() const {
+    std::vector<Box> boxes;
+    const auto records = harness_.MessageBoxes();
+    for (std::size_t i = boxesBefore_; i < records.size(); ++i) {
+        boxes.push_back({records[i].text, records[i].flags});
+    }
+    return boxes;
+}
+
+std::vector<std::string> UpdateFlowTest::GetRequests() const {
+    std::vector<std::string> bodies;
+    for (const auto& request : server_.Requests()) {
+        if (request.path == "/script/get.php") bodies.push_back(request.body);
+    }
+    return bodies;
+}
+
+std::vector<std::string> UpdateFlowTest::RequestPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : server_.Requests()) paths.push_back(request.path);
+    return paths;
+}
+
+}  // namespace zem::update::test

@@ -1,0 +1,71 @@
+#include "update/card_file_download.h"
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "net/http_session.h"
+#include "net/service_interface.h"
+#include "platform/files.h"
+#include "update/create_folder_path.h"
+#include "update/update_file_record.h"
+
+namespace zem::update {
+namespace {
+
+Reception Classify(int result, std::int64_t length) {
+    switch (result) {
+        case CURLE_OK:
+            return length < kMinimumReply ? Reception::OutOfBounds : Reception::Received;
+        case CURLE_FILESIZE_EXCEEDED:
+            return Reception::OutOfBounds;
+        case CURLE_WRITE_ERROR:
+            // With a reply file this is the card: the staging file failed to open or write.
+            return Reception::WriteFailed;
+        default:
+            return Reception::TransferFailed;
+    }
+}
+
+}  // namespace
+
+void PrepareGetRequest(net::HttpSession& session, std::string_view parameters) {
+    session.ClearReply();
+    session.ClearParams();
+    session.SetUrl(net::ServiceUrl(net::kGetPath));
+    session.AddParam(parameters);
+}
+
+void PrepareFileRequest(net::HttpSession& session, std::int64_t index) {
+    PrepareGetRequest(session, "f=" + std::to_string(index));
+}
+
+ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes) {
+    session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
+    session.SetReplyFile(kStagingPath, kFilePrefixBytes);
+    int result = session.Perform();
+    ReceivedReply reply;
+    reply.length = session.ReplyLength() + session.StreamedLength();
+    reply.reception = Classify(result, reply.length);
+    reply.prefixOk = session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
+    if (reply.reception != Reception::Received) RemoveStagingFile();
+    return reply;
+}
+
+Installation InstallStagedFile(const UpdateFileRecord& record) {
+    const std::string name(NameOf(record));
+    Installation outcome = Installation::Installed;
+    if (!IsUsableName(record) || CreateFolderPath(name) != 0) {
+        outcome = Installation::FolderFailed;
+    } else if (!platform::RenameReplace(kStagingPath, name)) {
+        outcome = Installation::FileFailed;
+    }
+    if (outcome != Installation::Installed) RemoveStagingFile();
+    return outcome;
+}
+
+void RemoveStagingFile() {
+    if (platform::PathExists(kStagingPath)) platform::DeleteFileAt(kStagingPath);
+}
+
+}  // namespace zem::update

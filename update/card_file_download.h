@@ -1,0 +1,67 @@
+// One card file from the service: the request "f=<index>" on the update session, the reply
+// streamed into a staging file in the card's root, and the move over the card name once the
+// reply passed its checks. A card name therefore never holds half a file, and memory does not
+// grow with the file's size. Update worker thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zem::net {
+class HttpSession;
+}
+
+namespace zem::update {
+
+struct UpdateFileRecord;
+
+// Where a reply waits until it is moved into place; in the card's root, so that the move is a
+// rename on one file system. A leftover from an interrupted run is removed at the next one.
+inline constexpr const char* kStagingPath = "~zem-staging.tmp";
+
+// The reply's first bytes, kept in memory to be checked; the rest goes to the staging file.
+inline constexpr std::size_t kFilePrefixBytes = 2;
+// Bound for the closing notice's reply, which nobody reads.
+inline constexpr std::int64_t kNoticeReplyLimit = 64 * 1024;
+
+// Readies the session for a POST of `parameters` to the service's file path, with an empty
+// reply and no other parameters.
+void PrepareGetRequest(net::HttpSession& session, std::string_view parameters);
+// The same with "f=<index>".
+void PrepareFileRequest(net::HttpSession& session, std::int64_t index);
+
+enum class Reception {
+    Received,        // the whole reply arrived
+    TransferFailed,  // the transfer failed
+    OutOfBounds,     // shorter than kMinimumReply, or cut off once it grew past the bound
+    WriteFailed,     // the staging file could not be created or written
+};
+
+// Shortest reply that can carry a file: the prefix and one byte.
+inline constexpr std::int64_t kMinimumReply = 3;
+
+struct ReceivedReply {
+    Reception reception = Reception::TransferFailed;
+    std::int64_t length = 0;  // bytes received, prefix included
+    bool prefixOk = false;    // the reply begins with "BF"
+};
+
+// Runs the prepared request into the staging file, accepting at most `maxReplyBytes`.
+ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes);
+
+enum class Installation {
+    Installed,
+    FolderFailed,  // a folder on the way cannot be made, or the name may not be used on the card
+    FileFailed,    // the staged file cannot be moved over `name`
+};
+
+// Makes the folders on the way and moves the staging file over the record's card file in one
+// step. A name that could leave the card is refused before anything is made. On failure the
+// staging file is removed and the card keeps its old file.
+Installation InstallStagedFile(const UpdateFileRecord& record);
+
+// Removes the staging file if there is one. A failure is ignored.
+void RemoveStagingFile();
+
+}  // namespace zem::update

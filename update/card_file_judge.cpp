@@ -1,0 +1,77 @@
+#include "update/card_file_judge.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "net/file_digest.h"
+
+namespace zem::update {
+namespace {
+
+bool SizeMatches(std::int64_t cardSize, const UpdateFileRecord& record) {
+    return cardSize != -1 && cardSize == static_cast<std::int64_t>(record.size);
+}
+
+bool DigestEquals(const net::Digest& digest, const std::uint8_t (&expected)[kDigestBytes]) {
+    return std::memcmp(digest.data(), expected, kDigestBytes) == 0;
+}
+
+// The stored record the version-stamp test compares with: same name, same stamp.
+const UpdateFileRecord* InstalledWithSameVersion(const UpdateFileRecord& record,
+                                                 const VerDatIndex& verDat) {
+    if (!verDat.IsOpen()) return nullptr;
+    const UpdateFileRecord* installed = verDat.Find(NameOf(record));
+    if (!installed) return nullptr;
+    bool sameVersion = std::memcmp(installed->version, record.version, kVersionBytes) == 0;
+    return sameVersion ? installed : nullptr;
+}
+
+}  // namespace
+
+bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat) {
+    if (!IsUsableName(record)) return false;
+    const std::string name(NameOf(record));
+    if (!SizeMatches(net::QueryFileSize(name), record)) return false;
+    const UpdateFileRecord* reference = &record;
+    if (record.versionCheck != 0) {
+        reference = InstalledWithSameVersion(record, verDat);
+        if (!reference) return false;
+    }
+    net::Digest digest{};
+    if (!net::HashFile(name, digest) || !DigestEquals(digest, reference->digest)) return false;
+    std::memcpy(record.digest, digest.data(), kDigestBytes);
+    return true;
+}
+
+std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (NameOf(records[i]) == kUpdaterEntryName) return i;
+    }
+    return std::nullopt;
+}
+
+bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry) {
+    if (!SizeMatches(net::QueryFileSize(kRunningProgramPath), updaterEntry)) return false;
+    net::Digest digest{};
+    if (!net::HashFile(kRunningProgramPath, digest)) return true;
+    return DigestEquals(digest, updaterEntry.digest);
+}
+
+void KeepInstalledRecords(std::vector<UpdateFileRecord>& records, std::size_t updaterEntry,
+                          const VerDatIndex& verDat) {
+    if (!verDat.IsOpen()) return;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i == updaterEntry) continue;
+        if (const UpdateFileRecord* installed = verDat.Find(NameOf(records[i]))) {
+            records[i] = *installed;
+        }
+    }
+}
+
+std::string_view DisplayName(std::string_view name) {
+    std::size_t slash = name.rfind('\\');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace zem::update

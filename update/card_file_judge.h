@@ -1,0 +1,41 @@
+// Whether the card already holds a listed file, and whether the running program is the one
+// the list carries. Update worker thread.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "update/update_file_record.h"
+#include "update/ver_dat.h"
+
+namespace zem::update {
+
+// The card's copy of this program in the file list, and the program that runs.
+inline constexpr std::string_view kUpdaterEntryName = "Support\\updater\\zem.exe";
+inline constexpr const char* kRunningProgramPath = "zem.exe";
+
+// Decides whether the record's file on the card is current: by size and the list's digest
+// when versionCheck is 0, otherwise by size, the version stamp remembered in ver.dat and the
+// digest remembered with it. A current file's digest goes into the record. A name that could
+// leave the card is never current, and nothing outside the card is looked at.
+bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat);
+
+// The first record that names the updater entry exactly.
+std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records);
+
+// Whether "zem.exe" matches the updater entry by size and digest; a digest that cannot be
+// computed counts as a match once the size does.
+bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry);
+
+// For a run that only fetches the updater entry: every other record takes the place of its
+// ver.dat counterpart, so that ver.dat written at the end still describes those files as they
+// were. Records without a counterpart stay as listed.
+void KeepInstalledRecords(std::vector<UpdateFileRecord>& records, std::size_t updaterEntry,
+                          const VerDatIndex& verDat);
+
+// The part of the name after its last backslash.
+std::string_view DisplayName(std::string_view name);
+
+}  // namespace zem::update

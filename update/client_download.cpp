@@ -1,0 +1,52 @@
+#include "update/client_download.h"
+
+#include <string>
+
+#include "app/window_messages.h"
+#include "net/http_session.h"
+#include "platform/files.h"
+#include "update/session_messages.h"
+#include "update/update_session.h"
+
+namespace zem::update {
+namespace {
+
+int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& session) {
+    session.SetProgressCallback(
+        [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
+            return OnClientProgress(job, total, now, upTotal, upNow);
+        });
+    session.SetNarrowUrl(url);
+    session.SetReplyLimit(kClientReplyLimit);
+    session.SetReplyFile(kClientStagingPath);
+    return session.Perform();
+}
+
+}  // namespace
+
+void RemoveClientStagingFile() {
+    if (platform::PathExists(kClientStagingPath)) platform::DeleteFileAt(kClientStagingPath);
+}
+
+void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session) {
+    AppendMessage(job, msg::kDownloadingClient);
+    const std::string url(answer.Bytes().substr(kClientUrlOffset));
+    answer.Release();
+    if (Fetch(job, url, session) != 0) {
+        RemoveClientStagingFile();
+        AppendMessage(job, msg::kStatusError);
+        ShowMessage(msg::kClientDownloadError);
+        return;
+    }
+    if (!platform::RenameReplace(kClientStagingPath, kNewClientPath)) {
+        const int error = platform::LastFileError();
+        RemoveClientStagingFile();
+        AppendMessage(job, msg::kStatusError);
+        ShowCannotCreateFile(error);
+        return;
+    }
+    AppendMessage(job, msg::kStatusOk);
+    job.hWnd.Post(app::WM_RESTART_CLIENT, 1);
+}
+
+}  // namespace zem::update

@@ -1,0 +1,31 @@
+// A new client named by the answer "Client Update: http://...": downloaded to "new_zem.exe"
+// in the working directory, after which the window is asked to verify and start it.
+// Update worker thread.
+#pragma once
+
+#include <cstdint>
+
+#include "app/worker_job.h"
+#include "update/answer_copy.h"
+
+namespace zem::net {
+class HttpSession;
+}
+
+namespace zem::update {
+
+inline constexpr const char* kNewClientPath = "new_zem.exe";
+// The download waits here until it is whole, so that "new_zem.exe" is never half a program.
+inline constexpr const char* kClientStagingPath = "~zem-client.tmp";
+// Longest client accepted.
+inline constexpr std::int64_t kClientReplyLimit = 256ll << 20;
+// Where the URL starts in the answer: after "Client Update: ".
+inline constexpr std::size_t kClientUrlOffset = 15;
+
+// Removes the client's staging file if there is one. A failure is ignored.
+void RemoveClientStagingFile();
+
+// `answer` begins with "Client Update: http://"; `session` is the session's client session.
+void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
+
+}  // namespace zem::update

@@ -1,0 +1,144 @@
+#include "update/update_session.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/append_status.h"
+#include "app/progress_board.h"
+#include "app/window_messages.h"
+#include "net/http_session.h"
+#include "net/proxy_discovery.h"
+#include "net/service_interface.h"
+#include "res/control_ids.h"
+#include "update/answer_copy.h"
+#include "update/card_file_download.h"
+#include "update/client_download.h"
+#include "update/download_loop.h"
+#include "update/file_list.h"
+#include "update/registration_flow.h"
+#include "update/session_messages.h"
+
+namespace zem::update {
+namespace {
+
+constexpr int kProgressControls[] = {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR,
+                                     res::IDC_FILE_TEXT};
+
+// The two sessions of one update; the client session only fetches a new client.
+struct Sessions {
+    net::HttpSession update;
+    net::HttpSession client;
+};
+
+// Serial and password form-encoded, so that neither can add or change a parameter.
+std::string LoginParameters(const app::WorkerJob& job) {
+    std::string body = "serial=" + net::FormEncode(job.serial);
+    body += "&pwd=" + net::FormEncode(job.password);
+    if (job.notify) body += "&notify=1";
+    if (job.batch) body += "&batch=1";
+    body += "&clientversion=";
+    body += net::kClientVersion;
+    return body;
+}
+
+void PrepareWindow(const app::WorkerJob& job) {
+    for (int id : kProgressControls) job.hWnd.ShowItem(id, false);
+    app::ProgressBoard& board = app::GetProgressBoard();
+    board.counterUnit = MessageText(msg::kFilesUnit);
+    board.counterPos = 0;
+    board.statusText = MessageText(msg::kConnecting);
+    app::AppendStatus(job, "");
+}
+
+void UseDiscoveredProxy(Sessions& sessions) {
+    std::string proxy;
+    if (!net::DiscoverProxy(proxy)) return;
+    sessions.update.SetProxy(proxy);
+    sessions.client.SetProxy(proxy);
+}
+
+// True when the reply may be dispatched; otherwise the failure has been reported.
+bool JudgeReply(const app::WorkerJob& job, int result, const net::HttpSession& session) {
+    if (result != 0) {
+        AppendMessage(job, msg::kStatusError);
+        ShowMessage(msg::kCannotConnect);
+        return false;
+    }
+    if (session.ReplyLength() < 2) {
+        AppendMessage(job, msg::kStatusError);
+        ShowMessage(msg::kInvalidResponse);
+        return false;
+    }
+    AppendMessage(job, msg::kStatusOk);
+    return true;
+}
+
+unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
+    const std::string_view bytes = answer.Bytes();
+    switch (bytes.front()) {
+        case 'C':
+            if (bytes.starts_with(net::kClientUpdatePrefix)) {
+                DownloadClient(job, std::move(answer), sessions.client);
+            } else {
+                ShowMessage(msg::kInvalidResponse);
+            }
+            return 0;
+        case 'I':
+            ShowMessage(msg::kIncorrectLogin);
+            return 0;
+        case 'L':
+            return RunFileList(job, std::move(answer), sessions.update);
+        case 'P':
+            AskToRegisterAgain(job, sessions.update);
+            return 0;
+        case 'U':
+            RegisterUser(job, sessions.update);
+            return 0;
+        default:
+            AppendMessage(job, msg::kStatusError);
+            ShowMessage(msg::kInvalidResponse, platform::kMbIconWarning);
+            return 0;
+    }
+}
+
+}  // namespace
+
+unsigned RunUpdate(app::WorkerJob& job) {
+    if (job.serial.empty() || job.password.empty()) {
+        ShowMessage(msg::kNeedCredentials);
+        return 0;
+    }
+    PrepareWindow(job);
+    // Left by a session that was cut short.
+    RemoveStagingFile();
+    RemoveClientStagingFile();
+    Sessions sessions;
+    UseDiscoveredProxy(sessions);
+    sessions.update.AddParam(LoginParameters(job));
+    sessions.update.SetUrl(net::ServiceUrl(net::kUpdatePath));
+    // The longest answer is the longest file list.
+    sessions.update.SetReplyLimit(static_cast<std::int64_t>(kFileListMaximumBytes));
+    const int result = sessions.update.Perform();
+    if (!JudgeReply(job, result, sessions.update)) return 0;
+    std::optional<AnswerCopy> answer = AnswerCopy::Of(sessions.update.Reply());
+    if (!answer) {
+        ShowMessage(msg::kMemoryError);
+        return 0;
+    }
+    return Dispatch(job, std::move(*answer), sessions);
+}
+
+int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
+                     std::int64_t downloadNow, std::int64_t, std::int64_t) {
+    auto kilobytes = [](std::int64_t bytes) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes)) / 1024;
+    };
+    app::ProgressBoard& board = app::GetProgressBoard();
+    board.counterTotal = kilobytes(downloadTotal);
+    board.counterPos = kilobytes(downloadNow);
+    job.hWnd.Post(app::WM_STATUS_UPDATE);
+    return 0;
+}
+
+}  // namespace zem::update
