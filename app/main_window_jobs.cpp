@@ -3,7 +3,8 @@
 #include "account/change_user_info.h"
 #include "app/plovik_dlg.h"
 #include "device/manual_download.h"
-#include "update/batch_end.h"
+#include "platform/system.h"
+#include "update/self_update.h"
 #include "update/update_session.h"
 
 namespace zem::app {
@@ -26,9 +27,10 @@ MainWindowJobs ProgramJobs() {
     jobs.runUpdate = [](WorkerJob& job) { return update::RunUpdate(job); };
     jobs.downloadManual = device::DownloadManual;
     jobs.changeUserInfo = account::OnChangeUserInfo;
-    jobs.restartClient = [](CPlovikDlg& window, platform::WParam wParam, platform::LParam) {
-        if (wParam == 0) update::EndBatchRun(window);
+    jobs.restartClient = [](CPlovikDlg& window, platform::WParam wParam, platform::LParam lParam) {
+        update::OnRestartClient(window, wParam, lParam);
     };
+    jobs.finishClientSwap = [] { update::FinishClientSwap(platform::ModulePath()); };
     return jobs;
 }
 

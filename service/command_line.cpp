@@ -74,9 +74,11 @@ bool ParseSiteUrl(std::string text, ServiceOptions& options) {
 
 ParsedCommand ParseServe(const Arguments& split) {
     ServeCommand serve;
-    if (!split.positional.empty() || !split.flags.empty()) {
-        return {std::nullopt, "unexpected argument"};
+    for (const std::string& flag : split.flags) {
+        if (flag != "--client-once") return {std::nullopt, "unexpected argument"};
+        serve.options.clientOnce = true;
     }
+    if (!split.positional.empty()) return {std::nullopt, "unexpected argument"};
     auto get = [&](const char* name) {
         auto it = split.options.find(name);
         return it == split.options.end() ? std::optional<std::string>() : it->second;
@@ -137,7 +139,7 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage:\n"
            "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
-           " [--threads N]\n"
+           " [--threads N] [--client-once]\n"
            "  zem-service account add --data DIR SERIAL PASSWORD|- [--registered]\n"
            "  zem-service account confirm --data DIR SERIAL\n"
            "  zem-service account list --data DIR\n";

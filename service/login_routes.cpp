@@ -83,7 +83,8 @@ void AnswerUpdate(ServiceContext& context, const httplib::Request& request,
         }
         return;
     }
-    if (catalog->client && clientVersion < catalog->client->version) {
+    if (catalog->client && clientVersion < catalog->client->version &&
+        context.TakeClientOffer(login.serial)) {
         ReplyText(response, 200, "Client Update: " + context.BaseUrl(request) + "/client/zem.exe");
         return;
     }

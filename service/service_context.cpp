@@ -36,6 +36,12 @@ void ServiceContext::ReplaceCatalog(std::shared_ptr<const Catalog> catalog) {
     catalog_ = std::move(catalog);
 }
 
+bool ServiceContext::TakeClientOffer(const std::string& serial) {
+    if (!options_.clientOnce) return true;
+    std::lock_guard<std::mutex> lock(offersMutex_);
+    return clientOffered_.insert(serial).second;
+}
+
 std::string ServiceContext::BaseUrl(const httplib::Request& request) const {
     if (!options_.siteUrl.empty()) return options_.siteUrl;
     std::string host = request.get_header_value("Host");

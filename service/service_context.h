@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "service/account_store.h"
 #include "service/catalog.h"
@@ -30,6 +31,9 @@ struct ServiceOptions {
     int listenPort = 0;
     std::string siteUrl;  // public base URL for the URLs in answers; empty: the request's Host
     std::size_t threads = 32;
+    // A newer client is offered to each serial once only: for a demo whose new client is the
+    // same build and so still reports the old version.
+    bool clientOnce = false;
     std::chrono::seconds sessionIdleLimit{2 * 3600};
     std::size_t sessionCapacity = 100'000;
 };
@@ -50,6 +54,10 @@ class ServiceContext {
     void ReplaceCatalog(std::shared_ptr<const Catalog> catalog);
     void SetBoundPort(int port) { boundPort_ = port; }
 
+    // Whether a newer client may be offered to `serial` now; with clientOnce the first call
+    // for a serial says yes and every later one no.
+    bool TakeClientOffer(const std::string& serial);
+
     // "http://host[:port]" for URLs in answers: --site-url, else the request's Host when it is
     // a plain host name, else the listening address.
     std::string BaseUrl(const httplib::Request& request) const;
@@ -66,6 +74,8 @@ class ServiceContext {
     std::mutex catalogMutex_;
     std::shared_ptr<const Catalog> catalog_;
     int boundPort_ = 0;
+    std::mutex offersMutex_;
+    std::unordered_set<std::string> clientOffered_;
 };
 
 // Text answers.

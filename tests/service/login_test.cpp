@@ -86,6 +86,19 @@ TEST_F(LoginTest, OlderClientIsSentToTheNewOne) {
     EXPECT_EQ('U', Login(*client, "SN2", "good2", "340").body[0]);
 }
 
+TEST_F(LoginTest, ClientOnceOffersTheNewClientOncePerSerial) {
+    AddAccount("SN3", "good3", true);
+    WriteFile(Catalog() / "client" / "zem.exe", "new client bytes");
+    WriteFile(Catalog() / "client" / "version", "341");
+    StartService({"--client-once"});
+    auto client = NewClient();
+
+    EXPECT_EQ('I', Login(*client, "SN1", "wrong", "340").body[0]);  // uses up no offer
+    EXPECT_EQ('C', Login(*client, "SN1", "good1", "340").body[0]);
+    EXPECT_EQ('L', Login(*client, "SN1", "good1", "340").body[0]);
+    EXPECT_EQ('C', Login(*client, "SN3", "good3", "340").body[0]);
+}
+
 TEST_F(LoginTest, SiteUrlNamesThePublicAddress) {
     WriteFile(Catalog() / "client" / "zem.exe", "x");
     WriteFile(Catalog() / "client" / "version", "400");

@@ -1,0 +1,39 @@
+// The new program's half of the exchange: it takes the name "zem.exe".
+#include "platform/files.h"
+#include "platform/system.h"
+#include "update/self_update.h"
+
+namespace zem::update {
+namespace {
+
+// The old program is usually still ending when the new one starts.
+constexpr std::uint64_t kRenameBudgetMs = 500;
+constexpr std::size_t kShortestModulePath = 7;
+
+// Tries at once again until the budget counted from `start` is spent; the first attempt is
+// always made.
+bool RenameWithin(const std::string& from, const std::string& to, std::uint64_t start) {
+    for (;;) {
+        if (platform::RenameNoReplace(from, to)) return true;
+        if (platform::TickCount64() - start >= kRenameBudgetMs) return false;
+    }
+}
+
+}  // namespace
+
+void FinishClientSwap(const std::string& modulePath) {
+    if (modulePath.size() < kShortestModulePath) return;
+    // The program runs from the working directory, so its file name is found there.
+    const std::string own = modulePath.substr(modulePath.find_last_of("\\/") + 1);
+    if (own == kClientName) return;
+    const std::uint64_t start = platform::TickCount64();
+    if (!RenameWithin(kClientName, kOldClientName, start)) return;
+    if (!RenameWithin(own, kClientName, start)) {
+        platform::RenameNoReplace(kOldClientName, kClientName);
+        return;
+    }
+    // Should this fail, the file stays until a later swap or the user removes it.
+    platform::DeleteFileAt(kOldClientName);
+}
+
+}  // namespace zem::update

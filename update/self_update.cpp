@@ -1,0 +1,50 @@
+#include "update/self_update.h"
+
+#include "app/message_catalog.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/ui.h"
+#include "zem_build_settings.h"
+
+namespace zem::update {
+namespace {
+
+// Gives the worker's last posts and the ending program time to settle before the next one.
+constexpr unsigned kPauseBeforeEndMs = 200;
+constexpr app::MessageId kNotVerifiedMessage = 82;
+
+// A client that fails the check is removed, so that nobody starts it by hand either.
+bool AcceptNewClient(const ClientTrust& trust) {
+    const VerifyResult result =
+        VerifyClient(kNewClientName, trust.publicKeyHex, trust.minimumVersion);
+    if (result == VerifyResult::Authentic) return true;
+    platform::DeleteFileAt(kNewClientName);
+    platform::ShowMessageBox(app::GetMessageText(kNotVerifiedMessage),
+                             platform::kMbOk | platform::kMbIconError);
+    return false;
+}
+
+}  // namespace
+
+ClientTrust BuildClientTrust() {
+    return ClientTrust{ZEM_UPDATE_PUBLIC_KEY, kClientVersionNumber};
+}
+
+std::intptr_t OnRestartClient(platform::Dialog& window, platform::WParam wParam, platform::LParam,
+                              const ClientTrust& trust) {
+    if (wParam == 2 && StageUpdaterCopy() != kStaged) return 0;
+    // Every value but 0 starts the new client, and nothing is started unchecked.
+    const bool startClient = wParam != 0;
+    if (startClient && !AcceptNewClient(trust)) return 0;
+    platform::SleepMilliseconds(kPauseBeforeEndMs);
+    if (startClient) {
+        platform::SetExecutable(kNewClientName);
+        // Not checked: this program ends either way, and "zem.exe" is still in place.
+        platform::StartProgram(kNewClientName, {"/e"});
+    }
+    window.EndDialog(0);
+    return 0;
+}
+
+}  // namespace zem::update

@@ -1,0 +1,74 @@
+// Staging the card's updater copy as the new client.
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "app/format_text.h"
+#include "app/message_catalog.h"
+#include "net/file_digest.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+#include "update/self_update.h"
+
+namespace zem::update {
+namespace {
+
+// The copy goes through a buffer of at most this size: memory does not grow with the file.
+constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr app::MessageId kMemoryErrorMessage = 54;
+constexpr app::MessageId kCannotCreateMessage = 58;
+// The number shown in message 58: which of the two files failed.
+constexpr int kUpdaterCopyUnreadable = 1;
+constexpr int kNewClientNotCreated = 2;
+
+void ShowCannotCreate(int which) {
+    platform::ShowMessageBox(app::FormatText(app::GetMessageText(kCannotCreateMessage), which),
+                             platform::kMbOk);
+}
+
+// Copies exactly `size` bytes; an empty copy counts as a short read.
+int CopyBytes(platform::File& in, platform::File& out, std::int64_t size, char* buffer,
+              std::size_t bufferSize) {
+    if (size == 0) return kStageShortRead;
+    for (std::int64_t left = size; left > 0;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, bufferSize));
+        const std::int64_t got = in.Read(buffer, want);
+        if (got <= 0) return kStageShortRead;
+        if (!out.Write(buffer, static_cast<std::size_t>(got))) return kStageShortWrite;
+        left -= got;
+    }
+    // A failed flush means the bytes did not all reach the card.
+    return out.Close() ? kStaged : kStageShortWrite;
+}
+
+}  // namespace
+
+int StageUpdaterCopy() {
+    const std::int64_t size = net::QueryFileSize(kUpdaterCopyName);
+    if (size < 0) return kStageNoCopy;
+    auto in = platform::File::Open(kUpdaterCopyName, platform::File::Mode::Read);
+    if (!in) {
+        ShowCannotCreate(kUpdaterCopyUnreadable);
+        return kStageOpenFailed;
+    }
+    auto out = platform::File::Open(kNewClientName, platform::File::Mode::WriteTruncate);
+    if (!out) {
+        ShowCannotCreate(kNewClientNotCreated);
+        return kStageOpenFailed;
+    }
+    const std::size_t bufferSize =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, kCopyChunk));
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
+    int result = kStageOpenFailed;
+    if (buffer) result = CopyBytes(*in, *out, size, buffer.get(), bufferSize);
+    if (result != kStaged) {
+        // No half-written client is left for anyone to start.
+        out.reset();
+        platform::DeleteFileAt(kNewClientName);
+    }
+    if (!buffer)
+        platform::ShowMessageBox(app::GetMessageText(kMemoryErrorMessage), platform::kMbOk);
+    return result;
+}
+
+}  // namespace zem::update
