@@ -26,10 +26,11 @@ void HandleSetDir(ServiceContext& context, const httplib::Request& request,
     }
 }
 
+// The body may have been left half read: the connection ends with the answer.
 void ReplyUploadFailure(httplib::Response& response, LogUploadReceiver::Failure failure) {
+    response.set_header("Connection", "close");
     switch (failure) {
         case LogUploadReceiver::Failure::TooLarge:
-            response.set_header("Connection", "close");
             ReplyText(response, 413, "Error: upload too large");
             return;
         case LogUploadReceiver::Failure::Storage:
@@ -41,6 +42,13 @@ void ReplyUploadFailure(httplib::Response& response, LogUploadReceiver::Failure 
     }
 }
 
+// A refusal before the body was read leaves its bytes on the connection, where they would be
+// taken for the next request; the connection ends with the answer instead.
+void RefuseUnread(httplib::Response& response, int status, const char* text) {
+    response.set_header("Connection", "close");
+    ReplyText(response, status, text);
+}
+
 void HandleUpload(ServiceContext& context, const httplib::Request& request,
                   httplib::Response& response, const httplib::ContentReader& reader) {
     std::string serial;
@@ -49,15 +57,15 @@ void HandleUpload(ServiceContext& context, const httplib::Request& request,
             serial = session.serial;
             dir = session.logDir;
         })) {
-        ReplyText(response, 403, "Error: no session");
+        RefuseUnread(response, 403, "Error: no session");
         return;
     }
     if (!dir) {
-        ReplyText(response, 400, "Error: folder refused");
+        RefuseUnread(response, 400, "Error: folder refused");
         return;
     }
     if (!request.is_multipart_form_data()) {
-        ReplyText(response, 400, "Error: malformed upload");
+        RefuseUnread(response, 400, "Error: malformed upload");
         return;
     }
     LogUploadReceiver receiver(context.IncomingDir(), kLogUploadBodyLimit);
