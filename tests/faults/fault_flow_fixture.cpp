@@ -70,6 +70,8 @@ zem::test::Reply FaultFlowTest::StoreLog(const zem::test::ReceivedRequest& reque
         if (part.name == "name") name = part.content;
         if (part.name == "file") content = part.content;
     }
+    // A request cut short on its way in carries no whole form: nothing is stored.
+    if (name.empty()) return {.status = 400, .body = "Error: no file"};
     std::lock_guard lock(logMutex_);
     if (auto fault = logFaults_.find(name); fault != logFaults_.end()) return fault->second;
     stored_[name] = content;
