@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "net/utf8.h"
 #include "platform/files.h"
@@ -29,7 +30,20 @@ int OnTransferInfo(void* callback, curl_off_t downloadTotal, curl_off_t download
     return progress ? progress(downloadTotal, downloadNow, uploadTotal, uploadNow) : 0;
 }
 
+std::mutex g_defaultLimitsMutex;
+TransferLimits g_defaultLimits;
+
 }  // namespace
+
+TransferLimits DefaultTransferLimits() {
+    std::lock_guard lock(g_defaultLimitsMutex);
+    return g_defaultLimits;
+}
+
+void SetDefaultTransferLimits(const TransferLimits& limits) {
+    std::lock_guard lock(g_defaultLimitsMutex);
+    g_defaultLimits = limits;
+}
 
 struct HttpSession::ReplyFile {
     std::string path;

@@ -46,6 +46,11 @@ struct TransferLimits {
     long stallSeconds = 120;
 };
 
+// The limits a session starts with when it is given none. Tests shorten the stall period
+// here; set it before the sessions are made. Any thread.
+TransferLimits DefaultTransferLimits();
+void SetDefaultTransferLimits(const TransferLimits& limits);
+
 // Called during a transfer with the byte counts so far (totals are 0 while unknown).
 // A non-zero return aborts the transfer.
 using ProgressCallback = std::function<int(std::int64_t downloadTotal, std::int64_t downloadNow,
@@ -53,7 +58,7 @@ using ProgressCallback = std::function<int(std::int64_t downloadTotal, std::int6
 
 class HttpSession {
   public:
-    explicit HttpSession(const TransferLimits& limits = {});
+    explicit HttpSession(const TransferLimits& limits = DefaultTransferLimits());
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;

@@ -25,6 +25,16 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
+// Copies through a file beside the target that then replaces it, so that a copy cut short (a
+// full card) leaves the old stylesheet in place rather than half of the new one.
+void ReplaceWithCopy(const std::string& from, const std::string& to) {
+    const std::string temporary = to + ".tmp";
+    if (platform::CopyFileTo(from, temporary, false) && platform::RenameReplace(temporary, to)) {
+        return;
+    }
+    platform::DeleteFileAt(temporary);
+}
+
 }  // namespace
 
 void RefreshStylesheetCopies(const std::string& source, const std::string& folder) {
@@ -35,8 +45,7 @@ void RefreshStylesheetCopies(const std::string& source, const std::string& folde
         if (entry.isDirectory) {
             RefreshStylesheetCopies(source, Join(folder, entry.name));
         } else if (folder != source && entry.name == kStylesheetName) {
-            platform::CopyFileTo(Join(source, kStylesheetName), Join(folder, kStylesheetName),
-                                 false);
+            ReplaceWithCopy(Join(source, kStylesheetName), Join(folder, kStylesheetName));
         }
     }
 }
@@ -48,8 +57,7 @@ void InstallReportStylesheet(const std::string& root) {
     platform::CreateDirectoryAt(Join(root, "AppData"));
     platform::CreateDirectoryAt(Join(root, "AppData\\KZD"));
     platform::CreateDirectoryAt(Join(root, "AppData\\KZD\\Reports"));
-    platform::CopyFileTo(Join(source, kStylesheetName),
-                         Join(root, "AppData\\KZD\\Reports\\table.css"), false);
+    ReplaceWithCopy(Join(source, kStylesheetName), Join(root, "AppData\\KZD\\Reports\\table.css"));
 }
 
 void InstallReportStylesheet() {
