@@ -37,5 +37,20 @@ TEST(TestServerTest, RequestIsRecordedBeforeTheAnswerAndResponderSeesIt) {
     EXPECT_FALSE(server.WaitForRequests(2, 50ms));
 }
 
+TEST(TestServerTest, StarRouteAnswersOnlyPathsWithoutARouteOfTheirOwn) {
+    TestServer server;
+    server.Route("/own", Reply{.body = "own"});
+    auto fetch = [&](const std::string& path) {
+        net::HttpSession session;
+        session.SetUrl(server.Url(path));
+        EXPECT_EQ(session.Perform(), CURLE_OK);
+        return std::to_string(session.ResponseCode()) + " " + std::string(session.Reply());
+    };
+    EXPECT_EQ(fetch("/any/where"), "404 no route");
+    server.Route("*", Reply{.body = "other"});
+    EXPECT_EQ(fetch("/own"), "200 own");
+    EXPECT_EQ(fetch("/any/where"), "200 other");
+}
+
 }  // namespace
 }  // namespace zem::test

@@ -241,6 +241,7 @@ void TestServer::Handle(const httplib::Request& request, httplib::Response& resp
 Responder TestServer::ResponderFor(const std::string& path) const {
     std::lock_guard lock(mutex_);
     auto route = routes_.find(path);
+    if (route == routes_.end()) route = routes_.find("*");
     return route == routes_.end() ? Responder() : route->second;
 }
 

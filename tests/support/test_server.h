@@ -117,7 +117,8 @@ class TestServer {
     std::string Url(std::string_view path) const;  // BaseUrl() followed by path
     std::string ProxyAddress() const;              // "127.0.0.1:<port>"
 
-    // What `path` (without query) answers from now on; a path without a route gets 404.
+    // What `path` (without query) answers from now on. A path without a route of its own gets
+    // the "*" route when there is one, else 404.
     void Route(const std::string& path, Reply reply);
     void Route(const std::string& path, Responder responder);
 
