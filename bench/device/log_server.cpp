@@ -3,14 +3,13 @@
 // the last count (an upload counts only with its two parts). Prints its port, then serves until
 // its standard input closes or the time limit passes.
 // Usage: device_log_server [SECONDS]
-#include <poll.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/serve_until_closed.h"
 #include "tests/support/test_server.h"
 
 namespace {
@@ -36,13 +35,6 @@ int main(int argc, char** argv) {
     server.Route(kSetDirPath, zem::test::Reply{});
     server.Route(kUploadPath, zem::test::Reply{});
     server.Route("/count", [&server](const zem::test::ReceivedRequest&) { return Count(server); });
-    std::printf("%d\n", server.Port());
-    std::fflush(stdout);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    while (std::chrono::steady_clock::now() < deadline) {
-        char c;
-        if (::poll(&input, 1, 200) > 0 && ::read(STDIN_FILENO, &c, 1) <= 0) break;
-    }
+    zem::test::AnnouncePortAndServe(server, seconds);
     return 0;
 }

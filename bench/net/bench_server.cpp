@@ -1,8 +1,6 @@
 // Serves /big, a body of the given size made from a fixed block of bytes, on 127.0.0.1. Prints
 // its port, then serves until its standard input closes or the time limit passes.
 // Usage: net_bench_server BYTES [SECONDS]
-#include <poll.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/serve_until_closed.h"
 #include "tests/support/test_server.h"
 
 namespace {
@@ -51,13 +50,6 @@ int main(int argc, char** argv) {
     Block();
     zem::test::TestServer server;
     server.Route("/big", zem::test::Reply::Stream(bytes, FillFromBlock));
-    std::printf("%d\n", server.Port());
-    std::fflush(stdout);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    while (std::chrono::steady_clock::now() < deadline) {
-        char c;
-        if (::poll(&input, 1, 200) > 0 && ::read(STDIN_FILENO, &c, 1) <= 0) break;
-    }
+    zem::test::AnnouncePortAndServe(server, seconds);
     return 0;
 }
