@@ -36,6 +36,10 @@ struct ServiceOptions {
     bool clientOnce = false;
     std::chrono::seconds sessionIdleLimit{2 * 3600};
     std::size_t sessionCapacity = 100'000;
+    // An idle connection (no byte of a next request) ends after this.
+    std::chrono::milliseconds idleLimit{5000};
+    // Connections open at once from one address; 0: no bound (behind a proxy).
+    std::size_t perPeerConnections = 64;
 };
 
 class ServiceContext {
