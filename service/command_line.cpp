@@ -1,6 +1,7 @@
 #include "service/command_line.h"
 
 #include <charconv>
+#include <functional>
 #include <map>
 
 namespace zem::service {
@@ -15,7 +16,9 @@ struct Arguments {
 
 bool TakesValue(const std::string& option) {
     return option == "--catalog" || option == "--data" || option == "--listen" ||
-           option == "--site-url" || option == "--threads";
+           option == "--site-url" || option == "--threads" || option == "--login-fail-limit" ||
+           option == "--login-fail-limit-address" || option == "--login-fail-window" ||
+           option == "--max-per-address";
 }
 
 std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
@@ -72,6 +75,40 @@ bool ParseSiteUrl(std::string text, ServiceOptions& options) {
     return true;
 }
 
+// The bounds on logins and connections; 0 turns a count bound off.
+template <typename Get>
+ParsedCommand ParseBounds(const Get& get, ServeCommand& serve) {
+    struct Bound {
+        const char* option;
+        int low;
+        int high;
+        std::function<void(int)> apply;
+    };
+    ServiceOptions& options = serve.options;
+    const Bound bounds[] = {
+        {"--login-fail-limit", 0, 1'000'000,
+         [&](int v) { options.logins.failuresPerSerial = static_cast<std::size_t>(v); }},
+        {"--login-fail-limit-address", 0, 1'000'000,
+         [&](int v) { options.logins.failuresPerAddress = static_cast<std::size_t>(v); }},
+        {"--login-fail-window", 1, 7 * 86400,
+         [&](int v) { options.logins.failureWindow = std::chrono::seconds(v); }},
+        {"--max-per-address", 0, 1'000'000,
+         [&](int v) { options.perPeerConnections = static_cast<std::size_t>(v); }},
+    };
+    for (const Bound& bound : bounds) {
+        auto text = get(bound.option);
+        if (!text) continue;
+        auto value = ParseNumber(*text, bound.low, bound.high);
+        if (!value) {
+            return {std::nullopt, std::string(bound.option) + " wants a number from " +
+                                      std::to_string(bound.low) + " to " +
+                                      std::to_string(bound.high)};
+        }
+        bound.apply(*value);
+    }
+    return {serve, {}};
+}
+
 ParsedCommand ParseServe(const Arguments& split) {
     ServeCommand serve;
     for (const std::string& flag : split.flags) {
@@ -99,7 +136,7 @@ ParsedCommand ParseServe(const Arguments& split) {
         if (!count) return {std::nullopt, "--threads wants a number from 1 to 1024"};
         serve.options.threads = static_cast<std::size_t>(*count);
     }
-    return {serve, {}};
+    return ParseBounds(get, serve);
 }
 
 ParsedCommand ParseAccount(const std::string& verb, const Arguments& split) {
@@ -140,6 +177,8 @@ std::string UsageText() {
     return "usage:\n"
            "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
            " [--threads N] [--client-once]\n"
+           "      [--login-fail-limit N] [--login-fail-limit-address N] [--login-fail-window S]\n"
+           "      [--max-per-address N]\n"
            "  zem-service account add --data DIR SERIAL PASSWORD|- [--registered]\n"
            "  zem-service account confirm --data DIR SERIAL\n"
            "  zem-service account list --data DIR\n";

@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -128,6 +129,7 @@ bool ConnectionGate::Run(UniqueFd listener) {
     wake_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!listener_.Valid() || !epoll_.Valid() || !wake_.Valid()) return false;
     workers_ = std::make_unique<WorkerPool>(std::max<std::size_t>(settings_.workers, 1));
+    laneWorkers_ = std::make_unique<WorkerPool>(std::max<std::size_t>(settings_.laneWorkers, 1));
     Watch(listener_.Get());
     Watch(wake_.Get());
     std::vector<epoll_event> events(256);
@@ -153,6 +155,7 @@ bool ConnectionGate::Run(UniqueFd listener) {
         if (connection->state == Connection::State::InWorker) ::shutdown(fd, SHUT_RDWR);
     }
     workers_->Shutdown();
+    laneWorkers_->Shutdown();
     connections_.clear();
     return true;
 }
@@ -262,7 +265,9 @@ void ConnectionGate::Dispatch(Connection& connection) {
     if (connection.watched) ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
     connection.watched = false;
     Connection* handed = &connection;
-    workers_->Enqueue([this, fd, handed] {
+    const std::vector<std::string>& lane = settings_.lanePaths;
+    bool inLane = std::find(lane.begin(), lane.end(), connection.framer->Path()) != lane.end();
+    (inLane ? laneWorkers_ : workers_)->Enqueue([this, fd, handed] {
         bool keep = handler_(fd, handed->request, handed->remote, handed->local);
         handed->request = FramedRequest();
         {

@@ -35,6 +35,10 @@ struct GateSettings {
     std::size_t memoryBodyBytes = 1 << 20;  // larger bodies go to a spool file
     std::filesystem::path spoolDir;
     std::chrono::milliseconds writeStall{15000};
+    // Requests for these paths (the slow, CPU-bound ones) have workers of their own, so that
+    // a burst of them does not queue the others behind it.
+    std::vector<std::string> lanePaths;
+    std::size_t laneWorkers = 1;
 };
 
 // One whole request on a worker; true keeps the connection for the next one.
@@ -78,6 +82,7 @@ class ConnectionGate {
     UniqueFd wake_;
     std::atomic<bool> stopping_{false};
     std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<WorkerPool> laneWorkers_;
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, std::size_t> perPeer_;
     std::mutex returnedMutex_;

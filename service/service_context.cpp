@@ -24,6 +24,7 @@ ServiceContext::ServiceContext(ServiceOptions options, std::unique_ptr<AccountSt
     : options_(std::move(options)),
       accounts_(std::move(accounts)),
       sessions_(options_.sessionIdleLimit, options_.sessionCapacity),
+      logins_(options_.logins),
       catalog_(std::move(catalog)) {}
 
 std::shared_ptr<const Catalog> ServiceContext::CurrentCatalog() {

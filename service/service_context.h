@@ -16,6 +16,7 @@
 
 #include "service/account_store.h"
 #include "service/catalog.h"
+#include "service/login_guard.h"
 #include "service/session_table.h"
 
 namespace zem::service {
@@ -40,6 +41,7 @@ struct ServiceOptions {
     std::chrono::milliseconds idleLimit{5000};
     // Connections open at once from one address; 0: no bound (behind a proxy).
     std::size_t perPeerConnections = 64;
+    LoginLimits logins;
 };
 
 class ServiceContext {
@@ -50,6 +52,7 @@ class ServiceContext {
     const ServiceOptions& Options() const { return options_; }
     AccountStore& Accounts() { return *accounts_; }
     SessionTable& Sessions() { return sessions_; }
+    LoginGuard& Logins() { return logins_; }
     std::filesystem::path LogsDir() const { return options_.dataDir / "logs"; }
     // Where uploads are received before they are moved into place (same file system).
     std::filesystem::path IncomingDir() const { return LogsDir() / ".incoming"; }
@@ -75,6 +78,7 @@ class ServiceContext {
     ServiceOptions options_;
     std::unique_ptr<AccountStore> accounts_;
     SessionTable sessions_;
+    LoginGuard logins_;
     std::mutex catalogMutex_;
     std::shared_ptr<const Catalog> catalog_;
     int boundPort_ = 0;

@@ -1,6 +1,7 @@
 #include "service/service_server.h"
 
 #include <exception>
+#include <thread>
 
 #include "service/listen_socket.h"
 #include "service/request_log.h"
@@ -99,6 +100,9 @@ void ServiceServer::Configure() {
     gate.idleLimit = options.idleLimit;
     gate.perPeerConnections = options.perPeerConnections;
     gate.spoolDir = context_->IncomingDir();
+    // Logins spend most of their time in the password hash, one per core at most.
+    gate.lanePaths = {"/script/update.php", "/script/manual.php"};
+    gate.laneWorkers = std::max(1u, std::thread::hardware_concurrency());
     gate_ = std::make_unique<ConnectionGate>(
         gate,
         [this](int socket, FramedRequest& request, const Endpoint& remote, const Endpoint& local) {
