@@ -18,7 +18,8 @@ bool TakesValue(const std::string& option) {
     return option == "--catalog" || option == "--data" || option == "--listen" ||
            option == "--site-url" || option == "--threads" || option == "--login-fail-limit" ||
            option == "--login-fail-limit-address" || option == "--login-fail-window" ||
-           option == "--max-per-address";
+           option == "--max-per-address" || option == "--idle-timeout" ||
+           option == "--request-timeout";
 }
 
 std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
@@ -92,6 +93,9 @@ ParsedCommand ParseBounds(const Get& get, ServeCommand& serve) {
          [&](int v) { options.logins.failuresPerAddress = static_cast<std::size_t>(v); }},
         {"--login-fail-window", 1, 7 * 86400,
          [&](int v) { options.logins.failureWindow = std::chrono::seconds(v); }},
+        {"--idle-timeout", 1, 3600, [&](int v) { options.idleLimit = std::chrono::seconds(v); }},
+        {"--request-timeout", 1, 3600,
+         [&](int v) { options.requestLimit = std::chrono::seconds(v); }},
         {"--max-per-address", 0, 1'000'000,
          [&](int v) { options.perPeerConnections = static_cast<std::size_t>(v); }},
     };
@@ -178,7 +182,7 @@ std::string UsageText() {
            "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
            " [--threads N] [--client-once]\n"
            "      [--login-fail-limit N] [--login-fail-limit-address N] [--login-fail-window S]\n"
-           "      [--max-per-address N]\n"
+           "      [--max-per-address N] [--idle-timeout S] [--request-timeout S]\n"
            "  zem-service account add --data DIR SERIAL PASSWORD|- [--registered]\n"
            "  zem-service account confirm --data DIR SERIAL\n"
            "  zem-service account list --data DIR\n";

@@ -39,6 +39,9 @@ struct ServiceOptions {
     std::size_t sessionCapacity = 100'000;
     // An idle connection (no byte of a next request) ends after this.
     std::chrono::milliseconds idleLimit{5000};
+    // A request's head must arrive within this, and its body within this plus its length at
+    // the floor rate.
+    std::chrono::milliseconds requestLimit{10000};
     // Connections open at once from one address; 0: no bound (behind a proxy).
     std::size_t perPeerConnections = 64;
     LoginLimits logins;

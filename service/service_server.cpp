@@ -98,6 +98,8 @@ void ServiceServer::Configure() {
     gate.limits.uploadBody = kLogUploadBodyLimit;
     gate.limits.uploadPath = std::string(kLogUploadPath);
     gate.idleLimit = options.idleLimit;
+    gate.headDeadline = options.requestLimit;
+    gate.bodyGrace = options.requestLimit;
     gate.perPeerConnections = options.perPeerConnections;
     gate.spoolDir = context_->IncomingDir();
     // Logins spend most of their time in the password hash, one per core at most.

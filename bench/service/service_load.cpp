@@ -76,8 +76,8 @@ void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResu
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Each tool from its own loopback address, as tools in the field come from their own.
-    std::string source = "host!127.1." + std::to_string(tool / 250) + "." +
-                         std::to_string(tool % 250 + 1);
+    std::string source =
+        "host!127.1." + std::to_string(tool / 250) + "." + std::to_string(tool % 250 + 1);
     curl_easy_setopt(curl, CURLOPT_INTERFACE, source.c_str());
     while (!go.load()) std::this_thread::yield();
 
