@@ -19,7 +19,7 @@ bool TakesValue(const std::string& option) {
            option == "--site-url" || option == "--threads" || option == "--login-fail-limit" ||
            option == "--login-fail-limit-address" || option == "--login-fail-window" ||
            option == "--max-per-address" || option == "--idle-timeout" ||
-           option == "--request-timeout";
+           option == "--request-timeout" || option == "--store";
 }
 
 std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
@@ -130,6 +130,10 @@ ParsedCommand ParseServe(const Arguments& split) {
     if (!catalog || !data || !listen)
         return {std::nullopt, "--catalog, --data and --listen are needed"};
     serve.options.catalogDir = *catalog;
+    if (auto store = get("--store")) {
+        if (!IsPostgresUrl(*store)) return {std::nullopt, "--store wants a postgresql:// URL"};
+        serve.options.store = *store;
+    }
     serve.options.dataDir = *data;
     if (!ParseListen(*listen, serve.options)) return {std::nullopt, "--listen wants HOST:PORT"};
     if (auto site = get("--site-url"); site && !ParseSiteUrl(*site, serve.options)) {
@@ -145,19 +149,24 @@ ParsedCommand ParseServe(const Arguments& split) {
 
 ParsedCommand ParseAccount(const std::string& verb, const Arguments& split) {
     auto data = split.options.find("--data");
-    if (data == split.options.end() || split.options.size() != 1) {
-        return {std::nullopt, "account commands take --data DIR"};
+    auto store = split.options.find("--store");
+    bool haveData = data != split.options.end();
+    bool haveStore = store != split.options.end() && IsPostgresUrl(store->second);
+    if (haveData == haveStore || split.options.size() != 1) {
+        return {std::nullopt, "account commands take --data DIR or --store postgresql://..."};
     }
+    std::string dir = haveData ? data->second : std::string();
+    std::string url = haveStore ? store->second : std::string();
     const auto& positional = split.positional;
     bool registered = split.flags.size() == 1 && split.flags[0] == "--registered";
     if (verb == "add" && positional.size() == 2 && (split.flags.empty() || registered)) {
-        return {AccountAddCommand{data->second, positional[0], positional[1], registered}, {}};
+        return {AccountAddCommand{dir, url, positional[0], positional[1], registered}, {}};
     }
     if (verb == "confirm" && positional.size() == 1 && split.flags.empty()) {
-        return {AccountConfirmCommand{data->second, positional[0]}, {}};
+        return {AccountConfirmCommand{dir, url, positional[0]}, {}};
     }
     if (verb == "list" && positional.empty() && split.flags.empty()) {
-        return {AccountListCommand{data->second}, {}};
+        return {AccountListCommand{dir, url}, {}};
     }
     return {std::nullopt, "unknown or incomplete account command"};
 }
@@ -181,11 +190,12 @@ std::string UsageText() {
     return "usage:\n"
            "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
            " [--threads N] [--client-once]\n"
+           "      [--store postgresql://...]\n"
            "      [--login-fail-limit N] [--login-fail-limit-address N] [--login-fail-window S]\n"
            "      [--max-per-address N] [--idle-timeout S] [--request-timeout S]\n"
-           "  zem-service account add --data DIR SERIAL PASSWORD|- [--registered]\n"
-           "  zem-service account confirm --data DIR SERIAL\n"
-           "  zem-service account list --data DIR\n";
+           "  zem-service account add --data DIR|--store URL SERIAL PASSWORD|- [--registered]\n"
+           "  zem-service account confirm --data DIR|--store URL SERIAL\n"
+           "  zem-service account list --data DIR|--store URL\n";
 }
 
 }  // namespace zem::service

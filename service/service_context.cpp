@@ -20,21 +20,25 @@ bool IsPlainHost(std::string_view host) {
 }  // namespace
 
 ServiceContext::ServiceContext(ServiceOptions options, std::unique_ptr<AccountStore> accounts,
-                               std::shared_ptr<const Catalog> catalog)
+                               std::shared_ptr<CatalogShelf> catalogs,
+                               std::unique_ptr<SessionStore> sessions)
     : options_(std::move(options)),
       accounts_(std::move(accounts)),
-      sessions_(options_.sessionIdleLimit, options_.sessionCapacity),
+      sessions_(std::move(sessions)),
       logins_(options_.logins),
-      catalog_(std::move(catalog)) {}
+      catalogs_(std::move(catalogs)) {
+    if (!sessions_) {
+        sessions_ =
+            std::make_unique<SessionTable>(options_.sessionIdleLimit, options_.sessionCapacity);
+    }
+}
 
 std::shared_ptr<const Catalog> ServiceContext::CurrentCatalog() {
-    std::lock_guard<std::mutex> lock(catalogMutex_);
-    return catalog_;
+    return catalogs_->Current();
 }
 
 void ServiceContext::ReplaceCatalog(std::shared_ptr<const Catalog> catalog) {
-    std::lock_guard<std::mutex> lock(catalogMutex_);
-    catalog_ = std::move(catalog);
+    catalogs_->Replace(std::move(catalog));
 }
 
 bool ServiceContext::TakeClientOffer(const std::string& serial) {

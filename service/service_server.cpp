@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "service/listen_socket.h"
+#include "service/postgres_store.h"
 #include "service/request_log.h"
 #include "service/routes.h"
 
@@ -65,9 +66,21 @@ std::unique_ptr<ServiceServer> ServiceServer::Create(const ServiceOptions& optio
         error = load.error;
         return nullptr;
     }
-    auto accounts = AccountStore::Open(options.dataDir, error);
+    auto catalogs = std::make_shared<CatalogShelf>(load.catalog);
+    std::unique_ptr<AccountStore> accounts;
+    std::unique_ptr<SessionStore> sessions;
+    if (options.store.empty()) {
+        accounts = AccountStore::Open(options.dataDir, error);
+    } else {
+        // One connection per worker, so that no request waits for another's.
+        PostgresStores stores = OpenPostgresStores(
+            options.store, catalogs, options.sessionIdleLimit, options.threads + 16, error);
+        accounts = std::move(stores.accounts);
+        sessions = std::move(stores.sessions);
+    }
     if (!accounts) return nullptr;
-    auto context = std::make_unique<ServiceContext>(options, std::move(accounts), load.catalog);
+    auto context = std::make_unique<ServiceContext>(options, std::move(accounts), catalogs,
+                                                    std::move(sessions));
     std::error_code ec;
     std::filesystem::create_directories(context->IncomingDir(), ec);
     if (ec) {
