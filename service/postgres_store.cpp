@@ -11,6 +11,7 @@ namespace {
 // Several instances may start at once: the advisory lock makes them create the tables one
 // after the other.
 constexpr std::string_view kSchema = R"sql(
+SET client_min_messages = warning;
 SELECT pg_advisory_lock(472019);
 CREATE TABLE IF NOT EXISTS accounts (
     serial TEXT PRIMARY KEY,
