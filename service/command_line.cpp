@@ -19,7 +19,7 @@ bool TakesValue(const std::string& option) {
            option == "--site-url" || option == "--threads" || option == "--login-fail-limit" ||
            option == "--login-fail-limit-address" || option == "--login-fail-window" ||
            option == "--max-per-address" || option == "--idle-timeout" ||
-           option == "--request-timeout" || option == "--store";
+           option == "--request-timeout" || option == "--store" || option == "--trust-proxy";
 }
 
 std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
@@ -130,6 +130,7 @@ ParsedCommand ParseServe(const Arguments& split) {
     if (!catalog || !data || !listen)
         return {std::nullopt, "--catalog, --data and --listen are needed"};
     serve.options.catalogDir = *catalog;
+    if (auto proxy = get("--trust-proxy")) serve.options.trustedProxy = *proxy;
     if (auto store = get("--store")) {
         if (!IsPostgresUrl(*store)) return {std::nullopt, "--store wants a postgresql:// URL"};
         serve.options.store = *store;
@@ -190,7 +191,7 @@ std::string UsageText() {
     return "usage:\n"
            "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
            " [--threads N] [--client-once]\n"
-           "      [--store postgresql://...]\n"
+           "      [--store postgresql://...] [--trust-proxy ADDRESS]\n"
            "      [--login-fail-limit N] [--login-fail-limit-address N] [--login-fail-window S]\n"
            "      [--max-per-address N] [--idle-timeout S] [--request-timeout S]\n"
            "  zem-service account add --data DIR|--store URL SERIAL PASSWORD|- [--registered]\n"

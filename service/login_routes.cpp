@@ -116,7 +116,7 @@ void HandleUpdate(ServiceContext& context, const httplib::Request& request,
     auto clientVersion = ClientVersion(*fields);
     Login login;
     if (clientVersion && IsFlag(*fields, "notify") && IsFlag(*fields, "batch")) {
-        login = CheckLogin(context, *fields, request.remote_addr);
+        login = CheckLogin(context, *fields, context.ClientAddress(request));
     }
     switch (login.outcome) {
         case LoginOutcome::Malformed:
@@ -141,7 +141,7 @@ void HandleManual(ServiceContext& context, const httplib::Request& request,
                   httplib::Response& response, const httplib::ContentReader& reader) {
     auto fields = ReadFormFields(reader, response);
     if (!fields) return;
-    Login login = CheckLogin(context, *fields, request.remote_addr);
+    Login login = CheckLogin(context, *fields, context.ClientAddress(request));
     if (login.outcome == LoginOutcome::Malformed) {
         ReplyText(response, 400, "Error: malformed request");
     } else if (login.outcome == LoginOutcome::Failed) {

@@ -12,7 +12,7 @@ namespace {
 // after the other.
 constexpr std::string_view kSchema = R"sql(
 SET client_min_messages = warning;
-SELECT pg_advisory_lock(472019);
+SELECT pg_advisory_xact_lock(472019);
 CREATE TABLE IF NOT EXISTS accounts (
     serial TEXT PRIMARY KEY,
     salt BYTEA NOT NULL,
@@ -40,7 +40,6 @@ CREATE TABLE IF NOT EXISTS sessions (
     last_used TIMESTAMPTZ NOT NULL
 );
 CREATE INDEX IF NOT EXISTS sessions_by_use ON sessions(last_used);
-SELECT pg_advisory_unlock(472019);
 )sql";
 
 constexpr const char* kDuplicateKey = "23505";

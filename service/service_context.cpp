@@ -54,6 +54,14 @@ std::string ServiceContext::BaseUrl(const httplib::Request& request) const {
     return "http://" + options_.listenHost + ":" + std::to_string(boundPort_);
 }
 
+std::string ServiceContext::ClientAddress(const httplib::Request& request) const {
+    if (options_.trustedProxy.empty() || request.remote_addr != options_.trustedProxy) {
+        return request.remote_addr;
+    }
+    std::string forwarded = request.get_header_value("X-Real-IP");
+    return forwarded.empty() || forwarded.size() > 64 ? request.remote_addr : forwarded;
+}
+
 std::string ServiceContext::SessionIdOf(const httplib::Request& request) {
     std::size_t count = request.get_header_value_count("Cookie");
     for (std::size_t i = 0; i < count; ++i) {

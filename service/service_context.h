@@ -49,6 +49,8 @@ struct ServiceOptions {
     // Connections open at once from one address; 0: no bound (behind a proxy).
     std::size_t perPeerConnections = 64;
     LoginLimits logins;
+    // A proxy in front at this address names the client's address in X-Real-IP.
+    std::string trustedProxy;
 };
 
 class ServiceContext {
@@ -81,6 +83,8 @@ class ServiceContext {
     // "http://host[:port]" for URLs in answers: --site-url, else the request's Host when it is
     // a plain host name, else the listening address.
     std::string BaseUrl(const httplib::Request& request) const;
+    // The client's address: the peer's, or what the trusted proxy says it is.
+    std::string ClientAddress(const httplib::Request& request) const;
     // The session id the request's cookie carries, or empty.
     static std::string SessionIdOf(const httplib::Request& request);
 

@@ -47,13 +47,14 @@ bool EndsConnection(const LastAnswer& answer) {
     }
 }
 
-void LogRequest(const httplib::Request& request, const httplib::Response& response) {
+void LogRequest(const std::string& client, const httplib::Request& request,
+                const httplib::Response& response) {
     std::size_t bytes =
         response.content_provider_ ? response.content_length_ : response.body.size();
     lastAnswer = {response.status, response.get_header_value("Connection") == "close"};
     // The path only: query strings and bodies may carry passwords.
     ServiceContext::Log(
-        RequestLogLine(request.remote_addr, request.method, request.path, response.status, bytes));
+        RequestLogLine(client, request.method, request.path, response.status, bytes));
 }
 
 }  // namespace
@@ -132,7 +133,9 @@ void ServiceServer::Configure() {
     server_.set_keep_alive_max_count(1'000'000);
     server_.set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(options.idleLimit).count());
-    server_.set_logger(LogRequest);
+    server_.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        LogRequest(context_->ClientAddress(request), request, response);
+    });
     // The client must not send another request on a connection that ends with this answer.
     server_.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
         if (EndsConnection({response.status, false})) {
