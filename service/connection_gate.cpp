@@ -101,8 +101,15 @@ struct ConnectionGate::Connection {
     Clock::time_point readyAt, headStart, bodyStart, lingerUntil;
 };
 
+// The descriptors exist before any other thread can call Stop.
 ConnectionGate::ConnectionGate(GateSettings settings, RequestHandler handler, LogSink log)
-    : settings_(std::move(settings)), handler_(std::move(handler)), log_(std::move(log)) {}
+    : settings_(std::move(settings)),
+      handler_(std::move(handler)),
+      log_(std::move(log)),
+      epoll_(::epoll_create1(EPOLL_CLOEXEC)),
+      wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (settings_.bodyFloorBytesPerSecond == 0) settings_.bodyFloorBytesPerSecond = 1;
+}
 
 ConnectionGate::~ConnectionGate() {
     Stop();
@@ -125,8 +132,6 @@ void ConnectionGate::Watch(int fd) {
 
 bool ConnectionGate::Run(UniqueFd listener) {
     listener_ = std::move(listener);
-    epoll_ = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
-    wake_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!listener_.Valid() || !epoll_.Valid() || !wake_.Valid()) return false;
     workers_ = std::make_unique<WorkerPool>(std::max<std::size_t>(settings_.workers, 1));
     laneWorkers_ = std::make_unique<WorkerPool>(std::max<std::size_t>(settings_.laneWorkers, 1));
