@@ -4,8 +4,8 @@
 
 #include "account/login_check.h"
 #include "account/registration_flow.h"
+#include "app/main_window.h"
 #include "app/message_catalog.h"
-#include "app/plovik_dlg.h"
 #include "net/http_session.h"
 #include "platform/ui.h"
 #include "res/control_ids.h"
@@ -42,22 +42,22 @@ void ActOnLoginReply(std::string_view reply, net::HttpSession& session) {
 
 }  // namespace
 
-void OnChangeUserInfo(app::CPlovikDlg& window) {
+void OnChangeUserInfo(app::MainWindow& window) {
     net::HttpSession session;
-    window.UpdateData(true);
-    if (window.m_strSerial.empty() || window.m_strPassword.empty()) return Tell(39);
+    if (const app::WorkerJob inputs = window.ReadInputs();
+        inputs.serial.empty() || inputs.password.empty())
+        return Tell(39);
 
     for (int id :
          {res::IDC_COUNTER_BAR, res::IDC_FILE_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_TEXT})
-        window.ShowItem(id, false);
-    window.UpdateData(true);
+        window.ShowControl(id, false);
+    const app::WorkerJob inputs = window.ReadInputs();
 
     if (!ObtainConsent()) return;
 
-    window.m_strStatus = app::GetMessageText(40);
-    window.UpdateData(false);
+    window.ShowStatus(app::GetMessageText(40));
 
-    if (SendLoginRequest(session, window.m_strSerial, window.m_strPassword, window.m_bNotify) != 0)
+    if (SendLoginRequest(session, inputs.serial, inputs.password, inputs.notify) != 0)
         return Tell(41);
     // Later transfers on the session replace its reply.
     const std::string reply(session.Reply());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/dialog_controls.h"
+#include "app/main_window.h"
 #include "app/main_window_jobs.h"
 #include "app/status_box_sync.h"
 #include "app/status_text.h"
@@ -16,7 +17,7 @@
 
 namespace zem::app {
 
-class CPlovikDlg : public platform::Dialog {
+class CPlovikDlg : public platform::Dialog, public MainWindow {
   public:
     explicit CPlovikDlg(MainWindowJobs jobs = NotBuiltJobs());
     ~CPlovikDlg() override;
@@ -34,6 +35,12 @@ class CPlovikDlg : public platform::Dialog {
     static unsigned UpdateThreadProc(std::unique_ptr<WorkerJob> job, WorkerJobFunction runUpdate);
     static unsigned ManualThreadProc(std::unique_ptr<WorkerJob> job,
                                      WorkerJobFunction downloadManual);
+
+    // MainWindow, for the jobs of the window thread.
+    WorkerJob ReadInputs() override;
+    void ShowControl(int controlId, bool show) override;
+    void ShowStatus(const std::string& text) override;
+    void Close(int result) override;
 
     int m_hIcon;  // icon resource
     StatusText m_strStatus;

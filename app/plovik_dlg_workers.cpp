@@ -40,14 +40,31 @@ void CPlovikDlg::OnDownloadManual() {
 }
 
 std::unique_ptr<WorkerJob> CPlovikDlg::MakeJob() {
-    auto job = std::make_unique<WorkerJob>();
+    return std::make_unique<WorkerJob>(ReadInputs());
+}
+
+WorkerJob CPlovikDlg::ReadInputs() {
+    WorkerJob job;
     UpdateData(true);  // the credentials and the check box as the user left them
-    job->hWnd = Handle();
-    job->serial = m_strSerial;
-    job->password = m_strPassword;
-    job->notify = m_bNotify;
-    job->modulePath = m_szModulePath;
+    job.hWnd = Handle();
+    job.serial = m_strSerial;
+    job.password = m_strPassword;
+    job.notify = m_bNotify;
+    job.modulePath = m_szModulePath;
     return job;
+}
+
+void CPlovikDlg::ShowControl(int controlId, bool show) {
+    ShowItem(controlId, show);
+}
+
+void CPlovikDlg::ShowStatus(const std::string& text) {
+    m_strStatus = text;
+    UpdateData(false);
+}
+
+void CPlovikDlg::Close(int result) {
+    EndDialog(result);
 }
 
 void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,

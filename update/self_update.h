@@ -15,8 +15,8 @@
 #include "platform/window_types.h"
 #include "update/client_signature.h"
 
-namespace zem::platform {
-class Dialog;
+namespace zem::app {
+class MainWindow;
 }
 
 namespace zem::update {
@@ -38,7 +38,7 @@ ClientTrust BuildClientTrust();
 // WM_RESTART_CLIENT. wParam 0: end the dialog after 200 ms; 1: verify "new_zem.exe", start it
 // with "/e" and end; 2: stage the updater copy into "new_zem.exe", then as 1. A client that
 // fails the check is deleted and reported, and the window stays. Window thread; returns 0.
-std::intptr_t OnRestartClient(platform::Dialog& window, platform::WParam wParam,
+std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam,
                               platform::LParam lParam,
                               const ClientTrust& trust = BuildClientTrust());
 

@@ -2,6 +2,7 @@
 // through the headless main window, and the new program's rename to "zem.exe", with real
 // files in a card sandbox.
 #include "update/self_update.h"
+#include "program/program_jobs.h"
 
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
@@ -232,9 +233,9 @@ class RestartClientTest : public SelfUpdateTest {
 
     // The program's jobs, with the window's check bound to the test's key.
     app::MainWindowJobs Jobs() const {
-        app::MainWindowJobs jobs = app::ProgramJobs();
+        app::MainWindowJobs jobs = program::ProgramJobs();
         const ClientTrust trust{key_.publicHex, kClientVersionNumber};
-        jobs.restartClient = [trust](app::CPlovikDlg& window, platform::WParam wParam,
+        jobs.restartClient = [trust](app::MainWindow& window, platform::WParam wParam,
                                      platform::LParam lParam) {
             OnRestartClient(window, wParam, lParam, trust);
         };
@@ -266,7 +267,7 @@ class RestartClientTest : public SelfUpdateTest {
 
 TEST_F(RestartClientTest, ZeroEndsTheDialogAfterThePauseStartingNothing) {
     card_.Write(kNewClientName, ClientBytes(100));  // present, but not asked for
-    app::CPlovikDlg dialog(app::ProgramJobs());
+    app::CPlovikDlg dialog(program::ProgramJobs());
     auto window = harness_.Open(dialog);
 
     const auto ended = PostRestart(window, 0);

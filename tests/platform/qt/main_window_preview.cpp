@@ -13,7 +13,7 @@
 #include "platform/ui.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
-#include "tests/qt/main_window_captions.h"
+#include "tests/platform/qt/main_window_captions.h"
 
 namespace {
 
