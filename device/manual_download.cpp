@@ -1,7 +1,5 @@
 #include "device/manual_download.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -185,7 +183,7 @@ class ManualDownload {
         request_.AddParam("serial=" + net::FormEncode(job_.serial) +
                           "&pwd=" + net::FormEncode(job_.password));
         request_.SetUrl(net::ServiceUrl(net::kManualPath));
-        if (request_.Perform() != CURLE_OK) {
+        if (request_.Perform() != net::kTransferOk) {
             Fail(41);
             return std::nullopt;
         }
@@ -219,11 +217,11 @@ class ManualDownload {
         download_.SetReplyLimit(kMaxManualBytes);
         download_.SetReplyFile(staging->Path());
         download_.SetNarrowUrl(url);
-        const int result = download_.Perform();
+        const net::TransferResult result = download_.Perform();
         // An error page is not the manual.
-        if (result == CURLE_OK && IsSuccessStatus(download_.ResponseCode())) return staging;
+        if (result == net::kTransferOk && IsSuccessStatus(download_.ResponseCode())) return staging;
         // A write error is the holding file failing, not the network.
-        Fail(result == CURLE_WRITE_ERROR ? 54 : 53);
+        Fail(result == net::kTransferWriteError ? 54 : 53);
         return nullptr;
     }
 
