@@ -2,7 +2,6 @@
 // through the headless main window, and the new program's rename to "zem.exe", with real
 // files in a card sandbox.
 #include "update/self_update.h"
-#include "program/program_jobs.h"
 
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
@@ -24,7 +23,9 @@
 #include "platform/files.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/system.h"
+#include "program/program_jobs.h"
 #include "tests/support/sandbox.h"
+#include "tools/client_signing.h"
 
 namespace zem::update {
 namespace {
@@ -245,8 +246,8 @@ class RestartClientTest : public SelfUpdateTest {
     void WriteSignedClient(const std::string& relative, const TestKey& key,
                            std::uint32_t version) const {
         card_.Write(relative, ClientBytes(3000));
-        ASSERT_EQ(SignResult::Signed,
-                  SignClient(key.pemPath, (card_.Root() / relative).string(), version));
+        ASSERT_EQ(tools::SignResult::Signed,
+                  tools::SignClient(key.pemPath, (card_.Root() / relative).string(), version));
     }
 
     // Posts from another thread, as the worker does, and pumps until the window ended or
