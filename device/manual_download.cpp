@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/append_status.h"
+#include "app/kilobyte_progress.h"
 #include "app/message_catalog.h"
 #include "app/progress_board.h"
 #include "app/utf8_text.h"
@@ -143,11 +144,6 @@ std::string ShortenName(const std::string& name, std::size_t maxUnits) {
     return app::CutToUtf16Units(name, maxUnits);
 }
 
-std::int32_t Kilobytes(std::int64_t bytes) {
-    bytes = std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(bytes) / 1024;
-}
-
 // One run of the manual job. The download session is declared last so that it goes first.
 class ManualDownload {
   public:
@@ -278,13 +274,7 @@ std::string DefaultManualFileName(std::string_view answer) {
 
 int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow) {
-    app::ProgressBoard& board = app::GetProgressBoard();
-    const std::int32_t total = Kilobytes(downloadTotal);
-    const std::int32_t now = Kilobytes(downloadNow);
-    const bool totalChanged = board.counterTotal.exchange(total) != total;
-    const bool nowChanged = board.counterPos.exchange(now) != now;
-    if (totalChanged || nowChanged) job.hWnd.Post(app::WM_STATUS_UPDATE);
-    return 0;
+    return app::PostKilobyteProgress(job, downloadTotal, downloadNow);
 }
 
 }  // namespace zem::device

@@ -14,17 +14,13 @@
 
 #include "platform/window_types.h"
 #include "update/client_signature.h"
+#include "update/program_files.h"
 
 namespace zem::app {
 class MainWindow;
 }
 
 namespace zem::update {
-
-inline constexpr const char* kClientName = "zem.exe";
-inline constexpr const char* kNewClientName = "new_zem.exe";
-inline constexpr const char* kOldClientName = "old_zem.exe";
-inline constexpr const char* kUpdaterCopyName = "Support\\updater\\zem.exe";
 
 // What a new client must satisfy before it is started.
 struct ClientTrust {

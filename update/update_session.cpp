@@ -14,8 +14,8 @@
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
 #include "update/client_download.h"
-#include "update/download_loop.h"
 #include "update/file_list.h"
+#include "update/file_list_run.h"
 #include "update/registration_flow.h"
 #include "update/session_messages.h"
 
@@ -127,18 +127,6 @@ unsigned RunUpdate(app::WorkerJob& job) {
         return 0;
     }
     return Dispatch(job, std::move(*answer), sessions);
-}
-
-int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
-                     std::int64_t downloadNow, std::int64_t, std::int64_t) {
-    auto kilobytes = [](std::int64_t bytes) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes)) / 1024;
-    };
-    app::ProgressBoard& board = app::GetProgressBoard();
-    board.counterTotal = kilobytes(downloadTotal);
-    board.counterPos = kilobytes(downloadNow);
-    job.hWnd.Post(app::WM_STATUS_UPDATE);
-    return 0;
 }
 
 }  // namespace zem::update
