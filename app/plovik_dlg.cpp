@@ -4,7 +4,7 @@
 #include "app/format_text.h"
 #include "app/message_catalog.h"
 #include "app/program_identity.h"
-#include "app/utf8_text.h"
+#include "net/utf8.h"
 #include "platform/system.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
@@ -38,7 +38,8 @@ bool CPlovikDlg::OnInitDialog() {
     UpdateData(false);  // the framework's part: binds the controls
     SetIcon(m_hIcon);
     ReadCardCredentials(*this);
-    m_szModulePath = CutToUtf16Units(ToValidUtf8(platform::ModulePath()), kModulePathUnits);
+    m_szModulePath =
+        net::CutToUtf16Units(net::ToValidUtf8(platform::ModulePath()), kModulePathUnits);
     SetFocusItem(res::IDC_START_UPDATE);
     SetTitleAndCaptions();
     m_bNotify = true;

@@ -10,7 +10,6 @@
 #include "app/kilobyte_progress.h"
 #include "app/message_catalog.h"
 #include "app/progress_board.h"
-#include "app/utf8_text.h"
 #include "app/window_messages.h"
 #include "net/proxy_discovery.h"
 #include "net/service_interface.h"
@@ -138,10 +137,10 @@ std::string ShortenName(const std::string& name, std::size_t maxUnits) {
         std::string extension = name.substr(dot);
         std::size_t extensionUnits = net::Utf16Length(extension).value_or(maxUnits);
         if (extensionUnits < maxUnits) {
-            return app::CutToUtf16Units(name.substr(0, dot), maxUnits - extensionUnits) + extension;
+            return net::CutToUtf16Units(name.substr(0, dot), maxUnits - extensionUnits) + extension;
         }
     }
-    return app::CutToUtf16Units(name, maxUnits);
+    return net::CutToUtf16Units(name, maxUnits);
 }
 
 // One run of the manual job. The download session is declared last so that it goes first.
@@ -269,7 +268,7 @@ std::string DefaultManualFileName(std::string_view answer) {
             break;
         }
     }
-    return ShortenName(app::ToValidUtf8(name), kMaxManualNameUnits);
+    return ShortenName(net::ToValidUtf8(name), kMaxManualNameUnits);
 }
 
 int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,

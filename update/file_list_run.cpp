@@ -9,11 +9,11 @@
 
 #include "app/append_status.h"
 #include "app/format_text.h"
-#include "app/utf8_text.h"
 #include "app/window_messages.h"
 #include "net/file_digest.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
+#include "net/utf8.h"
 #include "platform/files.h"
 #include "res/control_ids.h"
 #include "update/card_file_judge.h"
@@ -156,7 +156,7 @@ void FileListRun::Loop() {
 FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
     UpdateFileRecord& record = records_[index];
     const bool current = IsCardFileCurrent(record, verDat_);
-    board_.fileName = app::ToValidUtf8(DisplayName(NameOf(record)));
+    board_.fileName = net::ToValidUtf8(DisplayName(NameOf(record)));
     if (current) {
         MarkCurrent();
         return Step::Next;
@@ -181,7 +181,7 @@ bool FileListRun::Download(std::size_t index) {
     PrepareFileRequest(session_, static_cast<std::int64_t>(index));
     board_.fileSize = record.size;
     board_.filePercent = 0;
-    app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + app::ToValidUtf8(name) + "\r\n ");
+    app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
     if (!Receive(index, ReceiveIntoStaging(session_, maxReplyBytes_))) return false;
     if (!Install(index)) return false;
     board_.fileName.clear();
