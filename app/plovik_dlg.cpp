@@ -3,6 +3,7 @@
 #include "app/card_credentials.h"
 #include "app/format_text.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "app/program_identity.h"
 #include "net/utf8.h"
 #include "platform/system.h"
@@ -53,7 +54,7 @@ bool CPlovikDlg::OnInitDialog() {
 }
 
 void CPlovikDlg::SetTitleAndCaptions() {
-    SetTitle(FormatText(GetMessageText(1), kProductName, kProgramVersion));
+    SetTitle(FormatText(GetMessageText(msg::kWindowTitle), kProductName, kProgramVersion));
     ApplyCaptionTable(kCaptions, *this);
 }
 

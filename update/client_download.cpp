@@ -41,7 +41,7 @@ void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
     if (Fetch(job, url, session) != 0) {
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(msg::kClientDownloadError);
+        ShowMessage(msg::kDownloadError);
         return;
     }
     if (!platform::RenameReplace(kClientStagingPath, kNewClientName)) {

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Gives the worker's last posts and the ending program time to settle before the next one.
 constexpr unsigned kPauseBeforeEndMs = 200;
-constexpr app::MessageId kNotVerifiedMessage = 82;
 
 // A client that fails the check is removed, so that nobody starts it by hand either.
 bool AcceptNewClient(const ClientTrust& trust) {
@@ -21,7 +21,7 @@ bool AcceptNewClient(const ClientTrust& trust) {
         VerifyClient(kNewClientName, trust.publicKeyHex, trust.minimumVersion);
     if (result == VerifyResult::Authentic) return true;
     platform::DeleteFileAt(kNewClientName);
-    platform::ShowMessageBox(app::GetMessageText(kNotVerifiedMessage),
+    platform::ShowMessageBox(app::GetMessageText(app::msg::kClientNotVerified),
                              platform::kMbOk | platform::kMbIconError);
     return false;
 }
