@@ -52,9 +52,7 @@ void OnChangeUserInfo(app::MainWindow& window) {
         return;
     }
 
-    for (int id :
-         {res::IDC_COUNTER_BAR, res::IDC_FILE_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_TEXT})
-        window.ShowControl(id, false);
+    for (int id : res::kProgressControls) window.ShowControl(id, false);
     const app::WorkerJob inputs = window.ReadInputs();
 
     if (!ObtainConsent()) return;

@@ -45,9 +45,7 @@ bool CPlovikDlg::OnInitDialog() {
     SetTitleAndCaptions();
     m_bNotify = true;
     UpdateData(false);
-    for (int id :
-         {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR, res::IDC_FILE_TEXT})
-        ShowItem(id, false);
+    for (int id : res::kProgressControls) ShowItem(id, false);
     if (m_bFinishReplace && jobs_.finishClientSwap) jobs_.finishClientSwap();
     if (m_bAutoStart) OnStartUpdate();
     return false;  // the focus is set

@@ -28,9 +28,6 @@ namespace {
 
 constexpr std::string_view kStylesheetName = "table.css";
 
-constexpr int kProgressControls[] = {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR,
-                                     res::IDC_FILE_TEXT};
-
 std::uint64_t LargestReply(const std::vector<UpdateFileRecord>& records) {
     std::uint64_t largest = 0;
     for (const auto& record : records) largest = std::max<std::uint64_t>(largest, record.size);
@@ -97,7 +94,7 @@ void FileListRun::Prepare() {
         [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
             return OnFileProgress(job, total, now, upTotal, upNow);
         });
-    for (int id : kProgressControls) job_.hWnd.ShowItem(id, true);
+    for (int id : res::kProgressControls) job_.hWnd.ShowItem(id, true);
 }
 
 void FileListRun::CheckUpdater() {

@@ -22,9 +22,6 @@
 namespace zem::update {
 namespace {
 
-constexpr int kProgressControls[] = {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR,
-                                     res::IDC_FILE_TEXT};
-
 // The two sessions of one update; the client session only fetches a new client.
 struct Sessions {
     net::HttpSession update;
@@ -43,7 +40,7 @@ std::string LoginParameters(const app::WorkerJob& job) {
 }
 
 void PrepareWindow(const app::WorkerJob& job) {
-    for (int id : kProgressControls) job.hWnd.ShowItem(id, false);
+    for (int id : res::kProgressControls) job.hWnd.ShowItem(id, false);
     app::ProgressBoard& board = app::GetProgressBoard();
     board.counterUnit = MessageText(msg::kFilesUnit);
     board.counterPos = 0;
