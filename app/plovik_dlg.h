@@ -42,7 +42,7 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     void ShowStatus(const std::string& text) override;
     void Close(int result) override;
 
-    int m_hIcon;  // icon resource
+    platform::IconHandle m_hIcon;  // the application icon
     StatusText m_strStatus;
     std::string m_strSerial;
     std::string m_strPassword;
@@ -73,11 +73,11 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     using ThreadProc = unsigned (*)(std::unique_ptr<WorkerJob>, WorkerJobFunction);
     void StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job, const WorkerJobFunction& run);
 
-    MainWindowJobs jobs_;
-    StatusBoxSync statusSync_;
+    MainWindowJobs m_jobs;
+    StatusBoxSync m_statusSync;
     // What the window last took over from the board under a hand-off.
-    std::string counterUnit_;
-    std::string fileName_;
+    std::string m_counterUnit;
+    std::string m_fileName;
 };
 
 }  // namespace zem::app

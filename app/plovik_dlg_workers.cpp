@@ -27,7 +27,7 @@ void CPlovikDlg::OnStartUpdate() {
     m_progressFile.SetPos(0);
     m_progressFile.SetRange(0, 100);
     EnableInputs(false);
-    StartWorker(&CPlovikDlg::UpdateThreadProc, std::move(job), jobs_.runUpdate);
+    StartWorker(&CPlovikDlg::UpdateThreadProc, std::move(job), m_jobs.runUpdate);
 }
 
 void CPlovikDlg::OnDownloadManual() {
@@ -36,7 +36,7 @@ void CPlovikDlg::OnDownloadManual() {
     m_progressCount.SetPos(0);
     m_progressCount.SetRange(0, 100);
     EnableInputs(false);
-    StartWorker(&CPlovikDlg::ManualThreadProc, std::move(job), jobs_.downloadManual);
+    StartWorker(&CPlovikDlg::ManualThreadProc, std::move(job), m_jobs.downloadManual);
 }
 
 std::unique_ptr<WorkerJob> CPlovikDlg::MakeJob() {

@@ -103,8 +103,8 @@ class Dialog {
     void SetTitle(const std::string& title) {
         if (host_) host_->SetTitle(title);
     }
-    void SetIcon(int iconResourceId) {
-        if (host_) host_->SetIcon(iconResourceId);
+    void SetIcon(IconHandle icon) {
+        if (host_) host_->SetIcon(icon.resourceId);
     }
     void EndDialog(int result) {
         if (host_) host_->EndDialog(result);

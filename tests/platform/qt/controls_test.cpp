@@ -212,7 +212,7 @@ TEST(ControlsTest, TitleIconAndCloseBoxFollowTheTemplate) {
         EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
         d.SetTitle("ZEM software update ( v 3.4.0 )");
         EXPECT_EQ(QStringLiteral("ZEM software update ( v 3.4.0 )"), window->windowTitle());
-        d.SetIcon(res::IDR_MAINFRAME);
+        d.SetIcon(platform::LoadIconResource(res::IDR_MAINFRAME));
         const QList<QSize> sizes = window->windowIcon().availableSizes();
         EXPECT_TRUE(sizes.contains(QSize(16, 16)));
         EXPECT_TRUE(sizes.contains(QSize(32, 32)));
