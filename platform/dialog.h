@@ -57,6 +57,7 @@ class Dialog {
     Dialog& operator=(const Dialog&) = delete;
 
     // Any thread: the dialog runs on the window thread while the caller waits for its result.
+    // Each UI implementation defines it.
     int DoModal();
 
     const DialogTemplate& Template() const { return template_; }
