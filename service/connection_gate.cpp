@@ -272,8 +272,12 @@ void ConnectionGate::Dispatch(Connection& connection) {
     Connection* handed = &connection;
     const std::vector<std::string>& lane = settings_.lanePaths;
     bool inLane = std::find(lane.begin(), lane.end(), connection.framer->Path()) != lane.end();
-    (inLane ? laneWorkers_ : workers_)->Enqueue([this, fd, handed] {
-        bool keep = handler_(fd, handed->request, handed->remote, handed->local);
+    Clock::time_point queued = Clock::now();
+    std::string path = connection.framer->Path();
+    (inLane ? laneWorkers_ : workers_)->Enqueue([this, fd, handed, inLane, queued, path] {
+        bool late = inLane && Clock::now() - queued > settings_.laneWait;
+        bool keep = late ? AnswerBusy(fd, *handed, path)
+                         : handler_(fd, handed->request, handed->remote, handed->local);
         handed->request = FramedRequest();
         {
             std::lock_guard<std::mutex> lock(returnedMutex_);
@@ -282,6 +286,19 @@ void ConnectionGate::Dispatch(Connection& connection) {
         std::uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(wake_.Get(), &one, sizeof one);
     });
+}
+
+// The request was received whole, so the connection can go on after this answer.
+bool ConnectionGate::AnswerBusy(int fd, Connection& connection, const std::string& path) {
+    const std::string text = "Error: too many logins at once, try again";
+    std::string answer =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Retry-After: 5\r\nContent-Length: " +
+        std::to_string(text.size()) + "\r\n\r\n" + text;
+    FramedStream stream(fd, connection.request, connection.remote, connection.local,
+                        settings_.writeStall);
+    log_(RequestLogLine(connection.remote.ip, "POST", path, 503, text.size()));
+    return stream.write(answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
 }
 
 void ConnectionGate::Refuse(Connection& connection, int status, const std::string& text) {

@@ -39,6 +39,8 @@ struct GateSettings {
     // a burst of them does not queue the others behind it.
     std::vector<std::string> lanePaths;
     std::size_t laneWorkers = 1;
+    // A lane request that waited longer than this for a worker is answered 503 instead.
+    std::chrono::milliseconds laneWait{10000};
 };
 
 // One whole request on a worker; true keeps the connection for the next one.
@@ -66,6 +68,7 @@ class ConnectionGate {
     void Take(Connection& connection, std::string_view data);
     bool StoreBody(Connection& connection, std::string_view body);
     void Dispatch(Connection& connection);
+    bool AnswerBusy(int fd, Connection& connection, const std::string& path);
     void Refuse(Connection& connection, int status, const std::string& text);
     void Linger(Connection& connection);
     void Close(int fd);

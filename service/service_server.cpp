@@ -119,6 +119,7 @@ void ServiceServer::Configure() {
     // Logins spend most of their time in the password hash, one per core at most.
     gate.lanePaths = {"/script/update.php", "/script/manual.php"};
     gate.laneWorkers = std::max(1u, std::thread::hardware_concurrency());
+    gate.laneWait = options.logins.hashWait;
     gate_ = std::make_unique<ConnectionGate>(
         gate,
         [this](int socket, FramedRequest& request, const Endpoint& remote, const Endpoint& local) {
