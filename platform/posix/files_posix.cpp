@@ -26,7 +26,7 @@ bool Injected(FileOp op, const std::string& nativePath) {
 }
 
 class PosixFile final : public File {
-public:
+  public:
     PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~PosixFile() override { Close(); }
 
@@ -62,7 +62,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     int fd_;
     std::string path_;
 };
@@ -94,6 +94,11 @@ bool IsDirectory(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::int64_t FileSize64(const std::string& path) {
     struct stat st;
     if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -111,7 +116,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (Injected(FileOp::Rename, src)) return false;
     // renameat2 gives the Windows promise atomically; where the file system lacks it,
     // fall back to a checked rename.
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     struct stat st;
     if (::lstat(dst.c_str(), &st) == 0) return false;
