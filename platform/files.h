@@ -55,6 +55,9 @@ class File {
     // Bytes read (0 at the end), or -1 on error.
     virtual std::int64_t Read(void* buffer, std::size_t size) = 0;
     virtual bool Write(const void* data, std::size_t size) = 0;
+    // Pushes what was written through to the medium, so that a rename after it never names
+    // data a power cut or a pulled card could still lose.
+    virtual bool Flush() = 0;
     virtual bool Close() = 0;  // also called by the destructor when still open
 };
 
@@ -73,7 +76,8 @@ enum class FileOp {
     RemoveDirectory,
     CreateDirectory,
     Copy,
-    List
+    List,
+    Flush
 };
 // Returns true to make the operation on that (native) path fail. Null clears it.
 using FileFaultHook = std::function<bool(FileOp op, const std::string& nativePath)>;

@@ -54,6 +54,11 @@ class PosixFile final : public File {
         return true;
     }
 
+    bool Flush() override {
+        if (fd_ < 0 || Injected(FileOp::Flush, path_)) return false;
+        return ::fsync(fd_) == 0;
+    }
+
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = !Injected(FileOp::Close, path_);
