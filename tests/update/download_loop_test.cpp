@@ -291,6 +291,17 @@ TEST_F(DownloadLoopTest, NothingIsWrittenThroughAFolderLink) {
         EXPECT_EQ(outside.Read("file.bin"), "off the card");
         std::filesystem::remove(link);
     }
+    // A changed updater entry below a linked folder: the copy it points at stays.
+    outside.Write("updater/zem.exe", "not the card's");
+    std::filesystem::create_directory_symlink(outside.Root(), card_.Root() / "Support");
+    card_.Write("zem.exe", "zem program v1");
+    AnswerWithList({{"Support\\updater\\zem.exe", "zem program v2"}});
+    RunSession();
+    EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1001)", 0}, kFailedBox}));
+    EXPECT_EQ(outside.Read("updater/zem.exe"), "not the card's");
+    std::filesystem::remove(card_.Root() / "Support");
+    std::filesystem::remove_all(outside.Root() / "updater");
+
     // A link at the staging name is replaced, not written through.
     std::filesystem::create_symlink(outside.Root() / "file.bin", card_.Root() / kStagingPath);
     AnswerWithList({first, {"Data\\file.bin", "new bytes"}});
