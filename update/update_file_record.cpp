@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "update/program_files.h"
+
 namespace zem::update {
 namespace {
 
@@ -103,7 +105,7 @@ bool IsOwnProgramName(std::string_view name) {
     std::vector<std::string_view> segments = NamingSegments(name);
     if (segments.size() != 1) return false;
     std::string_view file = AsWindowsOpensIt(segments.front());
-    for (std::string_view own : {"zem.exe", "new_zem.exe", "old_zem.exe"}) {
+    for (std::string_view own : {kClientName, kNewClientName, kOldClientName}) {
         if (EqualsIgnoringCase(file, own)) return true;
     }
     return false;
