@@ -222,7 +222,7 @@ class ManualDownload {
         platform::SaveFileRequest request;
         request.defaultName = defaultName;
         request.filter = std::string(kManualFilter);
-        request.defaultExtension.clear();
+        request.defaultExtension = "pdf";  // a bare "handbook" is saved as a PDF that opens
         request.promptOverwrite = true;
         request.keepWorkingDirectory = true;
         std::optional<std::string> path = platform::ShowSaveDialog(request);

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "res/control_ids.h"
 #include "update/card_file_judge.h"
+#include "update/create_folder_path.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
 #include "update/log_upload_step.h"
@@ -100,7 +101,9 @@ void FileListRun::Prepare() {
 void FileListRun::CheckUpdater() {
     updaterEntry_ = FindUpdaterEntry(records_);
     if (!updaterEntry_ || IsRunningProgramCurrent(records_[*updaterEntry_])) return;
-    platform::DeleteFileAt(std::string(kUpdaterCopyName));
+    // Through a linked folder the copy would not be the card's; its download is refused too.
+    const std::string cardCopy(kUpdaterCopyName);
+    if (!HasLinkedFolder(cardCopy)) platform::DeleteFileAt(cardCopy);
     updaterMode_ = true;
     AppendMessage(job_, msg::kDownloadingClient);
     KeepInstalledRecords(records_, *updaterEntry_, verDat_);

@@ -34,6 +34,8 @@ void RefreshStylesheetCopies(const std::string& source, const std::string& folde
     auto entries = platform::ListDirectory(folder);
     if (!entries) return;
     for (const auto& entry : *entries) {
+        // A link could lead off the card; the copies belong to the card's own folders.
+        if (entry.isLink) continue;
         if (entry.isDirectory) {
             RefreshStylesheetCopies(source, Join(folder, entry.name));
         } else if (folder != source && entry.name == kStylesheetName) {
@@ -44,11 +46,14 @@ void RefreshStylesheetCopies(const std::string& source, const std::string& folde
 
 void InstallReportStylesheet(const std::string& root) {
     const std::string source = Join(root, "Reports");
-    RefreshStylesheetCopies(source, source);
+    if (!platform::IsLink(source)) RefreshStylesheetCopies(source, source);
     // Each usually exists already, so a failure here means nothing by itself.
-    platform::CreateDirectoryAt(Join(root, "AppData"));
-    platform::CreateDirectoryAt(Join(root, "AppData\\KZD"));
-    platform::CreateDirectoryAt(Join(root, "AppData\\KZD\\Reports"));
+    bool linked = false;
+    for (const char* folder : {"AppData", "AppData\\KZD", "AppData\\KZD\\Reports"}) {
+        linked = linked || platform::IsLink(Join(root, folder));
+        if (!linked) platform::CreateDirectoryAt(Join(root, folder));
+    }
+    if (linked) return;
     ReplaceWithCopy(Join(source, kStylesheetName), Join(root, "AppData\\KZD\\Reports\\table.css"));
 }
 

@@ -73,7 +73,8 @@ bool WriteVerDat(const std::vector<UpdateFileRecord>& records, const std::string
     const std::string temporary = path + ".tmp";
     auto file = platform::File::Open(temporary, platform::File::Mode::WriteTruncate);
     if (!file) return false;
-    bool written = WriteAll(*file, records);
+    // On the card before it takes the old file's place: the one record of every file.
+    bool written = WriteAll(*file, records) && file->Flush();
     written = file->Close() && written;
     if (written && platform::RenameReplace(temporary, path)) return true;
     platform::DeleteFileAt(temporary);

@@ -54,6 +54,11 @@ class PosixFile final : public File {
         return true;
     }
 
+    bool Flush() override {
+        if (fd_ < 0 || Injected(FileOp::Flush, path_)) return false;
+        return ::fsync(fd_) == 0;
+    }
+
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = !Injected(FileOp::Close, path_);
@@ -92,6 +97,11 @@ bool PathExists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     struct stat st;
     return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::int64_t FileSize64(const std::string& path) {
