@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
     };
     std::printf("%d slow connections for %d s (%ld opened again after the service ended them)\n",
                 count, seconds, reopened);
-    std::printf("probes (login + get.php): %zu served, %d failed; ms p50 %.1f  p99 %.1f  max %.1f\n",
-                probes.size(), failed, at(0.5), at(0.99), probes.empty() ? 0.0 : probes.back());
+    std::printf(
+        "probes (login + get.php): %zu served, %d failed; ms p50 %.1f  p99 %.1f  max %.1f\n",
+        probes.size(), failed, at(0.5), at(0.99), probes.empty() ? 0.0 : probes.back());
     curl_global_cleanup();
     return failed == 0 ? 0 : 1;
 }
