@@ -4,6 +4,7 @@
 #include "app/format_text.h"
 #include "app/message_catalog.h"
 #include "app/program_identity.h"
+#include "app/progress_board.h"
 #include "app/utf8_text.h"
 #include "platform/system.h"
 #include "res/control_ids.h"
@@ -35,6 +36,9 @@ CPlovikDlg::~CPlovikDlg() = default;
 
 bool CPlovikDlg::OnInitDialog() {
     statusSync_.Reset();
+    // A post lost with an earlier window must not hold back this one's.
+    GetProgressBoard().statusHandOff.Clear();
+    GetProgressBoard().fileHandOff.Clear();
     UpdateData(false);  // the framework's part: binds the controls
     SetIcon(m_hIcon);
     ReadCardCredentials(*this);

@@ -68,9 +68,6 @@ class CPlovikDlg : public platform::Dialog {
 
     MainWindowJobs jobs_;
     StatusBoxSync statusSync_;
-    // What the window last took over from the board under a hand-off.
-    std::string counterUnit_;
-    std::string fileName_;
 };
 
 }  // namespace zem::app

@@ -33,6 +33,7 @@ const char* Text(app::MessageId id) {
 }
 
 void ShowMessage(app::MessageId id) {
+    app::ShowQueuedStatus();
     platform::ShowMessageBox(Text(id), platform::kMbOk);
 }
 
@@ -164,7 +165,6 @@ class ManualDownload {
         if (!answer) return;
         app::AppendStatus(job_, Text(67));
         const std::string defaultName = DefaultManualFileName(*answer);
-        board_.statusHandOff.WaitCleared(job_.hWnd);
         std::unique_ptr<StagingFile> pdf = Fetch(answer->substr(kManualPrefixBytes));
         answer.reset();
         if (pdf) Save(*pdf, defaultName);
@@ -234,6 +234,7 @@ class ManualDownload {
         request.defaultExtension.clear();
         request.promptOverwrite = true;
         request.keepWorkingDirectory = true;
+        app::ShowQueuedStatus();
         std::optional<std::string> path = platform::ShowSaveDialog(request);
         if (!path) return;
         if (!MoveIntoPlace(pdf, *path)) {
@@ -285,7 +286,8 @@ int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
     const std::int32_t now = Kilobytes(downloadNow);
     const bool totalChanged = board.counterTotal.exchange(total) != total;
     const bool nowChanged = board.counterPos.exchange(now) != now;
-    if (totalChanged || nowChanged) job.hWnd.Post(app::WM_STATUS_UPDATE);
+    if (totalChanged || nowChanged)
+        app::PostCoalesced(job.hWnd, board.statusHandOff, app::WM_STATUS_UPDATE);
     return 0;
 }
 

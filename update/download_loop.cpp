@@ -42,7 +42,7 @@ int OnFileProgress(const app::WorkerJob& job, std::int64_t, std::int64_t downloa
     const std::uint32_t percent = Percent(downloadNow, size);
     if (percent > board.filePercent) {
         board.filePercent = percent;
-        app::PostWithHandOff(job.hWnd, board.fileHandOff, app::WM_FILE_PROGRESS);
+        app::PostCoalesced(job.hWnd, board.fileHandOff, app::WM_FILE_PROGRESS);
     }
     return 0;
 }
@@ -74,7 +74,7 @@ void FileListRun::MarkCurrent() {
     board_.fileSize = 0;
     board_.filePercent = 0;
     PostFileProgress();
-    app::PostWithHandOff(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
+    app::PostCoalesced(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
 }
 
 bool FileListRun::Download(std::size_t index) {

@@ -129,7 +129,7 @@ void FileListRun::Outcome() {
 }
 
 void FileListRun::PostFileProgress() {
-    app::PostWithHandOff(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
+    app::PostCoalesced(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
 }
 
 }  // namespace zem::update

@@ -14,10 +14,12 @@ void AppendMessage(const app::WorkerJob& job, app::MessageId id) {
 }
 
 int ShowMessage(app::MessageId id, unsigned flags) {
+    app::ShowQueuedStatus();
     return platform::ShowMessageBox(app::GetMessageText(id), flags);
 }
 
 int ShowText(const std::string& text, unsigned flags) {
+    app::ShowQueuedStatus();
     return platform::ShowMessageBox(text, flags);
 }
 

@@ -137,7 +137,7 @@ int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
     app::ProgressBoard& board = app::GetProgressBoard();
     board.counterTotal = kilobytes(downloadTotal);
     board.counterPos = kilobytes(downloadNow);
-    job.hWnd.Post(app::WM_STATUS_UPDATE);
+    app::PostCoalesced(job.hWnd, board.statusHandOff, app::WM_STATUS_UPDATE);
     return 0;
 }
 
