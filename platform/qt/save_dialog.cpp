@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/save_filter.h"
 #include "platform/qt/window_stack.h"
@@ -12,6 +13,7 @@ namespace zem::platform {
 namespace {
 
 std::optional<std::string> ExecSaveDialog(const SaveFileRequest& request) {
+    qt::PaintOpenWindowsNow();
     QFileDialog dialog(qt::InnermostOpenWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
