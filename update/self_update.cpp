@@ -10,7 +10,7 @@
 namespace zem::update {
 namespace {
 
-// Gives the worker's last posts and the ending program time to settle before the next one.
+// Gives the ending program time to settle before the new one takes over its name.
 constexpr unsigned kPauseBeforeEndMs = 200;
 constexpr app::MessageId kNotVerifiedMessage = 82;
 
@@ -37,8 +37,10 @@ std::intptr_t OnRestartClient(platform::Dialog& window, platform::WParam wParam,
     // Every value but 0 starts the new client, and nothing is started unchecked.
     const bool startClient = wParam != 0;
     if (startClient && !AcceptNewClient(trust)) return 0;
-    platform::SleepMilliseconds(kPauseBeforeEndMs);
+    // The end of a batch run starts nothing, and the worker's last lines are on the screen
+    // before it posts: the window closes at once.
     if (startClient) {
+        platform::SleepMilliseconds(kPauseBeforeEndMs);
         platform::SetExecutable(kNewClientName);
         // Not checked: this program ends either way, and "zem.exe" is still in place.
         platform::StartProgram(kNewClientName, {"/e"});

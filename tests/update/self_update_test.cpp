@@ -264,7 +264,7 @@ class RestartClientTest : public SelfUpdateTest {
     TestKey key_;
 };
 
-TEST_F(RestartClientTest, ZeroEndsTheDialogAfterThePauseStartingNothing) {
+TEST_F(RestartClientTest, ZeroEndsTheDialogAtOnceStartingNothing) {
     card_.Write(kNewClientName, ClientBytes(100));  // present, but not asked for
     app::CPlovikDlg dialog(app::ProgramJobs());
     auto window = harness_.Open(dialog);
@@ -272,7 +272,7 @@ TEST_F(RestartClientTest, ZeroEndsTheDialogAfterThePauseStartingNothing) {
     const auto ended = PostRestart(window, 0);
 
     ASSERT_TRUE(ended.has_value());
-    EXPECT_GE(*ended, 200ms);
+    EXPECT_LT(*ended, 200ms);  // no pause: nothing is handed over
     EXPECT_EQ(0, window.Result());
     EXPECT_TRUE(harness_.ProgramStarts().empty());
     EXPECT_TRUE(card_.Exists(kNewClientName));
