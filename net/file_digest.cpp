@@ -22,16 +22,25 @@ struct DigestContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-// Feeds the whole file to `context`; false on any open or read failure.
+// One buffer per thread for all its files: a card holds tens of thousands of small ones.
+unsigned char* ReadBuffer() {
+    thread_local std::unique_ptr<unsigned char[]> buffer =
+        std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
+    return buffer.get();
+}
+
+// Feeds the whole file to `context`; false on any open or read failure. The system reads
+// ahead while the digest works, so that a cold card is read at the speed of the card.
 bool DigestContents(const std::string& path, EVP_MD_CTX* context) {
     std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file) return false;
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
+    file->ExpectWholeRead();
+    unsigned char* buffer = ReadBuffer();
     for (;;) {
-        std::int64_t n = file->Read(buffer.get(), kReadSize);
+        std::int64_t n = file->Read(buffer, kReadSize);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (EVP_DigestUpdate(context, buffer.get(), static_cast<std::size_t>(n)) != 1) return false;
+        if (EVP_DigestUpdate(context, buffer, static_cast<std::size_t>(n)) != 1) return false;
     }
 }
 

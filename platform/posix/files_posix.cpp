@@ -26,7 +26,7 @@ bool Injected(FileOp op, const std::string& nativePath) {
 }
 
 class PosixFile final : public File {
-public:
+  public:
     PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~PosixFile() override { Close(); }
 
@@ -54,6 +54,12 @@ public:
         return true;
     }
 
+    void ExpectWholeRead() override {
+        if (fd_ < 0) return;
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+    }
+
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = !Injected(FileOp::Close, path_);
@@ -62,7 +68,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     int fd_;
     std::string path_;
 };
@@ -111,7 +117,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (Injected(FileOp::Rename, src)) return false;
     // renameat2 gives the Windows promise atomically; where the file system lacks it,
     // fall back to a checked rename.
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     struct stat st;
     if (::lstat(dst.c_str(), &st) == 0) return false;
