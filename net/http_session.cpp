@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 
+#include "net/md5.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 
@@ -49,6 +50,7 @@ struct HttpSession::ReplyFile {
     std::string path;
     std::size_t headBytes = 0;
     std::unique_ptr<platform::File> file;
+    std::unique_ptr<Md5Hash> digest;  // when asked for: fed what goes to the file
 };
 
 HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
@@ -137,10 +139,11 @@ void HttpSession::SetStallLimit(long bytesPerSecond, long seconds) {
     curl_easy_setopt(Curl(handle_), CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
-void HttpSession::SetReplyFile(std::string path, std::size_t headBytes) {
+void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool digest) {
     replyFile_ = std::make_unique<ReplyFile>();
     replyFile_->path = std::move(path);
     replyFile_->headBytes = headBytes;
+    if (digest) replyFile_->digest = std::make_unique<Md5Hash>();
 }
 
 void HttpSession::ClearReply() {
@@ -149,6 +152,7 @@ void HttpSession::ClearReply() {
     replyLength_ = 0;
     replyCapacity_ = 0;
     streamedLength_ = 0;
+    streamedDigest_.reset();
 }
 
 long HttpSession::ResponseCode() const {
@@ -212,6 +216,7 @@ int HttpSession::FinishReplyFile(int result) {
     if (replyFile_->file && !replyFile_->file->Close() && result == CURLE_OK) {
         result = CURLE_WRITE_ERROR;
     }
+    if (result == CURLE_OK && replyFile_->digest) streamedDigest_ = replyFile_->digest->Final();
     replyFile_.reset();
     return result;
 }
@@ -233,6 +238,7 @@ std::size_t HttpSession::WriteReply(char* data, std::size_t size, std::size_t co
     if (head > 0 && !session->TakeIntoMemory(data, head)) return 0;
     if (head < n) {
         if (!target->file->Write(data + head, n - head)) return 0;
+        if (target->digest) target->digest->Update(data + head, n - head);
         session->streamedLength_ += static_cast<std::int64_t>(n - head);
     }
     return n;

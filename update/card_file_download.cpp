@@ -42,10 +42,11 @@ void PrepareFileRequest(net::HttpSession& session, std::int64_t index) {
 
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes) {
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
-    session.SetReplyFile(kStagingPath, kFilePrefixBytes);
+    session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/true);
     int result = session.Perform();
     ReceivedReply reply;
     reply.length = session.ReplyLength() + session.StreamedLength();
+    reply.digest = session.StreamedDigest();
     reply.reception = Classify(result, reply.length);
     reply.prefixOk = session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
     if (reply.reception != Reception::Received) RemoveStagingFile();

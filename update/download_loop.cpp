@@ -86,8 +86,9 @@ bool FileListRun::Download(std::size_t index) {
     board_.fileSize = record.size;
     board_.filePercent = 0;
     app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + app::ToValidUtf8(name) + "\r\n ");
-    if (!Receive(index, ReceiveIntoStaging(session_, maxReplyBytes_))) return false;
-    if (!Install(index)) return false;
+    const ReceivedReply reply = ReceiveIntoStaging(session_, maxReplyBytes_);
+    if (!Receive(index, reply)) return false;
+    if (!Install(index, reply)) return false;
     board_.fileName.clear();
     board_.fileSize = 0;
     board_.filePercent = 0;
@@ -121,8 +122,9 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     return false;
 }
 
-// Moves the file into place and remembers the digest of what reached the card.
-bool FileListRun::Install(std::size_t index) {
+// Moves the file into place and remembers the digest of what reached the card: the one
+// computed while it was received, so the file is not read back.
+bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     UpdateFileRecord& record = records_[index];
     Installation installation = InstallStagedFile(record);
     if (installation != Installation::Installed) {
@@ -132,7 +134,9 @@ bool FileListRun::Install(std::size_t index) {
         return false;
     }
     net::Digest digest{};
-    if (net::HashFile(std::string(NameOf(record)), digest)) {
+    if (reply.digest) {
+        std::copy(reply.digest->begin(), reply.digest->end(), record.digest);
+    } else if (net::HashFile(std::string(NameOf(record)), digest)) {
         std::copy(digest.begin(), digest.end(), record.digest);
     }
     return true;

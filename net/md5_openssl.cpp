@@ -1,0 +1,35 @@
+#include <openssl/evp.h>
+
+#include "net/md5.h"
+
+namespace zem::net {
+
+struct Md5Hash::State {
+    EVP_MD_CTX* context = nullptr;
+    bool ok = false;
+    ~State() { EVP_MD_CTX_free(context); }
+};
+
+Md5Hash::Md5Hash() : state_(std::make_unique<State>()) {
+    state_->context = EVP_MD_CTX_new();
+    state_->ok = state_->context && EVP_DigestInit_ex(state_->context, EVP_md5(), nullptr) == 1;
+}
+
+Md5Hash::~Md5Hash() = default;
+
+bool Md5Hash::Update(const void* data, std::size_t size) {
+    if (state_->ok && size > 0) state_->ok = EVP_DigestUpdate(state_->context, data, size) == 1;
+    return state_->ok;
+}
+
+std::optional<Md5Digest> Md5Hash::Final() {
+    if (!state_->ok) return std::nullopt;
+    state_->ok = false;
+    Md5Digest digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(state_->context, digest.data(), &length) != 1 || length != digest.size())
+        return std::nullopt;
+    return digest;
+}
+
+}  // namespace zem::net
