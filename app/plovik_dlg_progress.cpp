@@ -17,7 +17,7 @@ void CPlovikDlg::OnStatusUpdate() {
     const std::int32_t total = board.counterTotal;
     m_strCount = FormatText("%d/%d %s", pos, total, unit.c_str());
     board.statusText.Read(
-        [this](const StatusText& text) { statusSync_.TakeFromBoard(text, m_strStatus); });
+        [this](const StatusText& text) { m_statusSync.TakeFromBoard(text, m_strStatus); });
     // The bar's range is 16 bits wide; the text shows the full count.
     m_progressCount.SetRange(1, static_cast<int>(static_cast<std::uint32_t>(total) & 0xFFFF));
     m_progressCount.SetPos(pos);

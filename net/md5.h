@@ -1,5 +1,5 @@
-// MD5 fed piece by piece; the implementation file beside it holds the crypto library's calls.
-// Any thread; one object per thread.
+// MD5 fed piece by piece. The one implementation file beside it holds the crypto library's
+// calls, so that each build can bring its own. Any thread; one object per thread.
 #pragma once
 
 #include <array>
@@ -20,7 +20,7 @@ class Md5Hash {
     Md5Hash(const Md5Hash&) = delete;
     Md5Hash& operator=(const Md5Hash&) = delete;
 
-    // False once anything failed; later calls change nothing.
+    // False once anything failed; later calls then change nothing.
     bool Update(const void* data, std::size_t size);
     // The digest of everything fed; nothing when a step failed. Call once.
     std::optional<Md5Digest> Final();

@@ -1,3 +1,4 @@
+// Md5Hash on libcrypto.
 #include <openssl/evp.h>
 
 #include "net/md5.h"
@@ -7,7 +8,6 @@ namespace zem::net {
 struct Md5Hash::State {
     EVP_MD_CTX* context = nullptr;
     bool ok = false;
-    ~State() { EVP_MD_CTX_free(context); }
 };
 
 Md5Hash::Md5Hash() : state_(std::make_unique<State>()) {
@@ -15,20 +15,24 @@ Md5Hash::Md5Hash() : state_(std::make_unique<State>()) {
     state_->ok = state_->context && EVP_DigestInit_ex(state_->context, EVP_md5(), nullptr) == 1;
 }
 
-Md5Hash::~Md5Hash() = default;
+Md5Hash::~Md5Hash() {
+    EVP_MD_CTX_free(state_->context);
+}
 
 bool Md5Hash::Update(const void* data, std::size_t size) {
-    if (state_->ok && size > 0) state_->ok = EVP_DigestUpdate(state_->context, data, size) == 1;
+    state_->ok = state_->ok && EVP_DigestUpdate(state_->context, data, size) == 1;
     return state_->ok;
 }
 
 std::optional<Md5Digest> Md5Hash::Final() {
-    if (!state_->ok) return std::nullopt;
-    state_->ok = false;
     Md5Digest digest{};
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(state_->context, digest.data(), &length) != 1 || length != digest.size())
+    if (!state_->ok || EVP_DigestFinal_ex(state_->context, digest.data(), &length) != 1 ||
+        length != digest.size()) {
+        state_->ok = false;
         return std::nullopt;
+    }
+    state_->ok = false;
     return digest;
 }
 

@@ -11,7 +11,7 @@
 namespace zem::test {
 
 class CardSandbox {
-public:
+  public:
     CardSandbox();   // makes a fresh folder and enters it
     ~CardSandbox();  // leaves it and removes it
     CardSandbox(const CardSandbox&) = delete;
@@ -23,7 +23,7 @@ public:
     std::string Read(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
 
-private:
+  private:
     std::filesystem::path root_;
     std::filesystem::path previous_;
 };

@@ -1,4 +1,4 @@
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "tests/qt/main_window_captions.h"
+#include "tests/platform/qt/main_window_captions.h"
 
 #include "res/control_ids.h"
 

@@ -12,7 +12,7 @@
 #include "platform/qt/save_filter.h"
 #include "platform/system.h"
 #include "platform/ui.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 #include "tests/support/sandbox.h"
 
 namespace zem::platform {

@@ -4,9 +4,10 @@
 
 #include "app/plovik_app.h"
 #include "platform/application.h"
+#include "program/program_jobs.h"
 
 int main(int argc, char** argv) {
-    zem::app::CPlovikApp app;
+    zem::app::CPlovikApp app(zem::program::ProgramJobs());
     const int code = zem::platform::RunApplication(
         argc, argv,
         [&app](const std::vector<std::string>& arguments) { app.InitInstance(arguments); });

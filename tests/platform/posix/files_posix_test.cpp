@@ -10,7 +10,7 @@ namespace zem::platform {
 namespace {
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SetFileFaultHook(nullptr); }
     test::CardSandbox card_;
 };

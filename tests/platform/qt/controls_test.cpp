@@ -15,7 +15,7 @@
 #include "platform/qt/dialog_window.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
 namespace zem::platform {
 namespace {
@@ -233,7 +233,7 @@ TEST(ControlsTest, TitleIconAndCloseBoxFollowTheTemplate) {
         EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
         d.SetTitle("ZEM software update ( v 3.4.0 )");
         EXPECT_EQ(QStringLiteral("ZEM software update ( v 3.4.0 )"), window->windowTitle());
-        d.SetIcon(res::IDR_MAINFRAME);
+        d.SetIcon(platform::LoadIconResource(res::IDR_MAINFRAME));
         const QList<QSize> sizes = window->windowIcon().availableSizes();
         EXPECT_TRUE(sizes.contains(QSize(16, 16)));
         EXPECT_TRUE(sizes.contains(QSize(32, 32)));

@@ -13,7 +13,7 @@
 #include "platform/ui.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
-#include "tests/qt/main_window_captions.h"
+#include "tests/platform/qt/main_window_captions.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class PreviewDialog final : public platform::Dialog {
         const bool japanese = platform::UserUiLanguageId() == platform::kLangJapanese;
         const auto& text =
             japanese ? test::JapaneseMainWindowCaptions() : test::EnglishMainWindowCaptions();
-        SetIcon(res::IDR_MAINFRAME);
+        SetIcon(platform::LoadIconResource(res::IDR_MAINFRAME));
         SetTitle(text.title);
         for (const auto& [id, caption] : text.captions) SetItemText(id, caption);
         FillCredentials(*this);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
 namespace zem::platform {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/language_id.h"
 #include "platform/qt/dialog_window.h"
 #include "res/control_ids.h"
-#include "tests/qt/main_window_captions.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/main_window_captions.h"
+#include "tests/platform/qt/qt_test_support.h"
 #include "tests/support/sandbox.h"
 
 namespace zem::app {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/dialog.h"
+#include "platform/process.h"
 #include "platform/ui.h"
 #include "tests/support/sandbox.h"
 

@@ -15,7 +15,7 @@
 #include "platform/ui.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
 namespace zem::platform {
 namespace {

@@ -19,8 +19,8 @@
 #include "platform/qt/dialog_window.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
-#include "tests/qt/main_window_captions.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/main_window_captions.h"
+#include "tests/platform/qt/qt_test_support.h"
 
 namespace zem::platform {
 namespace {
