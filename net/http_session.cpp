@@ -8,8 +8,8 @@
 #include <limits>
 #include <mutex>
 
-#include "net/md5.h"
 #include "net/curl_result.h"
+#include "net/md5.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 

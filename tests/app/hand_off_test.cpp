@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, ManyHandOffsLeaveTheWindowShowingExactlyTheBoard) {
                 board.filePercent = percent;
                 PostCoalesced(job.hWnd, board.fileHandOff, WM_FILE_PROGRESS);
             }
-            // A progress callback's post, without a hand-off.
+            // A progress callback's post, straight to the window.
             board.counterPos = i;
             job.hWnd.Post(WM_STATUS_UPDATE);
             AppendStatus(job, "Downloading file: " + std::to_string(i) + "\r\n");
