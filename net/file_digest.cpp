@@ -24,17 +24,22 @@ unsigned char* ReadBuffer() {
     return buffer.get();
 }
 
-// Feeds the whole file to `hash`; false on any open or read failure. The system reads ahead
-// while the digest works, so that a cold card is read at the speed of the card.
+// Feeds the whole file to `hash`; false on any open or read failure. A file longer than one
+// read is then read ahead by the system while the digest works, so that a cold card is read
+// at the speed of the card; a small one costs no more than its reads.
 bool DigestContents(const std::string& path, Md5Hash& hash) {
     std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file) return false;
-    file->ExpectWholeRead();
     unsigned char* buffer = ReadBuffer();
+    bool readingAhead = false;
     for (;;) {
         std::int64_t n = file->Read(buffer, kReadSize);
         if (n < 0) return false;
         if (n == 0) return true;
+        if (!readingAhead && n == static_cast<std::int64_t>(kReadSize)) {
+            file->ExpectWholeRead();
+            readingAhead = true;
+        }
         if (!hash.Update(buffer, static_cast<std::size_t>(n))) return false;
     }
 }
