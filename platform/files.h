@@ -59,6 +59,9 @@ class File {
     // data a power cut or a pulled card could still lose.
     virtual bool Flush() = 0;
     virtual bool Close() = 0;  // also called by the destructor when still open
+    // Advice for a file about to be read whole from its start: the system may read ahead
+    // while the caller works on what it has. Changes nothing else.
+    virtual void ExpectWholeRead() {}
 };
 
 // The system's error number (errno on POSIX) of the last operation above that failed on the

@@ -42,10 +42,11 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
     // A link left at the staging name would carry the reply off the card.
     RemoveStagingFile();
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
-    session.SetReplyFile(kStagingPath, kFilePrefixBytes);
+    session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/true);
     const net::TransferResult result = session.Perform();
     ReceivedReply reply;
     reply.length = session.ReplyLength() + session.StreamedLength();
+    reply.digest = session.StreamedDigest();
     reply.reception = Classify(result, reply.length);
     reply.prefixOk = session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
     if (reply.reception != Reception::Received) RemoveStagingFile();

@@ -140,7 +140,7 @@ void FileListRun::Outcome() {
 }
 
 void FileListRun::PostFileProgress() {
-    app::PostWithHandOff(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
+    app::PostCoalesced(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
 }
 
 void FileListRun::Loop() {
@@ -170,7 +170,7 @@ void FileListRun::MarkCurrent() {
     board_.fileSize = 0;
     board_.filePercent = 0;
     PostFileProgress();
-    app::PostWithHandOff(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
+    app::PostCoalesced(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
 }
 
 bool FileListRun::Download(std::size_t index) {
@@ -182,8 +182,9 @@ bool FileListRun::Download(std::size_t index) {
     board_.fileSize = record.size;
     board_.filePercent = 0;
     app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
-    if (!Receive(index, ReceiveIntoStaging(session_, maxReplyBytes_))) return false;
-    if (!Install(index)) return false;
+    const ReceivedReply reply = ReceiveIntoStaging(session_, maxReplyBytes_);
+    if (!Receive(index, reply)) return false;
+    if (!Install(index, reply)) return false;
     board_.fileName.clear();
     board_.fileSize = 0;
     board_.filePercent = 0;
@@ -217,8 +218,9 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     return false;
 }
 
-// Moves the file into place and remembers the digest of what reached the card.
-bool FileListRun::Install(std::size_t index) {
+// Moves the file into place and remembers the digest of what reached the card: the one taken
+// while it was received, so the file is not read back.
+bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     UpdateFileRecord& record = records_[index];
     Installation installation = InstallStagedFile(record);
     if (installation != Installation::Installed) {
@@ -228,7 +230,9 @@ bool FileListRun::Install(std::size_t index) {
         return false;
     }
     net::Digest digest{};
-    if (net::HashFile(std::string(NameOf(record)), digest)) {
+    if (reply.digest) {
+        std::copy(reply.digest->begin(), reply.digest->end(), record.digest);
+    } else if (net::HashFile(std::string(NameOf(record)), digest)) {
         std::copy(digest.begin(), digest.end(), record.digest);
     }
     return true;

@@ -59,6 +59,12 @@ class PosixFile final : public File {
         return ::fsync(fd_) == 0;
     }
 
+    void ExpectWholeRead() override {
+        if (fd_ < 0) return;
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+    }
+
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = !Injected(FileOp::Close, path_);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/save_filter.h"
 #include "platform/qt/window_stack.h"
@@ -29,6 +30,7 @@ void WidenSideBarToItsNames(QFileDialog& dialog) {
 }
 
 std::optional<std::string> ExecSaveDialog(const SaveFileRequest& request) {
+    qt::PaintOpenWindowsNow();
     QFileDialog dialog(qt::InnermostOpenWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

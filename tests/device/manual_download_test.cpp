@@ -394,11 +394,12 @@ TEST(DefaultManualFileNameTest, LastSegmentOfAtLeastThreeBytes) {
     for (const auto& c : cases) EXPECT_EQ(c.name, DefaultManualFileName(c.answer)) << c.answer;
 }
 
-// Counts what reaches the window.
+// Counts what reaches the window, which handles each post at once.
 class CountingChannel : public platform::WindowChannel {
   public:
     void Post(unsigned message, platform::WParam, platform::LParam) override {
         posts.push_back(message);
+        app::GetProgressBoard().statusHandOff.Clear();
     }
     void ShowItem(int, bool) override {}
     void EnableItem(int, bool) override {}
@@ -432,6 +433,14 @@ TEST(ManualProgressTest, KilobytesPostedOnlyWhenTheyChange) {
         EXPECT_EQ(step.posted ? 1u : 0u, channel->posts.size() - before) << step.total;
     }
     for (unsigned message : channel->posts) EXPECT_EQ(app::WM_STATUS_UPDATE, message);
+
+    // While one waits to be handled, a change posts nothing: the window reads the latest.
+    ASSERT_TRUE(board.statusHandOff.Raise());
+    const std::size_t before = channel->posts.size();
+    OnManualProgress(job, 8 << 20, 4 << 20);
+    EXPECT_EQ(before, channel->posts.size());
+    EXPECT_EQ(4096, board.counterPos.load());
+    board.statusHandOff.Clear();
 }
 
 }  // namespace

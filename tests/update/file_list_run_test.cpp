@@ -93,7 +93,12 @@ TEST_F(DownloadLoopTest, DigestOfWhatReachedTheCardIsRecorded) {
     listed.digest[0] ^= 0xFF;
     AnswerWithRecords({listed});
     ServeInstead(0, {.body = "BFshorter"});
+    // The digest comes from the bytes as they were received: the card file is never read.
+    platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Read && path.ends_with("readme.txt");
+    });
     RunSession();
+    platform::SetFileFaultHook(nullptr);
     EXPECT_EQ(Status(), kLoggedIn + Downloaded(readme_.name, 7));
     EXPECT_EQ(card_.Read("readme.txt"), "shorter");
     UpdateFileRecord recorded = listed;
