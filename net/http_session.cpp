@@ -208,7 +208,10 @@ TransferResult HttpSession::PrepareBody() {
 
 TransferResult HttpSession::OpenReplyFile() {
     if (!replyFile_) return kTransferOk;
-    replyFile_->file = platform::File::Open(replyFile_->path, platform::File::Mode::WriteTruncate);
+    // Whatever is at the name goes first (a link itself, not its target), so the reply never
+    // lands where a planted link points.
+    platform::DeleteFileAt(replyFile_->path);
+    replyFile_->file = platform::File::Open(replyFile_->path, platform::File::Mode::CreateNew);
     return replyFile_->file ? kTransferOk : kTransferWriteError;
 }
 

@@ -98,12 +98,12 @@ class HttpSession {
     void SetReplyLimit(std::int64_t maxBytes);
     void SetStallLimit(long bytesPerSecond, long seconds);
 
-    // Sends the next reply to a file (a card path, created or truncated when the request
-    // starts) instead of memory; its first `headBytes` bytes stay in memory as the reply, for
-    // a prefix the caller checks. Holds for the next Perform only. A file that cannot be
-    // opened, written or closed fails the transfer; the file is closed by then but left in
-    // place for the caller to remove. With `digest`, the MD5 of what goes to the file is
-    // computed as it is written (StreamedDigest), so that nobody has to read the file back.
+    // Sends the next reply to a file (a card path, created anew when the request starts,
+    // whatever was at that name removed first) instead of memory; its first `headBytes` bytes stay
+    // in memory as the reply, for a prefix the caller checks. Holds for the next Perform only. A
+    // file that cannot be opened, written or closed fails the transfer; the file is closed by then
+    // but left in place for the caller to remove. With `digest`, the MD5 of what goes to the file
+    // is computed as it is written (StreamedDigest), so that nobody has to read the file back.
     void SetReplyFile(std::string path, std::size_t headBytes = 0, bool digest = false);
 
     // Frees the reply.

@@ -20,7 +20,9 @@ std::string Join(const std::string& folder, const std::string& name) {
 // full card) leaves the old stylesheet in place rather than half of the new one.
 void ReplaceWithCopy(const std::string& from, const std::string& to) {
     const std::string temporary = to + ".tmp";
-    if (platform::CopyFileTo(from, temporary, false) && platform::RenameReplace(temporary, to)) {
+    // A leftover, or a link planted at the name, is removed rather than written through.
+    platform::DeleteFileAt(temporary);
+    if (platform::CopyFileTo(from, temporary, true) && platform::RenameReplace(temporary, to)) {
         return;
     }
     platform::DeleteFileAt(temporary);

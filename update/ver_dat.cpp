@@ -73,7 +73,9 @@ const UpdateFileRecord* VerDatIndex::Find(std::string_view name) const {
 
 bool WriteVerDat(const std::vector<UpdateFileRecord>& records, const std::string& path) {
     const std::string temporary = path + ".tmp";
-    auto file = platform::File::Open(temporary, platform::File::Mode::WriteTruncate);
+    // A leftover, or a link planted at the name, is removed rather than written through.
+    platform::DeleteFileAt(temporary);
+    auto file = platform::File::Open(temporary, platform::File::Mode::CreateNew);
     if (!file) return false;
     // On the card before it takes the old file's place: the one record of every file.
     bool written = WriteAll(*file, records) && file->Flush();

@@ -146,7 +146,8 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExist
     if (Injected(FileOp::Copy, src)) return false;
     if (failIfExists && PathExists(dst)) return false;
     auto in = File::Open(src, File::Mode::Read);
-    auto out = in ? File::Open(dst, File::Mode::WriteTruncate) : nullptr;
+    const auto mode = failIfExists ? File::Mode::CreateNew : File::Mode::WriteTruncate;
+    auto out = in ? File::Open(dst, mode) : nullptr;
     if (!out) return false;
     char buffer[64 * 1024];
     for (;;) {

@@ -133,8 +133,9 @@ TEST_F(VerDatTest, TheNewFileReachesTheMediumBeforeItReplacesTheOld) {
     EXPECT_TRUE(WriteVerDat({MakeRecord("new", 6, 6)}));
     platform::SetFileFaultHook(nullptr);
     using platform::FileOp;
-    EXPECT_EQ(seen, (std::vector<FileOp>{FileOp::Open, FileOp::Write, FileOp::Flush, FileOp::Close,
-                                         FileOp::Rename}));
+    // A leftover at the temporary name is removed first.
+    EXPECT_EQ(seen, (std::vector<FileOp>{FileOp::Delete, FileOp::Open, FileOp::Write, FileOp::Flush,
+                                         FileOp::Close, FileOp::Rename}));
     EXPECT_EQ(card_.Read("ver.dat"), Stored({MakeRecord("new", 6, 6)}));
 }
 
