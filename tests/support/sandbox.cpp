@@ -1,9 +1,7 @@
 #include "tests/support/sandbox.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -12,10 +10,22 @@ namespace zem::test {
 
 namespace fs = std::filesystem;
 
-CardSandbox::CardSandbox() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "zem-card-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = fs::canonical(pattern);
+fs::path MakeTempFolder(const std::string& prefix) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = base / (prefix + std::to_string(random() % 1000000000));
+        std::error_code ec;
+        // Fails when the name is taken, so the folder is ours alone.
+        if (fs::create_directory(candidate, ec)) {
+            fs::permissions(candidate, fs::perms::owner_all, ec);
+            return fs::canonical(candidate);
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + base.string());
+}
+
+CardSandbox::CardSandbox() : root_(MakeTempFolder("zem-card-")), previous_(fs::current_path()) {
     fs::current_path(root_);
 }
 
