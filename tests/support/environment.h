@@ -39,7 +39,11 @@ std::filesystem::path UsePrivateTempIn(ScopedEnvironment& env, const std::filesy
 // Makes `folder` the user's temporary directory (platform::TempDirectory()) for the test.
 void UseTempDirectory(ScopedEnvironment& env, const std::filesystem::path& folder);
 
-// A path as UTF-8 (path::string() is the native narrow code page on Windows).
+// A path as UTF-8 (path::string() is the native narrow code page on Windows), and back.
 std::string Utf8(const std::filesystem::path& path);
+std::filesystem::path FromUtf8(const std::string& utf8);
+
+// An absolute path in the form that reaches beyond MAX_PATH on Windows (itself on POSIX).
+std::filesystem::path LongPath(const std::filesystem::path& absolute);
 
 }  // namespace zem::test

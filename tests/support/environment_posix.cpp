@@ -19,6 +19,10 @@ std::optional<std::string> EnvironmentOf(const std::string& name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
+std::filesystem::path LongPath(const std::filesystem::path& absolute) {
+    return absolute;
+}
+
 void UseTempDirectory(ScopedEnvironment& env, const std::filesystem::path& folder) {
     env.Set("TMPDIR", folder.string());
 }

@@ -33,6 +33,15 @@ std::optional<std::string> EnvironmentOf(const std::string& name) {
     return Utf8(std::filesystem::path(value));
 }
 
+std::filesystem::path LongPath(const std::filesystem::path& absolute) {
+    std::wstring text = absolute.wstring();
+    if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0) return absolute;
+    for (wchar_t& c : text) {
+        if (c == L'/') c = L'\\';
+    }
+    return std::filesystem::path(L"\\\\?\\" + text);
+}
+
 // GetTempPathW takes TMP first, then TEMP.
 void UseTempDirectory(ScopedEnvironment& env, const std::filesystem::path& folder) {
     env.Set("TMP", Utf8(folder));

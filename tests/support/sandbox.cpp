@@ -1,5 +1,7 @@
 #include "tests/support/sandbox.h"
 
+#include "tests/support/environment.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -35,8 +37,13 @@ CardSandbox::~CardSandbox() {
     fs::remove_all(root_, ec);
 }
 
+// `relative` is UTF-8 like every card path, and may reach past MAX_PATH.
+fs::path CardSandbox::Below(const std::string& relative) const {
+    return LongPath(root_ / FromUtf8(relative));
+}
+
 fs::path CardSandbox::Write(const std::string& relative, std::string_view bytes) const {
-    fs::path path = root_ / relative;
+    fs::path path = Below(relative);
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -44,14 +51,14 @@ fs::path CardSandbox::Write(const std::string& relative, std::string_view bytes)
 }
 
 std::string CardSandbox::Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
+    std::ifstream in(Below(relative), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 bool CardSandbox::Exists(const std::string& relative) const {
-    return fs::exists(root_ / relative);
+    return fs::exists(Below(relative));
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

@@ -27,6 +27,7 @@ class CardSandbox {
     bool Exists(const std::string& relative) const;
 
   private:
+    std::filesystem::path Below(const std::string& relative) const;
     std::filesystem::path root_;
     std::filesystem::path previous_;
 };
