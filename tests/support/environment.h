@@ -18,6 +18,7 @@ std::optional<std::string> EnvironmentOf(const std::string& name);
 class ScopedEnvironment {
   public:
     ScopedEnvironment() = default;
+    ScopedEnvironment(const std::string& name, const std::string& value) { Set(name, value); }
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
