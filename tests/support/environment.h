@@ -40,6 +40,10 @@ std::filesystem::path UsePrivateTempIn(ScopedEnvironment& env, const std::filesy
 // Makes `folder` the user's temporary directory (platform::TempDirectory()) for the test.
 void UseTempDirectory(ScopedEnvironment& env, const std::filesystem::path& folder);
 
+// Whether the system would run the file: its owner's execute bit on POSIX; on Windows, where
+// the name decides, whether it exists.
+bool IsExecutableFile(const std::filesystem::path& path);
+
 // A path as UTF-8 (path::string() is the native narrow code page on Windows), and back.
 std::string Utf8(const std::filesystem::path& path);
 std::filesystem::path FromUtf8(const std::string& utf8);

@@ -19,6 +19,11 @@ std::optional<std::string> EnvironmentOf(const std::string& name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
+bool IsExecutableFile(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+}
+
 std::filesystem::path LongPath(const std::filesystem::path& absolute) {
     return absolute;
 }

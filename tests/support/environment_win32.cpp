@@ -33,6 +33,10 @@ std::optional<std::string> EnvironmentOf(const std::string& name) {
     return Utf8(std::filesystem::path(value));
 }
 
+bool IsExecutableFile(const std::filesystem::path& path) {
+    return std::filesystem::is_regular_file(path);
+}
+
 std::filesystem::path LongPath(const std::filesystem::path& absolute) {
     std::wstring text = absolute.wstring();
     if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0) return absolute;

@@ -7,7 +7,6 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <map>
@@ -23,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/system.h"
+#include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 
 namespace zem::update {
@@ -85,8 +85,7 @@ class SelfUpdateTest : public ::testing::Test {
     }
 
     bool IsExecutable(const std::string& relative) const {
-        struct stat st {};
-        return ::stat((card_.Root() / relative).c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+        return test::IsExecutableFile(card_.Root() / relative);
     }
 
     test::CardSandbox card_;
