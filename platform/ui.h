@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/window_types.h"
 
@@ -31,8 +30,5 @@ std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request);
 
 // The shell's "open" of a file or URL with the desktop's default program.
 bool ShellOpen(const std::string& target);
-
-// Starts `program` with `arguments`, in the current working directory, without waiting.
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace zem::platform

@@ -5,10 +5,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/call_completion.h"
 #include "platform/files.h"
 #include "platform/headless/ui_state.h"
+#include "platform/process.h"
 #include "platform/system.h"
-#include "platform/call_completion.h"
 #include "platform/ui.h"
 
 extern char** environ;
@@ -17,7 +18,6 @@ namespace zem::platform {
 namespace {
 
 using headless::UiState;
-
 
 // A bare name is the file in the working directory; the search path is never used.
 std::string AbsoluteProgramPath(const std::string& program) {
@@ -83,7 +83,9 @@ bool ShellOpen(const std::string& target) {
     return UiState::Get().RecordShellOpen(target, std::this_thread::get_id());
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+namespace headless {
+
+bool StartRecordedProgram(const std::string& program, const std::vector<std::string>& arguments) {
     const auto [index, start] =
         UiState::Get().RecordProgramStart({program, arguments, CurrentDirectory(), 0});
     if (!start) return true;
@@ -93,5 +95,7 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     UiState::Get().SetStartedPid(index, pid);
     return pid != 0;
 }
+
+}  // namespace headless
 
 }  // namespace zem::platform

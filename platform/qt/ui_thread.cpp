@@ -12,10 +12,7 @@
 #include "platform/ui.h"
 
 namespace zem::platform {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool IsUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
