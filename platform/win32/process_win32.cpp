@@ -2,12 +2,25 @@
 // system never searches the PATH (or the program's folder) for a file of that name.
 #include <windows.h>
 
+#include <mutex>
+
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/win32/wide_text.h"
 
 namespace zem::platform {
 namespace {
+
+std::mutex& StarterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ProgramStarter& Starter() {
+    static ProgramStarter starter;
+    return starter;
+}
 
 bool IsAbsolute(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
@@ -39,7 +52,18 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
 }  // namespace
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    std::string path = IsAbsolute(program) ? program : CurrentDirectory() + "\\" + program;
+    ProgramStarter starter;
+    {
+        std::lock_guard lock(StarterMutex());
+        starter = Starter();
+    }
+    if (starter) return starter(program, arguments);
+    const std::string native = NativePath(program);
+    const std::string path = IsAbsolute(native) ? native : CurrentDirectory() + "\\" + native;
+    const DWORD attributes = ::GetFileAttributesW(win32::WidePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
     const std::wstring widePath = win32::WidePath(path);
     std::wstring line;
     AppendQuoted(line, win32::Widen(path));
@@ -57,6 +81,11 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     ::CloseHandle(started.hThread);
     ::CloseHandle(started.hProcess);
     return true;
+}
+
+void SetProgramStarter(ProgramStarter starter) {
+    std::lock_guard lock(StarterMutex());
+    Starter() = std::move(starter);
 }
 
 }  // namespace zem::platform

@@ -214,7 +214,8 @@ TEST_F(SelfUpdateTest, FinishClientSwapWithRealFiles) {
 
         Files after;
         for (const auto& entry : std::filesystem::directory_iterator(card_.Root()))
-            after[entry.path().filename().string()] = card_.Read(entry.path().filename());
+            after[entry.path().filename().string()] =
+                card_.Read(test::Utf8(entry.path().filename()));
         EXPECT_EQ(c.after, after);
         if (c.spendsBudget) {
             EXPECT_GE(elapsed, 499ms);  // the budget is counted in whole milliseconds
