@@ -1,7 +1,9 @@
-// The consent dialog when the private folder that POSIX names in $XDG_RUNTIME_DIR is a link.
+// The consent dialog on POSIX: the language read from LANGUAGE at each view, and a private
+// folder ($XDG_RUNTIME_DIR) that is a link.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "account/agree_dialog.h"
 #include "res/control_ids.h"
@@ -14,6 +16,11 @@ namespace fs = std::filesystem;
 using namespace platform;  // dialog results and message-box flags
 using test::BoxList;
 using AgreeDialogPosixTest = test::AccountDialogTest;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST_F(AgreeDialogPosixTest, ALinkedTemporaryFolderIsRefusedAndNothingIsWritten) {
     ServePolicy();
@@ -28,6 +35,22 @@ TEST_F(AgreeDialogPosixTest, ALinkedTemporaryFolderIsRefusedAndNothingIsWritten)
     EXPECT_EQ(Boxes(), BoxList{});
     EXPECT_EQ(harness_.ShellOpens().size(), 0u);
     EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(AgreeDialogPosixTest, TheLanguageIsAskedAgainAtEachClick) {
+    ServePolicy("en", {.body = test::kPolicyPage}, {.body = "en logo"});
+    ServePolicy("jp", {.body = test::kPolicyPage}, {.body = "jp logo"});
+    CAgreeDialog dialog;
+    auto view = harness_.Open(dialog);
+    view.Click(res::IDC_VIEW_POLICY);
+    EXPECT_EQ(ReadAll(PolicyDir() / "qv-logo" / "qv-logo_QV_0.6.png"), "en logo");
+    env_.Set("LANGUAGE", "ja_JP");
+    view.Click(res::IDC_VIEW_POLICY);
+    EXPECT_EQ(ReadAll(PolicyDir() / "qv-logo" / "qv-logo_QV_0.6.png"), "jp logo");
+    auto requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].path, "/priv-policy/usr-reg/jp/");
+    EXPECT_EQ(requests[3].path, "/priv-policy/usr-reg/jp/qv-logo/qv-logo_QV_0.6.png");
 }
 
 }  // namespace

@@ -55,23 +55,19 @@ TEST_F(AgreeDialogTest, ViewStoresBothCopiesOpensThePageAndEnablesAccept) {
     EXPECT_EQ(ReadAll(StoredLogo()), test::kLogo);
     ASSERT_EQ(harness_.ShellOpens().size(), 1u);
     EXPECT_EQ(NativePath(harness_.ShellOpens()[0].target), StoredPage());
-    EXPECT_EQ(NativePath(PolicyFolder), PolicyDir().string() + "/");
+    EXPECT_EQ(NativePath(PolicyFolder), NativePath(test::Utf8(PolicyDir()) + "/"));
 }
 
-TEST_F(AgreeDialogTest, TheLanguageIsAskedAgainAtEachClick) {
+TEST_F(AgreeDialogTest, ThePageOfTheUsersLanguageIsFetched) {
     ServePolicy("en", {.body = test::kPolicyPage}, {.body = "en logo"});
     ServePolicy("jp", {.body = test::kPolicyPage}, {.body = "jp logo"});
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(StoredLogo()), "en logo");
-    env_.Set("LANGUAGE", "ja_JP");
-    view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(StoredLogo()), "jp logo");
+    EXPECT_EQ(ReadAll(StoredLogo()), test::UserPolicyLanguage() + " logo");
     auto requests = server_.Requests();
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[2].path, "/priv-policy/usr-reg/jp/");
-    EXPECT_EQ(requests[3].path, "/priv-policy/usr-reg/jp/qv-logo/qv-logo_QV_0.6.png");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, test::UserPolicyPath());
 }
 
 TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
@@ -102,7 +98,7 @@ TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t boxes = harness_.MessageBoxes().size();
-        ServePolicy("en", c.page, c.logo);
+        ServePolicy(test::UserPolicyLanguage(), c.page, c.logo);
         CAgreeDialog dialog;
         auto view = harness_.Open(dialog);
         ASSERT_TRUE(view.Click(res::IDC_VIEW_POLICY));
@@ -117,7 +113,8 @@ TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
 }
 
 TEST_F(AgreeDialogTest, APageWithoutTheMarkerIsStoredButNotOpened) {
-    ServePolicy("en", {.body = "<html>a look-alike</html>"}, {.body = test::kLogo});
+    ServePolicy(test::UserPolicyLanguage(), {.body = "<html>a look-alike</html>"},
+                {.body = test::kLogo});
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
@@ -185,7 +182,7 @@ TEST_F(AgreeDialogTest, AFailingViewAfterASuccessfulOneKeepsAcceptEnabled) {
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
-    ServePolicy("en", {.status = 404}, {.body = "L"});
+    ServePolicy(test::UserPolicyLanguage(), {.status = 404}, {.body = "L"});
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_EQ(Boxes(), (BoxList{{app::GetMessageText(78), kMbOk | kMbIconError}}));
     EXPECT_TRUE(view.Enabled(kIdOk));

@@ -1,10 +1,11 @@
-// The private temporary folder on POSIX: $XDG_RUNTIME_DIR when it is private, else a folder of
-// mode 0700 of the user's own in the temporary directory.
+// Links, and the private temporary folder on POSIX: $XDG_RUNTIME_DIR when it is private, else a
+// folder of mode 0700 of the user's own in the temporary directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "account/policy_store.h"
 #include "platform/system.h"
@@ -16,6 +17,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPage = "<html>QV user-reg privacy policy</html>";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // Gives a folder to another user; only root can, so the caller skips elsewhere.
 bool GiveAway(const fs::path& path) {
@@ -82,6 +93,18 @@ TEST_F(PolicyStorePosixTest, NothingIsStoredInAFolderOpenToOthers) {
     ::chmod(runtime_.c_str(), 0777);
     EXPECT_EQ(StorePolicyCopy(kPage, "logo"), std::nullopt);
     EXPECT_FALSE(fs::exists(PolicyDir()));
+}
+
+TEST_F(PolicyStorePosixTest, DeleteFolderTreeRemovesLinksWithoutFollowingThem) {
+    fs::path outside = card_.Root() / "outside";
+    WriteAll(outside / "keep", "precious");
+    fs::path root = card_.Root() / "tree";
+    fs::create_directories(root);
+    fs::create_directory_symlink(outside, root / "dirlink");
+    fs::create_symlink(outside / "keep", root / "filelink");
+    EXPECT_TRUE(DeleteFolderTree(root.string()));
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_EQ(ReadAll(outside / "keep"), "precious");
 }
 
 }  // namespace

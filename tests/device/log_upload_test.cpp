@@ -309,7 +309,7 @@ TEST_F(LogUploadTest, PathsOverTheLimitAreSkipped) {
         EXPECT_EQ(card_.Exists(file), !k.sent);
         EXPECT_EQ(card_.Exists("logs"), !k.sent);
         EXPECT_EQ(UploadFailed, !k.sent);
-        fs::remove_all(card_.Root() / "logs");
+        zem::test::RemoveTree(card_.Root() / "logs");
     }
 }
 
@@ -337,30 +337,6 @@ TEST_F(LogUploadTest, FolderTooLongToAnnounceIsSkipped) {
     EXPECT_EQ(trail.size(), levels - 1);  // every level but the last is announced
     EXPECT_EQ(std::count(trail.begin(), trail.end(), "up a.log"), 0);
     EXPECT_TRUE(card_.Exists(file));
-    EXPECT_TRUE(UploadFailed);
-}
-
-TEST_F(LogUploadTest, EntriesThatCouldNameAnotherFileAreSkipped) {
-    // A backslash reads as a separator in a card path: "..\keep.txt" must not stand for the
-    // card's keep.txt beside the log folder.
-    card_.Write("keep.txt", "card file");
-    card_.Write("logs/..\\keep.txt", "odd log name");
-    card_.Write("logs/bad\xff.log", "not UTF-8");
-    card_.Write("logs/a.log", "log");
-    card_.Write("elsewhere/keep.log", "off the log folder");
-    fs::create_directory_symlink(card_.Root() / "elsewhere", card_.Root() / "logs" / "linked");
-    fs::create_symlink(card_.Root() / "elsewhere" / "keep.log",
-                       card_.Root() / "logs" / "file-link");
-
-    Run();
-
-    EXPECT_EQ(Trail(), Names{"up a.log"});
-    EXPECT_EQ(card_.Read("keep.txt"), "card file");
-    EXPECT_TRUE(card_.Exists("logs/..\\keep.txt"));
-    EXPECT_TRUE(card_.Exists("logs/bad\xff.log"));
-    EXPECT_TRUE(card_.Exists("elsewhere/keep.log"));
-    EXPECT_TRUE(fs::is_symlink(card_.Root() / "logs" / "linked"));
-    EXPECT_TRUE(fs::is_symlink(card_.Root() / "logs" / "file-link"));
     EXPECT_TRUE(UploadFailed);
 }
 

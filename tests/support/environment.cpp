@@ -30,6 +30,13 @@ std::string Utf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string Slashed(std::string nativePath) {
+    for (char& c : nativePath) {
+        if (c == '\\') c = '/';
+    }
+    return nativePath;
+}
+
 std::filesystem::path FromUtf8(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }

@@ -44,6 +44,20 @@ void UseTempDirectory(ScopedEnvironment& env, const std::filesystem::path& folde
 // the name decides, whether it exists.
 bool IsExecutableFile(const std::filesystem::path& path);
 
+// A program path whose folder stands for the card's root, for the log folder beside it: the
+// card folder itself on POSIX; on Windows its long form, which names no drive root (a drive
+// path would put the logs at the root of the drive that holds the test's card folder).
+std::string CardProgramPath(const std::filesystem::path& cardRoot);
+
+// The error number a rename onto an existing folder reports (EISDIR; ERROR_ACCESS_DENIED).
+int RenameOntoFolderError();
+
+// A native path with '/' for every separator, to match path tails written with '/'.
+std::string Slashed(std::string nativePath);
+
+// Removes a folder and all below it, however long the paths inside; errors are ignored.
+void RemoveTree(const std::filesystem::path& absolute);
+
 // A path as UTF-8 (path::string() is the native narrow code page on Windows), and back.
 std::string Utf8(const std::filesystem::path& path);
 std::filesystem::path FromUtf8(const std::string& utf8);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "tests/support/environment.h"
@@ -17,6 +18,19 @@ void UnsetEnvironment(const std::string& name) {
 std::optional<std::string> EnvironmentOf(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::string CardProgramPath(const std::filesystem::path& cardRoot) {
+    return (cardRoot / "zem.exe").string();
+}
+
+int RenameOntoFolderError() {
+    return EISDIR;
+}
+
+void RemoveTree(const std::filesystem::path& absolute) {
+    std::error_code ignored;
+    std::filesystem::remove_all(absolute, ignored);
 }
 
 bool IsExecutableFile(const std::filesystem::path& path) {

@@ -33,6 +33,26 @@ std::optional<std::string> EnvironmentOf(const std::string& name) {
     return Utf8(std::filesystem::path(value));
 }
 
+std::string CardProgramPath(const std::filesystem::path& cardRoot) {
+    return "\\\\?\\" + Utf8(cardRoot / "zem.exe");
+}
+
+int RenameOntoFolderError() {
+    return ERROR_ACCESS_DENIED;
+}
+
+void RemoveTree(const std::filesystem::path& absolute) {
+    std::wstring text = absolute.wstring();
+    if (text.rfind(L"\\\\?\\", 0) != 0) {
+        for (wchar_t& c : text) {
+            if (c == L'/') c = L'\\';
+        }
+        text = L"\\\\?\\" + text;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(text), ignored);
+}
+
 bool IsExecutableFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path);
 }

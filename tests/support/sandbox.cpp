@@ -34,7 +34,7 @@ CardSandbox::CardSandbox() : root_(MakeTempFolder("zem-card-")), previous_(fs::c
 CardSandbox::~CardSandbox() {
     std::error_code ec;
     fs::current_path(previous_, ec);
-    fs::remove_all(root_, ec);
+    RemoveTree(root_);
 }
 
 // `relative` is UTF-8 like every card path, and may reach past MAX_PATH.

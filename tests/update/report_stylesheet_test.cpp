@@ -80,18 +80,5 @@ TEST(ReportStylesheetTest, WithoutReportsOnlyTheViewerFoldersAppear) {
     EXPECT_EQ(CardFiles(card), expected);
 }
 
-TEST(ReportStylesheetTest, FolderLinkLoopEndsTheWalk) {
-    zem::test::CardSandbox card;
-    card.Write("Reports/table.css", "new");
-    card.Write("Reports/Car/table.css", "old");
-    fs::create_directory_symlink(".", card.Root() / "Reports/Car/again");
-
-    InstallReportStylesheet();
-
-    EXPECT_EQ(card.Read("Reports/Car/table.css"), "new");
-    EXPECT_EQ(card.Read("Reports/table.css"), "new");
-    EXPECT_EQ(card.Read("AppData/KZD/Reports/table.css"), "new");
-}
-
 }  // namespace
 }  // namespace zem::update

@@ -112,7 +112,7 @@ void UpdateFlowTest::RunSession(const SessionOptions& options) {
     dialog_ = std::make_unique<app::CPlovikDlg>(jobs);
     dialog_->m_bBatch = options.batch;
     window_.emplace(harness_.Open(*dialog_));
-    if (options.logsOnCard) dialog_->m_szModulePath = (card_.Root() / "zem.exe").string();
+    if (options.logsOnCard) dialog_->m_szModulePath = zem::test::CardProgramPath(card_.Root());
     ASSERT_TRUE(window_->Type(res::IDC_SERIAL, options.serial));
     ASSERT_TRUE(window_->Type(res::IDC_PASSWORD, options.password));
     if (!options.notify) {

@@ -40,8 +40,9 @@ class UpdateRegistrationTest : public UpdateFlowTest {
         zem::test::UsePrivateTempIn(env_, runtime);
         env_.Set("ZEM_SITE_URL", server_.BaseUrl());
         account::PolicyFolder.clear();
-        server_.Route("/priv-policy/usr-reg/en/", zem::test::Reply{.body = zem::test::kPolicyPage});
-        server_.Route("/priv-policy/usr-reg/en/qv-logo/qv-logo_QV_0.6.png",
+        server_.Route(zem::test::UserPolicyPath(),
+                      zem::test::Reply{.body = zem::test::kPolicyPage});
+        server_.Route(zem::test::UserPolicyPath() + "qv-logo/qv-logo_QV_0.6.png",
                       zem::test::Reply{.body = zem::test::kLogo});
     }
 

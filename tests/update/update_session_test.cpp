@@ -179,8 +179,12 @@ TEST_F(UpdateSessionTest, ClientDownloadFailures) {
     };
     for (const Case& c : {
              Case{"/client/cut", false, {"Error downloading data", 0}},
-             // A folder of that name: rename reports EISDIR.
-             Case{"/client/zem.exe", true, {"Cannot create file (21)", 0}},
+             // A folder of that name: the rename's own error number.
+             Case{
+                 "/client/zem.exe",
+                 true,
+                 {"Cannot create file (" + std::to_string(zem::test::RenameOntoFolderError()) + ")",
+                  0}},
          }) {
         SCOPED_TRACE(c.path);
         if (c.folderInTheWay) {

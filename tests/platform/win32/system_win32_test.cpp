@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/process.h"
 #include "platform/system.h"
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"
@@ -74,6 +75,22 @@ TEST_F(SystemWin32Test, ModulePathAndArgumentsAreWide) {
     ASSERT_EQ(facts.size(), 4u);
     EXPECT_EQ(test::FromUtf8(facts[0]), program) << facts[0];
     EXPECT_EQ(facts[3], argument);
+}
+
+TEST_F(SystemWin32Test, StartProgramRunsTheFileInTheWorkingDirectoryOnly) {
+    fs::copy_file(ModuleProbe(), card_.Root() / "probe.exe");
+    const fs::path facts = card_.Root() / "facts.txt";
+    ASSERT_TRUE(StartProgram("probe.exe", {test::Utf8(facts), "/e", "two words"}));
+    ASSERT_TRUE(test::WaitFor([&] { return Lines(facts).size() == 5; }));
+    const auto lines = Lines(facts);
+    EXPECT_EQ(test::FromUtf8(lines[0]), card_.Root() / "probe.exe");
+    EXPECT_EQ(test::FromUtf8(lines[2]), card_.Root());
+    EXPECT_EQ(lines[3], "/e");
+    EXPECT_EQ(lines[4], "two words");
+
+    // Programs elsewhere on the search path are never found by their bare name.
+    EXPECT_FALSE(StartProgram("cmd.exe", {"/c", "exit"}));
+    EXPECT_FALSE(StartProgram("missing.exe", {}));
 }
 
 TEST_F(SystemWin32Test, TempDirectoryIsTheUsersWithoutTheFinalBackslash) {
