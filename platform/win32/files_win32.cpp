@@ -126,10 +126,24 @@ bool RenameReplace(const std::string& from, const std::string& to) {
     return ::MoveFileExW(WidePath(src).c_str(), WidePath(dst).c_str(), flags) || Failed();
 }
 
+// Through File rather than CopyFileW, so that every read and write error (and every fault a
+// test injects) counts the same as on POSIX.
 bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) {
     std::string src = NativePath(from), dst = NativePath(to);
     if (Injected(FileOp::Copy, src)) return false;
-    return ::CopyFileW(WidePath(src).c_str(), WidePath(dst).c_str(), failIfExists) || Failed();
+    auto in = File::Open(src, File::Mode::Read);
+    auto out =
+        in ? File::Open(dst, failIfExists ? File::Mode::CreateNew : File::Mode::WriteTruncate)
+           : nullptr;
+    if (!out) return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        std::int64_t n = in->Read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out->Write(buffer, static_cast<std::size_t>(n))) return false;
+    }
+    return out->Close();
 }
 
 bool DeleteFileAt(const std::string& path) {

@@ -11,6 +11,29 @@ std::wstring Wide(const std::string& utf8) {
     return path.wstring();
 }
 
+void RemoveWideTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            const bool link = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
+                RemoveWideTree(path);
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ::RemoveDirectoryW(path.c_str());
+            } else {
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(path.c_str());
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
 
 // The process environment itself: the program reads it through GetEnvironmentVariableW and
@@ -41,16 +64,14 @@ int RenameOntoFolderError() {
     return ERROR_ACCESS_DENIED;
 }
 
+// By hand on the \\?\ form: std::filesystem stops at MAX_PATH and misreads that prefix.
 void RemoveTree(const std::filesystem::path& absolute) {
     std::wstring text = absolute.wstring();
-    if (text.rfind(L"\\\\?\\", 0) != 0) {
-        for (wchar_t& c : text) {
-            if (c == L'/') c = L'\\';
-        }
-        text = L"\\\\?\\" + text;
+    for (wchar_t& c : text) {
+        if (c == L'/') c = L'\\';
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(text), ignored);
+    if (text.rfind(L"\\\\?\\", 0) != 0) text = L"\\\\?\\" + text;
+    RemoveWideTree(text);
 }
 
 bool IsExecutableFile(const std::filesystem::path& path) {

@@ -142,7 +142,7 @@ TEST_F(CardFileDownloadTest, RefusedInstallationsKeepTheOldFile) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Fetch({.body = "BFnew"}, 10).reception, Reception::Received);
         platform::SetFileFaultHook([&c](platform::FileOp op, const std::string& path) {
-            return op == c.fault && path == c.faultPath;
+            return op == c.fault && zem::test::Slashed(path) == c.faultPath;
         });
         EXPECT_EQ(InstallStagedFile(test::MakeRecord(c.name, 3)), c.outcome);
         platform::SetFileFaultHook(nullptr);
