@@ -59,6 +59,11 @@ class Win32File final : public File {
         return true;
     }
 
+    bool Flush() override {
+        if (handle_ == INVALID_HANDLE_VALUE || Injected(FileOp::Flush, path_)) return false;
+        return ::FlushFileBuffers(handle_) || Failed();
+    }
+
     bool Close() override {
         if (handle_ == INVALID_HANDLE_VALUE) return true;
         bool ok = !Injected(FileOp::Close, path_);
@@ -98,6 +103,12 @@ bool PathExists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Any reparse point counts: a symbolic link, a junction or a mount point may lead off the card.
+bool IsLink(const std::string& path) {
+    DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 std::int64_t FileSize64(const std::string& path) {
