@@ -111,8 +111,10 @@ TEST_F(LogUploadTest, FoldersThatAreNotWalkedGetNoRequest) {
 TEST_F(LogUploadTest, LogFolderReachedThroughALinkIsLeftAlone) {
     card_.Write("elsewhere/logs/a.log", "not the card's");
     card_.Write("elsewhere/logs/A/b.log", "not the card's");
-    fs::create_directory_symlink(card_.Root() / "elsewhere" / "logs", card_.Root() / "logs");
-    fs::create_directory_symlink(card_.Root() / "elsewhere", card_.Root() / "card");
+    if (!zem::test::MakeLink(card_.Root() / "elsewhere" / "logs", card_.Root() / "logs", true) ||
+        !zem::test::MakeLink(card_.Root() / "elsewhere", card_.Root() / "card", true)) {
+        GTEST_SKIP() << "no links can be made here";
+    }
     const std::string root = card_.Root().string();
     for (const std::string& folder :
          {LogFolder(), LogFolder() + "/", std::string("logs"), std::string("card\\logs"),

@@ -58,6 +58,11 @@ std::string Slashed(std::string nativePath);
 // Removes a folder and all below it, however long the paths inside; errors are ignored.
 void RemoveTree(const std::filesystem::path& absolute);
 
+// Makes `link` a symbolic link to `target` (a folder when `directory`); false where the
+// system cannot make one (Wine's links are a stub that makes nothing).
+bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& link,
+              bool directory);
+
 // A path as UTF-8 (path::string() is the native narrow code page on Windows), and back.
 std::string Utf8(const std::filesystem::path& path);
 std::filesystem::path FromUtf8(const std::string& utf8);

@@ -33,6 +33,16 @@ void RemoveTree(const std::filesystem::path& absolute) {
     std::filesystem::remove_all(absolute, ignored);
 }
 
+bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& link,
+              bool directory) {
+    std::error_code ec;
+    if (directory)
+        std::filesystem::create_directory_symlink(target, link, ec);
+    else
+        std::filesystem::create_symlink(target, link, ec);
+    return !ec;
+}
+
 bool IsExecutableFile(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);

@@ -74,6 +74,15 @@ void RemoveTree(const std::filesystem::path& absolute) {
     RemoveWideTree(text);
 }
 
+bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& link,
+              bool directory) {
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (directory) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), flags)) return false;
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool IsExecutableFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path);
 }

@@ -175,7 +175,8 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyNeverWritesThroughWhatIsAtTheNewClientNam
             fs::create_directory(card_.Root() / kNewClientName);
         } else {
             fs::create_directories(target.parent_path());
-            fs::create_symlink(target, card_.Root() / kNewClientName);
+            if (!zem::test::MakeLink(target, card_.Root() / kNewClientName, false))
+                GTEST_SKIP() << "no links can be made here";
         }
         const std::size_t boxesBefore = harness_.MessageBoxes().size();
 
