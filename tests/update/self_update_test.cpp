@@ -7,7 +7,6 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "platform/headless/headless_ui.h"
 #include "platform/system.h"
 #include "program/program_jobs.h"
+#include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tools/client_signing.h"
 
@@ -88,8 +88,7 @@ class SelfUpdateTest : public ::testing::Test {
     }
 
     bool IsExecutable(const std::string& relative) const {
-        struct stat st {};
-        return ::stat((card_.Root() / relative).c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+        return test::IsExecutableFile(card_.Root() / relative);
     }
 
     test::CardSandbox card_;
@@ -176,7 +175,8 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyNeverWritesThroughWhatIsAtTheNewClientNam
             fs::create_directory(card_.Root() / kNewClientName);
         } else {
             fs::create_directories(target.parent_path());
-            fs::create_symlink(target, card_.Root() / kNewClientName);
+            if (!zem::test::MakeLink(target, card_.Root() / kNewClientName, false))
+                GTEST_SKIP() << "no links can be made here";
         }
         const std::size_t boxesBefore = harness_.MessageBoxes().size();
 
@@ -264,7 +264,8 @@ TEST_F(SelfUpdateTest, FinishClientSwapWithRealFiles) {
 
         Files after;
         for (const auto& entry : std::filesystem::directory_iterator(card_.Root()))
-            after[entry.path().filename().string()] = card_.Read(entry.path().filename());
+            after[entry.path().filename().string()] =
+                card_.Read(test::Utf8(entry.path().filename()));
         EXPECT_EQ(c.after, after);
         if (c.spendsBudget) {
             EXPECT_GE(elapsed, 499ms);  // the budget is counted in whole milliseconds
