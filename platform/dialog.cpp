@@ -6,7 +6,7 @@ namespace zem::platform {
 
 int Dialog::DoModal() {
     int result = kIdCancel;
-    RunOnUiThread([&] {
+    RunModalTask([&] {
         auto host = CreateDialogHost(template_, *this);
         result = host->RunModal();
         HandleClosed();

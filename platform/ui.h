@@ -15,6 +15,12 @@ namespace zem::platform {
 void RunOnUiThread(const std::function<void()>& task);
 bool IsUiThread();
 
+// Runs `task`, which shows a modal window and waits for the user, on the thread where this UI
+// shows such windows, and returns when it has run: Qt and headless hand it to the window
+// thread while the caller waits; Win32 runs it on the caller's own thread, which then owns
+// the dialog, as the system's modal calls do.
+void RunModalTask(const std::function<void()>& task);
+
 // The application's message box: `flags` are kMb* buttons and icon; returns kIdOk, kIdYes, ...
 // The caption is the application's.
 int ShowMessageBox(const std::string& text, unsigned flags);

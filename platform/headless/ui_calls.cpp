@@ -5,10 +5,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/call_completion.h"
 #include "platform/files.h"
 #include "platform/headless/ui_state.h"
 #include "platform/system.h"
-#include "platform/call_completion.h"
 #include "platform/ui.h"
 
 extern char** environ;
@@ -17,7 +17,6 @@ namespace zem::platform {
 namespace {
 
 using headless::UiState;
-
 
 // A bare name is the file in the working directory; the search path is never used.
 std::string AbsoluteProgramPath(const std::string& program) {
@@ -62,6 +61,10 @@ void RunOnUiThread(const std::function<void()>& task) {
         return;
     }
     completion->Wait();
+}
+
+void RunModalTask(const std::function<void()>& task) {
+    RunOnUiThread(task);
 }
 
 int ShowMessageBox(const std::string& text, unsigned flags) {

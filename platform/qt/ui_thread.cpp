@@ -12,10 +12,7 @@
 #include "platform/ui.h"
 
 namespace zem::platform {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool IsUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -36,6 +33,10 @@ void RunOnUiThread(const std::function<void()>& task) {
         app, [guard, &task] { task(); }, Qt::QueuedConnection);
     guard.reset();
     completion->Wait();
+}
+
+void RunModalTask(const std::function<void()>& task) {
+    RunOnUiThread(task);
 }
 
 }  // namespace zem::platform
