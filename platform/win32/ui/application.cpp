@@ -1,9 +1,10 @@
 // RunApplication on Win32: the control libraries, the program's arguments from the wide
 // command line, then the program's instance on this thread.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "platform/application.h"
 #include "platform/win32/ui/ui_thread.h"

@@ -1,8 +1,9 @@
 #include "platform/win32/ui/control_styles.h"
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <richedit.h>
-#include <windows.h>
 
 namespace zem::platform::win32::ui {
 namespace {

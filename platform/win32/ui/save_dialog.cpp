@@ -1,7 +1,8 @@
 // ShowSaveDialog on Win32: the system's save dialog on the caller's thread, owned by the
 // innermost open dialog.
-#include <commdlg.h>
 #include <windows.h>
+
+#include <commdlg.h>
 
 #include <vector>
 

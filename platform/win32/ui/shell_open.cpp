@@ -1,6 +1,7 @@
 // ShellOpen on Win32: the shell's "open" verb, on the caller's thread.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "platform/ui.h"
 #include "platform/win32/ui/apartment_scope.h"
