@@ -7,6 +7,7 @@
 #include "platform/win32/ui/dialog_template_builder.h"
 #include "platform/win32/ui/open_windows.h"
 #include "platform/win32/ui/wide_text.h"
+#include "platform/win32/ui/window_placement.h"
 
 namespace zem::platform {
 
@@ -49,6 +50,7 @@ int Win32DialogHost::RunModal() {
         disabledOwner_ = owner;
     }
     if (!ended_) {
+        CentreWindow(window_, owner);
         ShowWindow(window_, SW_SHOW);
         RunMessageLoop();
     }
