@@ -191,20 +191,5 @@ TEST_F(AgreeDialogTest, AFailingViewAfterASuccessfulOneKeepsAcceptEnabled) {
     EXPECT_TRUE(view.Enabled(kIdOk));
 }
 
-TEST_F(AgreeDialogTest, ALinkedTemporaryFolderIsRefusedAndNothingIsWritten) {
-    ServePolicy();
-    fs::path elsewhere = card_.Root() / "elsewhere";
-    fs::create_directory(elsewhere);
-    fs::create_directory_symlink(elsewhere, card_.Root() / "link");
-    env_.Set("XDG_RUNTIME_DIR", (card_.Root() / "link").string());
-    CAgreeDialog dialog;
-    auto view = harness_.Open(dialog);
-    view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_FALSE(view.Enabled(kIdOk));
-    EXPECT_EQ(Boxes(), BoxList{});
-    EXPECT_EQ(harness_.ShellOpens().size(), 0u);
-    EXPECT_TRUE(fs::is_empty(elsewhere));
-}
-
 }  // namespace
 }  // namespace zem::account

@@ -14,6 +14,7 @@
 #include "net/service_interface.h"
 #include "net/utf8.h"
 #include "platform/files.h"
+#include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 
@@ -30,7 +31,7 @@ const std::string kUpload(net::kLogUploadPath);
 class LogUploadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("ZEM_SERVICE_URL", server_.BaseUrl().c_str(), 1);
+        zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl());
         server_.Route(kSetDir, test::Reply{});
         server_.Route(kUpload, test::Reply{});
         net::UploadSession = &session_;
@@ -39,7 +40,7 @@ class LogUploadTest : public ::testing::Test {
     void TearDown() override {
         platform::SetFileFaultHook(nullptr);
         net::UploadSession = nullptr;
-        ::unsetenv("ZEM_SERVICE_URL");
+        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
     }
 
     std::string LogFolder() const { return (card_.Root() / "logs").string(); }

@@ -10,8 +10,11 @@
 
 namespace zem::test {
 
+// A new, empty folder below the system's temporary folder, named `prefix` and a random number.
+std::filesystem::path MakeTempFolder(const std::string& prefix);
+
 class CardSandbox {
-public:
+  public:
     CardSandbox();   // makes a fresh folder and enters it
     ~CardSandbox();  // leaves it and removes it
     CardSandbox(const CardSandbox&) = delete;
@@ -23,7 +26,8 @@ public:
     std::string Read(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
 
-private:
+  private:
+    std::filesystem::path Below(const std::string& relative) const;
     std::filesystem::path root_;
     std::filesystem::path previous_;
 };

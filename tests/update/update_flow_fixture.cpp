@@ -10,6 +10,7 @@
 #include "app/message_catalog.h"
 #include "platform/files.h"
 #include "res/control_ids.h"
+#include "tests/support/environment.h"
 #include "tests/update/record_bytes.h"
 #include "update/file_list.h"
 
@@ -45,9 +46,9 @@ std::ostream& operator<<(std::ostream& out, const Box& box) {
 
 UpdateFlowTest::UpdateFlowTest() {
     app::SetUiLanguageIdForTesting(0x0409);
-    ::setenv("ZEM_SERVICE_URL", server_.BaseUrl().c_str(), 1);
+    zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl());
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
-        ::unsetenv(name);
+        zem::test::UnsetEnvironment(name);
     }
     server_.Route("/script/get.php",
                   [this](const zem::test::ReceivedRequest& r) { return ServeFile(r); });
@@ -56,7 +57,7 @@ UpdateFlowTest::UpdateFlowTest() {
 UpdateFlowTest::~UpdateFlowTest() {
     platform::SetFileFaultHook(nullptr);
     window_.reset();
-    ::unsetenv("ZEM_SERVICE_URL");
+    zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
     app::SetUiLanguageIdForTesting(0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/window_types.h"
 #include "res/control_ids.h"
+#include "tests/support/environment.h"
 #include "tests/update/update_flow_fixture.h"
 #include "update/card_file_download.h"
 #include "update/client_download.h"
@@ -98,7 +99,7 @@ TEST_F(UpdateSessionTest, EveryTagOfTheAnswer) {
 }
 
 TEST_F(UpdateSessionTest, NoServerMeansCannotConnect) {
-    ::setenv("ZEM_SERVICE_URL", "http://127.0.0.1:1", 1);
+    zem::test::SetEnvironment("ZEM_SERVICE_URL", "http://127.0.0.1:1");
     RunSession();
     EXPECT_EQ(Status(), kConnecting + kError);
     EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot connect to server", 0}}));
