@@ -107,6 +107,14 @@ CommandResult Click(const DriverOptions& options, const Words& words) {
     return {true, L"clicked"};
 }
 
+CommandResult WaitEnabled(const DriverOptions& options, const Words& words) {
+    const Target target = FindControl(options, words);
+    if (!target.control) return Fail(target.error);
+    const bool enabled = WaitFor(options, [&] { return IsWindowEnabled(target.control) != 0; });
+    return enabled ? CommandResult{true, L"enabled"}
+                   : Fail(L"control " + words[2] + L" stays disabled");
+}
+
 CommandResult State(const DriverOptions& options, const Words& words) {
     const Target target = FindControl(options, words);
     if (!target.control) return Fail(target.error);
@@ -169,10 +177,17 @@ struct Command {
 
 const std::map<std::wstring, Command>& Commands() {
     static const std::map<std::wstring, Command> commands = {
-        {L"wait", {1, Wait}},          {L"gone", {1, Gone}},        {L"text", {2, Text}},
-        {L"wait-text", {3, WaitText}}, {L"set", {3, SetText}},      {L"click", {2, Click}},
-        {L"state", {2, State}},        {L"box-text", {1, BoxText}}, {L"save-as", {2, SaveAs}},
+        {L"wait", {1, Wait}},
+        {L"gone", {1, Gone}},
+        {L"text", {2, Text}},
+        {L"wait-text", {3, WaitText}},
+        {L"set", {3, SetText}},
+        {L"click", {2, Click}},
+        {L"state", {2, State}},
+        {L"box-text", {1, BoxText}},
+        {L"save-as", {2, SaveAs}},
         {L"titles", {0, Titles}},
+        {L"wait-enabled", {2, WaitEnabled}},
     };
     return commands;
 }
@@ -194,6 +209,7 @@ const wchar_t* CommandSummary() {
            L"  wait-text TITLE ID PART    the control's text comes to contain PART\n"
            L"  set TITLE ID TEXT          types TEXT into the control (WM_SETTEXT)\n"
            L"  click TITLE ID             clicks the button (BM_CLICK) once it is enabled\n"
+           L"  wait-enabled TITLE ID      the control becomes enabled\n"
            L"  state TITLE ID             enabled=, visible=, checked=\n"
            L"  box-text TITLE             the texts of a message box\n"
            L"  save-as TITLE PATH         answers a save dialog with PATH\n"
