@@ -5,6 +5,7 @@
 #include "account/policy_fetch.h"
 #include "account/policy_store.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/ui.h"
@@ -27,7 +28,7 @@ bool SavePolicyAndOpen(std::string_view page, std::string_view logo, std::string
     if (!stored) return false;
     pagePath = stored->pagePath;
     if (!HasPolicyMarker(pagePath) || !platform::ShellOpen(platform::NativePath(pagePath))) {
-        ShowError(app::GetMessageText(77));
+        ShowError(app::GetMessageText(app::msg::kPolicyOpenFailed));
         return false;
     }
     PolicyFolder = stored->folder;
@@ -37,12 +38,12 @@ bool SavePolicyAndOpen(std::string_view page, std::string_view logo, std::string
 CAgreeDialog::CAgreeDialog() : Dialog(res::ConsentDialogTemplate()) {}
 
 bool CAgreeDialog::OnInitDialog() {
-    SetTitle(app::GetMessageText(72));
-    SetItemText(res::IDC_POLICY_TEXT, app::GetMessageText(76));
+    SetTitle(app::GetMessageText(app::msg::kPolicyTitle));
+    SetItemText(res::IDC_POLICY_TEXT, app::GetMessageText(app::msg::kReviewPolicy));
     EnableItem(kIdOk, false);
-    SetItemText(kIdOk, app::GetMessageText(73));
-    SetItemText(res::IDC_VIEW_POLICY, app::GetMessageText(74));
-    SetItemText(platform::kIdCancel, app::GetMessageText(75));
+    SetItemText(kIdOk, app::GetMessageText(app::msg::kAccept));
+    SetItemText(res::IDC_VIEW_POLICY, app::GetMessageText(app::msg::kViewPolicy));
+    SetItemText(platform::kIdCancel, app::GetMessageText(app::msg::kDeny));
     return true;
 }
 
@@ -56,7 +57,7 @@ void CAgreeDialog::OnViewPolicy() {
     // The language is asked anew at each click.
     PolicyDownload download = DownloadPolicy(PolicyPageUrl(platform::UserUiLanguageId()));
     if (download.pageResult != 0 && download.logoResult != 0) {
-        ShowError(app::GetMessageText(41));
+        ShowError(app::GetMessageText(app::msg::kCannotConnect));
         return;
     }
     if (!download.pageStatus) {
@@ -68,7 +69,7 @@ void CAgreeDialog::OnViewPolicy() {
         std::string pagePath;
         if (SavePolicyAndOpen(download.page, download.logo, pagePath)) EnableItem(kIdOk, true);
     } else if (status == 404) {
-        ShowError(app::GetMessageText(78));
+        ShowError(app::GetMessageText(app::msg::kServerError404));
     } else {
         char text[64];
         std::snprintf(text, sizeof text, "HTTP Status Code: %ld", status);

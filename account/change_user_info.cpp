@@ -4,8 +4,9 @@
 
 #include "account/login_check.h"
 #include "account/registration_flow.h"
+#include "app/main_window.h"
 #include "app/message_catalog.h"
-#include "app/plovik_dlg.h"
+#include "app/messages.h"
 #include "net/http_session.h"
 #include "platform/ui.h"
 #include "res/control_ids.h"
@@ -15,22 +16,23 @@ namespace {
 
 using namespace platform;  // message-box flags and dialog results
 
-void Tell(app::MessageId id, unsigned flags = kMbOk) {
-    ShowMessageBox(app::GetMessageText(id), flags);
-}
-
 void ActOnLoginReply(std::string_view reply, net::HttpSession& session) {
     switch (LoginReplyActionFor(reply)) {
         case LoginReplyAction::ClientUpdateNeeded:
-            return Tell(70);
+            app::ShowMessage(app::msg::kClientUpdateNeeded);
+            return;
         case LoginReplyAction::InvalidReply:
-            return Tell(42);
+            app::ShowMessage(app::msg::kInvalidResponse);
+            return;
         case LoginReplyAction::CredentialsRefused:
-            return Tell(49);
+            app::ShowMessage(app::msg::kIncorrectLogin);
+            return;
         case LoginReplyAction::UnexpectedReply:
-            return Tell(42, kMbOk | kMbIconWarning);
+            app::ShowMessage(app::msg::kInvalidResponse, kMbOk | kMbIconWarning);
+            return;
         case LoginReplyAction::AskRegisterAgain:
-            if (ShowMessageBox(app::GetMessageText(43), kMbYesNo | kMbIconQuestion) != kIdYes)
+            if (app::ShowMessage(app::msg::kConfirmationPending, kMbYesNo | kMbIconQuestion) !=
+                kIdYes)
                 return;
             RunRegistrationForm(session);
             return;
@@ -42,23 +44,25 @@ void ActOnLoginReply(std::string_view reply, net::HttpSession& session) {
 
 }  // namespace
 
-void OnChangeUserInfo(app::CPlovikDlg& window) {
+void OnChangeUserInfo(app::MainWindow& window) {
     net::HttpSession session;
-    window.UpdateData(true);
-    if (window.m_strSerial.empty() || window.m_strPassword.empty()) return Tell(39);
+    if (const app::WorkerJob inputs = window.ReadInputs();
+        inputs.serial.empty() || inputs.password.empty()) {
+        app::ShowMessage(app::msg::kNeedCredentials);
+        return;
+    }
 
-    for (int id :
-         {res::IDC_COUNTER_BAR, res::IDC_FILE_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_TEXT})
-        window.ShowItem(id, false);
-    window.UpdateData(true);
+    for (int id : res::kProgressControls) window.ShowControl(id, false);
+    const app::WorkerJob inputs = window.ReadInputs();
 
     if (!ObtainConsent()) return;
 
-    window.m_strStatus = app::GetMessageText(40);
-    window.UpdateData(false);
+    window.ShowStatus(app::GetMessageText(app::msg::kConnecting));
 
-    if (SendLoginRequest(session, window.m_strSerial, window.m_strPassword, window.m_bNotify) != 0)
-        return Tell(41);
+    if (SendLoginRequest(session, inputs.serial, inputs.password, inputs.notify) != 0) {
+        app::ShowMessage(app::msg::kCannotConnect);
+        return;
+    }
     // Later transfers on the session replace its reply.
     const std::string reply(session.Reply());
     ActOnLoginReply(reply, session);

@@ -4,13 +4,13 @@
 #pragma once
 
 namespace zem::app {
-class CPlovikDlg;
+class MainWindow;
 }
 
 namespace zem::account {
 
 // Window thread. Reports everything in message boxes; leaves the status box reading
 // "Connecting to server..." and the progress controls hidden once it got that far.
-void OnChangeUserInfo(app::CPlovikDlg& window);
+void OnChangeUserInfo(app::MainWindow& window);
 
 }  // namespace zem::account

@@ -15,7 +15,7 @@ std::string PolicyPageUrl(std::uint16_t uiLanguageId);
 std::string PolicyLogoUrl(const std::string& pageUrl);
 
 struct PolicyDownload {
-    int pageResult = 0;  // libcurl results, 0 for success
+    int pageResult = 0;  // transfer results (net::TransferResult), 0 for success
     int logoResult = 0;
     std::optional<long> pageStatus;  // nothing when it could not be read
     std::string page;

@@ -2,6 +2,7 @@
 
 #include "account/registration_request.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "platform/ui.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
@@ -32,7 +33,7 @@ bool CRegDialog::OnInitDialog() {
         SetItemText(field.editId, m_form.*field.text);
         SetTextLimit(field.editId, field.limit);
     }
-    SetTitle(app::GetMessageText(11));
+    SetTitle(app::GetMessageText(app::msg::kRegistrationTitle));
     app::ApplyCaptionTable(kCaptions, *this);
     return true;
 }
@@ -45,7 +46,7 @@ void CRegDialog::ReadEdits() {
 void CRegDialog::OnSubmit() {
     ReadEdits();
     if (HasEmptyRequiredField(m_form)) {
-        platform::ShowMessageBox(app::GetMessageText(69), platform::kMbOk);
+        app::ShowMessage(app::msg::kFillAllFields);
         return;
     }
     if (m_pSession && m_pOutcome) PostRegistration();

@@ -3,6 +3,7 @@
 #include "account/agree_dialog.h"
 #include "account/reg_dialog.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "platform/ui.h"
 
 namespace zem::account {
@@ -12,7 +13,7 @@ using namespace platform;  // message-box flags and dialog results
 bool ObtainConsent() {
     CAgreeDialog consent;
     if (consent.DoModal() == kIdOk) return true;
-    ShowMessageBox(app::GetMessageText(45), kMbOk | kMbIconWarning);
+    app::ShowMessage(app::msg::kRegistrationIncomplete, kMbOk | kMbIconWarning);
     return false;
 }
 
@@ -23,11 +24,11 @@ int RunRegistrationForm(net::HttpSession& session) {
     form.SetOutcome(&outcome);
     const int result = form.DoModal();
     if (result == kIdOk && outcome == kRegistrationDone)
-        ShowMessageBox(app::GetMessageText(46), kMbOk | kMbIconInformation);
+        app::ShowMessage(app::msg::kCheckEmail, kMbOk | kMbIconInformation);
     else if (result == kIdOk)
-        ShowMessageBox(app::GetMessageText(44), kMbOk | kMbIconWarning);
+        app::ShowMessage(app::msg::kRegistrationNotSent, kMbOk | kMbIconWarning);
     else
-        ShowMessageBox(app::GetMessageText(47), kMbOk | kMbIconError);
+        app::ShowMessage(app::msg::kRegistrationRequired, kMbOk | kMbIconError);
     return result;
 }
 

@@ -43,7 +43,7 @@ const std::array<RegistrationField, 9>& RegistrationFields();
 // True when a required field is exactly empty; blanks count as an entry.
 bool HasEmptyRequiredField(const RegistrationForm& form);
 
-// `transferResult` is the transfer's libcurl result (0 for success).
+// `transferResult` is the transfer's result (net::kTransferOk for success).
 RegistrationOutcome RegistrationOutcomeFor(int transferResult, std::string_view reply);
 
 }  // namespace zem::account

@@ -1,15 +1,14 @@
 // The work the main window starts. The window runs whatever it is given, so tests give it
-// their own jobs and the program gives it the real ones (ProgramJobs).
+// their own jobs and the program gives it the real ones.
 #pragma once
 
 #include <functional>
 
+#include "app/main_window.h"
 #include "app/worker_job.h"
 #include "platform/window_types.h"
 
 namespace zem::app {
-
-class CPlovikDlg;
 
 // Runs on a worker thread; returns the job's result (the thread's exit code).
 using WorkerJobFunction = std::function<unsigned(WorkerJob& job)>;
@@ -18,8 +17,8 @@ struct MainWindowJobs {
     WorkerJobFunction runUpdate;       // "Start update"
     WorkerJobFunction downloadManual;  // "Download user manual"
     // Window thread.
-    std::function<void(CPlovikDlg& window)> changeUserInfo;  // "Change user info"
-    std::function<void(CPlovikDlg& window, platform::WParam wParam, platform::LParam lParam)>
+    std::function<void(MainWindow& window)> changeUserInfo;  // "Change user info"
+    std::function<void(MainWindow& window, platform::WParam wParam, platform::LParam lParam)>
         restartClient;                       // WM_RESTART_CLIENT
     std::function<void()> finishClientSwap;  // switch "e", during initialisation
 };
@@ -27,8 +26,5 @@ struct MainWindowJobs {
 // Jobs that are not built yet: they do nothing and report nothing, except that
 // WM_RESTART_CLIENT with wParam 0 (the end of a batch run) closes the window.
 MainWindowJobs NotBuiltJobs();
-
-// The program's jobs: the one place where the real ones are wired in.
-MainWindowJobs ProgramJobs();
 
 }  // namespace zem::app

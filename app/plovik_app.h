@@ -10,7 +10,7 @@ namespace zem::app {
 
 class CPlovikApp {
   public:
-    explicit CPlovikApp(MainWindowJobs jobs = ProgramJobs());
+    explicit CPlovikApp(MainWindowJobs jobs);
 
     // Window thread. `arguments` are those after the program name. Returns false in every
     // case: no message loop runs after the main window has closed.

@@ -3,8 +3,9 @@
 #include "app/card_credentials.h"
 #include "app/format_text.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "app/program_identity.h"
-#include "app/utf8_text.h"
+#include "net/utf8.h"
 #include "platform/system.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
@@ -29,30 +30,31 @@ constexpr CaptionEntry kCaptions[] = {
 }  // namespace
 
 CPlovikDlg::CPlovikDlg(MainWindowJobs jobs)
-    : Dialog(res::MainDialogTemplate()), m_hIcon(res::IDR_MAINFRAME), jobs_(std::move(jobs)) {}
+    : Dialog(res::MainDialogTemplate()),
+      m_hIcon(platform::LoadIconResource(res::IDR_MAINFRAME)),
+      m_jobs(std::move(jobs)) {}
 
 CPlovikDlg::~CPlovikDlg() = default;
 
 bool CPlovikDlg::OnInitDialog() {
-    statusSync_.Reset();
+    m_statusSync.Reset();
     UpdateData(false);  // the framework's part: binds the controls
     SetIcon(m_hIcon);
     ReadCardCredentials(*this);
-    m_szModulePath = CutToUtf16Units(ToValidUtf8(platform::ModulePath()), kModulePathUnits);
+    m_szModulePath =
+        net::CutToUtf16Units(net::ToValidUtf8(platform::ModulePath()), kModulePathUnits);
     SetFocusItem(res::IDC_START_UPDATE);
     SetTitleAndCaptions();
     m_bNotify = true;
     UpdateData(false);
-    for (int id :
-         {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR, res::IDC_FILE_TEXT})
-        ShowItem(id, false);
-    if (m_bFinishReplace && jobs_.finishClientSwap) jobs_.finishClientSwap();
+    for (int id : res::kProgressControls) ShowItem(id, false);
+    if (m_bFinishReplace && m_jobs.finishClientSwap) m_jobs.finishClientSwap();
     if (m_bAutoStart) OnStartUpdate();
     return false;  // the focus is set
 }
 
 void CPlovikDlg::SetTitleAndCaptions() {
-    SetTitle(FormatText(GetMessageText(1), kProductName, kProgramVersion));
+    SetTitle(FormatText(GetMessageText(msg::kWindowTitle), kProductName, kProgramVersion));
     ApplyCaptionTable(kCaptions, *this);
 }
 
@@ -65,7 +67,7 @@ void CPlovikDlg::DoDataExchange(bool saveAndValidate) {
     if (saveAndValidate) {
         // The box is read only when it may differ from the member: it can hold the whole
         // status of a long update.
-        if (!statusSync_.BoxHolds(*this, IDC_STATUS, m_strStatus))
+        if (!m_statusSync.BoxHolds(*this, IDC_STATUS, m_strStatus))
             m_strStatus = GetItemText(IDC_STATUS);
         m_strSerial = GetItemText(IDC_SERIAL);
         m_strPassword = GetItemText(IDC_PASSWORD);
@@ -73,7 +75,7 @@ void CPlovikDlg::DoDataExchange(bool saveAndValidate) {
         m_strCount = GetItemText(IDC_COUNTER_TEXT);
         m_strFileProgress = GetItemText(IDC_FILE_TEXT);
     } else {
-        statusSync_.Show(*this, IDC_STATUS, m_strStatus);
+        m_statusSync.Show(*this, IDC_STATUS, m_strStatus);
         SetItemText(IDC_SERIAL, m_strSerial);
         SetItemText(IDC_PASSWORD, m_strPassword);
         SetCheck(IDC_NOTIFY, m_bNotify);
@@ -91,7 +93,7 @@ void CPlovikDlg::OnCommand(int controlId) {
             OnStartUpdate();
             break;
         case res::IDC_CHANGE_USER_INFO:
-            if (jobs_.changeUserInfo) jobs_.changeUserInfo(*this);
+            if (m_jobs.changeUserInfo) m_jobs.changeUserInfo(*this);
             break;
         case res::IDC_DOWNLOAD_MANUAL:
             OnDownloadManual();
@@ -114,7 +116,7 @@ void CPlovikDlg::OnMessage(unsigned message, platform::WParam wParam, platform::
             OnFileProgressUpdate();
             break;
         case WM_RESTART_CLIENT:
-            if (jobs_.restartClient) jobs_.restartClient(*this, wParam, lParam);
+            if (m_jobs.restartClient) m_jobs.restartClient(*this, wParam, lParam);
             break;
         default:
             break;

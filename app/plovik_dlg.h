@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/dialog_controls.h"
+#include "app/main_window.h"
 #include "app/main_window_jobs.h"
 #include "app/status_box_sync.h"
 #include "app/status_text.h"
@@ -16,7 +17,7 @@
 
 namespace zem::app {
 
-class CPlovikDlg : public platform::Dialog {
+class CPlovikDlg : public platform::Dialog, public MainWindow {
   public:
     explicit CPlovikDlg(MainWindowJobs jobs = NotBuiltJobs());
     ~CPlovikDlg() override;
@@ -35,7 +36,13 @@ class CPlovikDlg : public platform::Dialog {
     static unsigned ManualThreadProc(std::unique_ptr<WorkerJob> job,
                                      WorkerJobFunction downloadManual);
 
-    int m_hIcon;  // icon resource
+    // MainWindow, for the jobs of the window thread.
+    WorkerJob ReadInputs() override;
+    void ShowControl(int controlId, bool show) override;
+    void ShowStatus(const std::string& text) override;
+    void Close(int result) override;
+
+    platform::IconHandle m_hIcon;  // the application icon
     StatusText m_strStatus;
     std::string m_strSerial;
     std::string m_strPassword;
@@ -66,11 +73,11 @@ class CPlovikDlg : public platform::Dialog {
     using ThreadProc = unsigned (*)(std::unique_ptr<WorkerJob>, WorkerJobFunction);
     void StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job, const WorkerJobFunction& run);
 
-    MainWindowJobs jobs_;
-    StatusBoxSync statusSync_;
+    MainWindowJobs m_jobs;
+    StatusBoxSync m_statusSync;
     // What the window last took over from the board under a hand-off.
-    std::string counterUnit_;
-    std::string fileName_;
+    std::string m_counterUnit;
+    std::string m_fileName;
 };
 
 }  // namespace zem::app

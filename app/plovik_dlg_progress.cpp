@@ -11,12 +11,12 @@ namespace zem::app {
 void CPlovikDlg::OnStatusUpdate() {
     ProgressBoard& board = GetProgressBoard();
     const bool handOff = board.statusHandOff.IsRaised();
-    if (handOff) counterUnit_ = board.counterUnit;
+    if (handOff) m_counterUnit = board.counterUnit;
     const std::int32_t pos = board.counterPos;
     const std::int32_t total = board.counterTotal;
-    m_strCount = FormatText("%d/%d %s", pos, total, counterUnit_.c_str());
+    m_strCount = FormatText("%d/%d %s", pos, total, m_counterUnit.c_str());
     if (handOff) {
-        statusSync_.TakeFromBoard(board.statusText, m_strStatus);
+        m_statusSync.TakeFromBoard(board.statusText, m_strStatus);
         board.statusHandOff.Clear();
     }
     // The bar's range is 16 bits wide; the text shows the full count.
@@ -29,18 +29,18 @@ void CPlovikDlg::OnStatusUpdate() {
 void CPlovikDlg::OnFileProgressUpdate() {
     ProgressBoard& board = GetProgressBoard();
     const bool handOff = board.fileHandOff.IsRaised();
-    if (handOff) fileName_ = board.fileName;
+    if (handOff) m_fileName = board.fileName;
     const std::uint32_t size = board.fileSize;
     const std::uint32_t percent = board.filePercent;
     if (handOff) board.fileHandOff.Clear();
     if (size == 0) {
-        m_strFileProgress = fileName_;
+        m_strFileProgress = m_fileName;
         m_progressFile.SetPos(0);
         UpdateData(false);
         m_editStatus.CaretToEnd();
         return;
     }
-    m_strFileProgress = FormatText("%s - %u%% (%u B)", fileName_.c_str(), percent, size);
+    m_strFileProgress = FormatText("%s - %u%% (%u B)", m_fileName.c_str(), percent, size);
     SetItemText(res::IDC_FILE_TEXT, m_strFileProgress);
     m_progressFile.SetPos(static_cast<int>(percent));
 }

@@ -27,7 +27,7 @@ void CPlovikDlg::OnStartUpdate() {
     m_progressFile.SetPos(0);
     m_progressFile.SetRange(0, 100);
     EnableInputs(false);
-    StartWorker(&CPlovikDlg::UpdateThreadProc, std::move(job), jobs_.runUpdate);
+    StartWorker(&CPlovikDlg::UpdateThreadProc, std::move(job), m_jobs.runUpdate);
 }
 
 void CPlovikDlg::OnDownloadManual() {
@@ -36,18 +36,35 @@ void CPlovikDlg::OnDownloadManual() {
     m_progressCount.SetPos(0);
     m_progressCount.SetRange(0, 100);
     EnableInputs(false);
-    StartWorker(&CPlovikDlg::ManualThreadProc, std::move(job), jobs_.downloadManual);
+    StartWorker(&CPlovikDlg::ManualThreadProc, std::move(job), m_jobs.downloadManual);
 }
 
 std::unique_ptr<WorkerJob> CPlovikDlg::MakeJob() {
-    auto job = std::make_unique<WorkerJob>();
+    return std::make_unique<WorkerJob>(ReadInputs());
+}
+
+WorkerJob CPlovikDlg::ReadInputs() {
+    WorkerJob job;
     UpdateData(true);  // the credentials and the check box as the user left them
-    job->hWnd = Handle();
-    job->serial = m_strSerial;
-    job->password = m_strPassword;
-    job->notify = m_bNotify;
-    job->modulePath = m_szModulePath;
+    job.hWnd = Handle();
+    job.serial = m_strSerial;
+    job.password = m_strPassword;
+    job.notify = m_bNotify;
+    job.modulePath = m_szModulePath;
     return job;
+}
+
+void CPlovikDlg::ShowControl(int controlId, bool show) {
+    ShowItem(controlId, show);
+}
+
+void CPlovikDlg::ShowStatus(const std::string& text) {
+    m_strStatus = text;
+    UpdateData(false);
+}
+
+void CPlovikDlg::Close(int result) {
+    EndDialog(result);
 }
 
 void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,

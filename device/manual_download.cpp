@@ -1,7 +1,5 @@
 #include "device/manual_download.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -9,9 +7,10 @@
 #include <random>
 
 #include "app/append_status.h"
+#include "app/kilobyte_progress.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "app/progress_board.h"
-#include "app/utf8_text.h"
 #include "app/window_messages.h"
 #include "net/proxy_discovery.h"
 #include "net/service_interface.h"
@@ -30,10 +29,6 @@ constexpr int kStagingAttempts = 16;
 
 const char* Text(app::MessageId id) {
     return app::GetMessageText(id);
-}
-
-void ShowMessage(app::MessageId id) {
-    platform::ShowMessageBox(Text(id), platform::kMbOk);
 }
 
 std::string RandomHex(std::size_t digits) {
@@ -139,15 +134,10 @@ std::string ShortenName(const std::string& name, std::size_t maxUnits) {
         std::string extension = name.substr(dot);
         std::size_t extensionUnits = net::Utf16Length(extension).value_or(maxUnits);
         if (extensionUnits < maxUnits) {
-            return app::CutToUtf16Units(name.substr(0, dot), maxUnits - extensionUnits) + extension;
+            return net::CutToUtf16Units(name.substr(0, dot), maxUnits - extensionUnits) + extension;
         }
     }
-    return app::CutToUtf16Units(name, maxUnits);
-}
-
-std::int32_t Kilobytes(std::int64_t bytes) {
-    bytes = std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(bytes) / 1024;
+    return net::CutToUtf16Units(name, maxUnits);
 }
 
 // One run of the manual job. The download session is declared last so that it goes first.
@@ -157,12 +147,12 @@ class ManualDownload {
 
     void Run() {
         if (job_.serial.empty() || job_.password.empty()) {
-            ShowMessage(39);
+            app::ShowMessage(app::msg::kNeedCredentials);
             return;
         }
         std::optional<std::string> answer = AskWhereTheManualIs();
         if (!answer) return;
-        app::AppendStatus(job_, Text(67));
+        app::AppendStatus(job_, Text(app::msg::kDownloadingManual));
         const std::string defaultName = DefaultManualFileName(*answer);
         board_.statusHandOff.WaitCleared(job_.hWnd);
         std::unique_ptr<StagingFile> pdf = Fetch(answer->substr(kManualPrefixBytes));
@@ -174,7 +164,7 @@ class ManualDownload {
     // The service's answer when it names an http URL; nothing after reporting why not.
     std::optional<std::string> AskWhereTheManualIs() {
         board_.counterPos = 0;
-        board_.statusText = Text(40);
+        board_.statusText = Text(app::msg::kConnecting);
         app::AppendStatus(job_, "");
         std::string proxy;
         if (net::DiscoverProxy(proxy)) {
@@ -185,19 +175,19 @@ class ManualDownload {
         request_.AddParam("serial=" + net::FormEncode(job_.serial) +
                           "&pwd=" + net::FormEncode(job_.password));
         request_.SetUrl(net::ServiceUrl(net::kManualPath));
-        if (request_.Perform() != CURLE_OK) {
-            Fail(41);
+        if (request_.Perform() != net::kTransferOk) {
+            Fail(app::msg::kCannotConnect);
             return std::nullopt;
         }
         if (request_.ReplyLength() < 2) {
-            Fail(42);
+            Fail(app::msg::kInvalidResponse);
             return std::nullopt;
         }
-        app::AppendStatus(job_, Text(60));
+        app::AppendStatus(job_, Text(app::msg::kStatusOk));
         std::string answer(request_.Reply());
-        board_.counterUnit = Text(79);
+        board_.counterUnit = Text(app::msg::kKilobytesUnit);
         if (!answer.starts_with(net::kManualPrefix)) {
-            ShowMessage(42);
+            app::ShowMessage(app::msg::kInvalidResponse);
             return std::nullopt;
         }
         return answer;
@@ -207,7 +197,7 @@ class ManualDownload {
     std::unique_ptr<StagingFile> Fetch(const std::string& url) {
         std::unique_ptr<StagingFile> staging = StagingFile::Create();
         if (!staging) {
-            Fail(54);
+            Fail(app::msg::kMemoryError);
             return nullptr;
         }
         download_.SetProgressCallback(
@@ -219,11 +209,12 @@ class ManualDownload {
         download_.SetReplyLimit(kMaxManualBytes);
         download_.SetReplyFile(staging->Path());
         download_.SetNarrowUrl(url);
-        const int result = download_.Perform();
+        const net::TransferResult result = download_.Perform();
         // An error page is not the manual.
-        if (result == CURLE_OK && IsSuccessStatus(download_.ResponseCode())) return staging;
+        if (result == net::kTransferOk && IsSuccessStatus(download_.ResponseCode())) return staging;
         // A write error is the holding file failing, not the network.
-        Fail(result == CURLE_WRITE_ERROR ? 54 : 53);
+        Fail(result == net::kTransferWriteError ? app::msg::kMemoryError
+                                                : app::msg::kDownloadError);
         return nullptr;
     }
 
@@ -237,21 +228,21 @@ class ManualDownload {
         std::optional<std::string> path = platform::ShowSaveDialog(request);
         if (!path) return;
         if (!MoveIntoPlace(pdf, *path)) {
-            board_.statusText += Text(61);
-            app::AppendStatus(job_, Text(81));
-            ShowMessage(68);
+            board_.statusText += Text(app::msg::kStatusError);
+            app::AppendStatus(job_, Text(app::msg::kManualFailed));
+            app::ShowMessage(app::msg::kCannotSaveFile);
             return;
         }
-        board_.statusText += Text(60);
-        app::AppendStatus(job_, std::string(Text(80)) + FileNameOf(*path));
+        board_.statusText += Text(app::msg::kStatusOk);
+        app::AppendStatus(job_, std::string(Text(app::msg::kManualSaved)) + FileNameOf(*path));
         // The shell's "open" runs a program it is given, and the bytes came over plain HTTP.
         if (IsPdfName(*path)) platform::ShellOpen(*path);
     }
 
     // " Error" in the status box, then the message.
     void Fail(app::MessageId message) {
-        app::AppendStatus(job_, Text(61));
-        ShowMessage(message);
+        app::AppendStatus(job_, Text(app::msg::kStatusError));
+        app::ShowMessage(message);
     }
 
     app::WorkerJob& job_;
@@ -275,18 +266,12 @@ std::string DefaultManualFileName(std::string_view answer) {
             break;
         }
     }
-    return ShortenName(app::ToValidUtf8(name), kMaxManualNameUnits);
+    return ShortenName(net::ToValidUtf8(name), kMaxManualNameUnits);
 }
 
 int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow) {
-    app::ProgressBoard& board = app::GetProgressBoard();
-    const std::int32_t total = Kilobytes(downloadTotal);
-    const std::int32_t now = Kilobytes(downloadNow);
-    const bool totalChanged = board.counterTotal.exchange(total) != total;
-    const bool nowChanged = board.counterPos.exchange(now) != now;
-    if (totalChanged || nowChanged) job.hWnd.Post(app::WM_STATUS_UPDATE);
-    return 0;
+    return app::PostKilobyteProgress(job, downloadTotal, downloadNow);
 }
 
 }  // namespace zem::device

@@ -18,6 +18,7 @@
 #include "app/plovik_dlg.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless_ui.h"
+#include "program/program_jobs.h"
 #include "res/control_ids.h"
 #include "tests/support/test_server.h"
 
@@ -96,9 +97,9 @@ PressOutcome PressButton(int button, Script script) {
     PressOutcome outcome;
     platform::headless::Harness harness;
     script(harness);
-    app::MainWindowJobs jobs = app::ProgramJobs();
+    app::MainWindowJobs jobs = program::ProgramJobs();
     // Starting a new client is no part of what is fuzzed here.
-    jobs.restartClient = [&outcome](app::CPlovikDlg&, platform::WParam wParam, platform::LParam) {
+    jobs.restartClient = [&outcome](app::MainWindow&, platform::WParam wParam, platform::LParam) {
         outcome.restarts.push_back(wParam);
     };
     auto dialog = std::make_unique<app::CPlovikDlg>(jobs);

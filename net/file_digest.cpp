@@ -1,7 +1,6 @@
 #include "net/file_digest.h"
 
-#include <openssl/evp.h>
-
+#include <algorithm>
 #include <memory>
 
 #include "net/utf8.h"
@@ -18,12 +17,8 @@ bool AcceptablePath(const std::string& path) {
     return units && *units <= kMaxDigestPathUnits && path.find('\0') == std::string::npos;
 }
 
-struct DigestContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-// Feeds the whole file to `context`; false on any open or read failure.
-bool DigestContents(const std::string& path, EVP_MD_CTX* context) {
+// Feeds the whole file to `hash`; false on any open or read failure.
+bool DigestContents(const std::string& path, Md5Hash& hash) {
     std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file) return false;
     auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
@@ -31,7 +26,7 @@ bool DigestContents(const std::string& path, EVP_MD_CTX* context) {
         std::int64_t n = file->Read(buffer.get(), kReadSize);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (EVP_DigestUpdate(context, buffer.get(), static_cast<std::size_t>(n)) != 1) return false;
+        if (!hash.Update(buffer.get(), static_cast<std::size_t>(n))) return false;
     }
 }
 
@@ -40,16 +35,12 @@ bool DigestContents(const std::string& path, EVP_MD_CTX* context) {
 std::optional<std::string> HashFile(const std::string& path,
                                     std::span<std::uint8_t, 16> digestOut) {
     if (!AcceptablePath(path)) return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
-    if (!DigestContents(path, context.get())) return std::nullopt;
-    Digest digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size()) {
-        return std::nullopt;
-    }
-    std::copy(digest.begin(), digest.end(), digestOut.begin());
-    return DigestToHex(digest);
+    Md5Hash hash;
+    if (!DigestContents(path, hash)) return std::nullopt;
+    const std::optional<Digest> digest = hash.Final();
+    if (!digest) return std::nullopt;
+    std::copy(digest->begin(), digest->end(), digestOut.begin());
+    return DigestToHex(*digest);
 }
 
 std::string DigestToHex(std::span<const std::uint8_t, 16> digest) {

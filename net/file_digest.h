@@ -9,10 +9,11 @@
 #include <span>
 #include <string>
 
+#include "net/md5.h"
+
 namespace zem::net {
 
-// 16 bytes in the byte order of the MD5 result.
-using Digest = std::array<std::uint8_t, 16>;
+using Digest = Md5Digest;
 
 // Longest path, in UTF-16 code units, that HashFile and QueryFileSize accept.
 inline constexpr std::size_t kMaxDigestPathUnits = 1023;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "net/curl_result.h"
 #include "net/http_session.h"
 #include "platform/files.h"
 
@@ -97,13 +98,13 @@ CURLcode FillFilePart(curl_mimepart* part, const std::string& path) {
 
 }  // namespace
 
-int HttpSession::AddFormPart(const std::string& partName, FormPartKind kind,
-                             const std::string& value) {
-    if (!handle_) return CURLE_FAILED_INIT;
+TransferResult HttpSession::AddFormPart(const std::string& partName, FormPartKind kind,
+                                        const std::string& value) {
+    if (!handle_) return kTransferNoSession;
     if (!form_) {
         form_ = curl_mime_init(static_cast<CURL*>(handle_));
-        formError_ = form_ ? CURLE_OK : CURLE_OUT_OF_MEMORY;
-        if (!form_) return CURLE_OUT_OF_MEMORY;
+        formError_ = form_ ? kTransferOk : kTransferOutOfMemory;
+        if (!form_) return kTransferOutOfMemory;
     }
     curl_mimepart* part = curl_mime_addpart(form_);
     CURLcode result = part ? curl_mime_name(part, partName.c_str()) : CURLE_OUT_OF_MEMORY;
@@ -111,8 +112,9 @@ int HttpSession::AddFormPart(const std::string& partName, FormPartKind kind,
         result = kind == FormPartKind::File ? FillFilePart(part, value)
                                             : curl_mime_data(part, value.data(), value.size());
     }
-    if (result != CURLE_OK && formError_ == CURLE_OK) formError_ = result;
-    return result;
+    const TransferResult outcome = ResultOfCurl(result);
+    if (outcome != kTransferOk && formError_ == kTransferOk) formError_ = outcome;
+    return outcome;
 }
 
 void HttpSession::DropForm() {
@@ -121,11 +123,12 @@ void HttpSession::DropForm() {
         curl_mime_free(form_);
     }
     form_ = nullptr;
-    formError_ = CURLE_OK;
+    formError_ = kTransferOk;
 }
 
-int AddFormPart(const std::string& partName, FormPartKind kind, const std::string& value) {
-    if (!UploadSession) return CURLE_BAD_FUNCTION_ARGUMENT;
+TransferResult AddFormPart(const std::string& partName, FormPartKind kind,
+                           const std::string& value) {
+    if (!UploadSession) return kTransferNoSession;
     return UploadSession->AddFormPart(partName, kind, value);
 }
 

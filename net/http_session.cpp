@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 
+#include "net/curl_result.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 
@@ -162,55 +163,55 @@ bool HttpSession::QueryResponseCode(long& code) const {
     return curl_easy_getinfo(Curl(handle_), CURLINFO_RESPONSE_CODE, &code) == CURLE_OK;
 }
 
-int HttpSession::Perform() {
+TransferResult HttpSession::Perform() {
     ClearReply();
     overLimit_ = false;
-    int result = CURLE_FAILED_INIT;
-    if (handle_) result = urlRefused_ ? CURLE_URL_MALFORMAT : PrepareBody();
-    if (result == CURLE_OK) result = OpenReplyFile();
-    if (result == CURLE_OK) {
+    TransferResult result = kTransferNoSession;
+    if (handle_) result = urlRefused_ ? kTransferUrlRefused : PrepareBody();
+    if (result == kTransferOk) result = OpenReplyFile();
+    if (result == kTransferOk) {
         // Refuses a declared length over the bound before its body arrives; WriteReply
         // enforces the bound on replies of unknown length.
         curl_easy_setopt(Curl(handle_), CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits_.maxReplyBytes));
-        result = curl_easy_perform(Curl(handle_));
-        if (overLimit_) result = CURLE_FILESIZE_EXCEEDED;
+        result = ResultOfCurl(curl_easy_perform(Curl(handle_)));
+        if (overLimit_) result = kTransferReplyTooLong;
     }
     result = FinishReplyFile(result);
     DropForm();
     return result;
 }
 
-int HttpSession::PrepareBody() {
+TransferResult HttpSession::PrepareBody() {
     CURL* curl = Curl(handle_);
     if (!postFields_.empty()) {
-        if (postFields_.size() > kMaxBodyBytes) return CURLE_BAD_FUNCTION_ARGUMENT;
+        if (postFields_.size() > kMaxBodyBytes) return kTransferBodyTooLong;
         postBuffer_ = postFields_;
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(postBuffer_.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBuffer_.c_str());
-        return CURLE_OK;
+        return kTransferOk;
     }
     if (form_) {
-        if (formError_ != CURLE_OK) return formError_;
+        if (formError_ != kTransferOk) return formError_;
         curl_easy_setopt(curl, CURLOPT_MIMEPOST, form_);
-        return CURLE_OK;
+        return kTransferOk;
     }
     // Each request states its method, so nothing of an earlier body is ever sent again.
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    return CURLE_OK;
+    return kTransferOk;
 }
 
-int HttpSession::OpenReplyFile() {
-    if (!replyFile_) return CURLE_OK;
+TransferResult HttpSession::OpenReplyFile() {
+    if (!replyFile_) return kTransferOk;
     replyFile_->file = platform::File::Open(replyFile_->path, platform::File::Mode::WriteTruncate);
-    return replyFile_->file ? CURLE_OK : CURLE_WRITE_ERROR;
+    return replyFile_->file ? kTransferOk : kTransferWriteError;
 }
 
-int HttpSession::FinishReplyFile(int result) {
+TransferResult HttpSession::FinishReplyFile(TransferResult result) {
     if (!replyFile_) return result;
-    if (replyFile_->file && !replyFile_->file->Close() && result == CURLE_OK) {
-        result = CURLE_WRITE_ERROR;
+    if (replyFile_->file && !replyFile_->file->Close() && result == kTransferOk) {
+        result = kTransferWriteError;
     }
     replyFile_.reset();
     return result;
@@ -255,10 +256,6 @@ bool HttpSession::TakeIntoMemory(const char* data, std::size_t size) {
     replyLength_ = static_cast<std::int32_t>(held + size);
     replyData_[replyLength_] = '\0';
     return true;
-}
-
-std::string TransferErrorText(int result) {
-    return curl_easy_strerror(static_cast<CURLcode>(result));
 }
 
 }  // namespace zem::net

@@ -2,7 +2,7 @@
 // url-encoded parameters of the next one and a pending multipart form. The session keeps its
 // connection, its cookies (in memory only, never shared with another session) and its proxy
 // from one request to the next. It never follows a redirect and never judges the HTTP status:
-// any answer is a reply, and only a failed transfer gives a non-zero result.
+// any answer is a reply, and only a failed transfer gives a result other than kTransferOk.
 //
 // Threads: a session belongs to the thread that made it; every call comes from that thread.
 // The progress callback runs on it too, inside Perform.
@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "net/transfer_result.h"
 
 struct curl_mime;
 
@@ -82,9 +84,10 @@ class HttpSession {
     void AddParam(std::string_view text);
     void AddHexParam(std::string_view name, const void* bytes, std::size_t count);
 
-    // Adds a part to this session's pending form; 0 or libcurl's error code. A failed part
+    // Adds a part to this session's pending form; kTransferOk or what failed. A failed part
     // makes the next form request fail without sending, so a form never goes out incomplete.
-    int AddFormPart(const std::string& partName, FormPartKind kind, const std::string& value);
+    TransferResult AddFormPart(const std::string& partName, FormPartKind kind,
+                               const std::string& value);
 
     // Stays in force for every later request of the session.
     void SetProgressCallback(ProgressCallback callback);
@@ -106,8 +109,7 @@ class HttpSession {
     // Runs the request: a POST of the parameters when there are any (a pending form is then
     // dropped unsent), otherwise a multipart POST of the pending form, otherwise a GET. The
     // reply starts empty; the form and the reply file do not outlive the call.
-    // Returns 0 or libcurl's result code.
-    int Perform();
+    TransferResult Perform();
 
     // The reply in memory: null until a byte arrived; then ReplyLength bytes and a zero byte.
     const char* ReplyData() const { return replyData_; }
@@ -129,9 +131,9 @@ class HttpSession {
     // libcurl's write callback; `self` is the session.
     static std::size_t WriteReply(char* data, std::size_t size, std::size_t count, void* self);
     bool TakeIntoMemory(const char* data, std::size_t size);
-    int PrepareBody();
-    int OpenReplyFile();
-    int FinishReplyFile(int result);
+    TransferResult PrepareBody();
+    TransferResult OpenReplyFile();
+    TransferResult FinishReplyFile(TransferResult result);
     void DropForm();
 
     void* handle_ = nullptr;  // the libcurl easy handle
@@ -144,7 +146,7 @@ class HttpSession {
     bool urlRefused_ = false;
     std::string postBuffer_;
     curl_mime* form_ = nullptr;
-    int formError_ = 0;
+    TransferResult formError_ = kTransferOk;
     TransferLimits limits_;
     bool overLimit_ = false;
     std::unique_ptr<ReplyFile> replyFile_;
@@ -155,10 +157,8 @@ class HttpSession {
 // Written and read by the update worker only.
 extern HttpSession* UploadSession;
 
-// Adds a part to UploadSession's form; an error code when UploadSession is not set.
-int AddFormPart(const std::string& partName, FormPartKind kind, const std::string& value);
-
-// libcurl's text for a result code of Perform or AddFormPart.
-std::string TransferErrorText(int result);
+// Adds a part to UploadSession's form; kTransferNoSession when UploadSession is not set.
+TransferResult AddFormPart(const std::string& partName, FormPartKind kind,
+                           const std::string& value);
 
 }  // namespace zem::net

@@ -16,7 +16,7 @@ class Dialog;
 
 // The window of one modal run. Made by the UI implementation; window thread only.
 class DialogHost {
-public:
+  public:
     virtual ~DialogHost() = default;
 
     // Builds the window, calls Dialog::HandleInit, runs until EndDialog; returns its result.
@@ -50,13 +50,14 @@ public:
 std::unique_ptr<DialogHost> CreateDialogHost(const DialogTemplate& tmpl, Dialog& dialog);
 
 class Dialog {
-public:
+  public:
     explicit Dialog(const DialogTemplate& tmpl) : template_(tmpl) {}
     virtual ~Dialog() = default;
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
     // Any thread: the dialog runs on the window thread while the caller waits for its result.
+    // Each UI implementation defines it.
     int DoModal();
 
     const DialogTemplate& Template() const { return template_; }
@@ -65,45 +66,78 @@ public:
     // Window thread only, while the dialog is open.
     WindowHandle Handle() const { return host_ ? host_->Handle() : WindowHandle{}; }
     bool HasItem(int id) const { return host_ && host_->HasItem(id); }
-    void SetItemText(int id, const std::string& text) { if (host_) host_->SetItemText(id, text); }
+    void SetItemText(int id, const std::string& text) {
+        if (host_) host_->SetItemText(id, text);
+    }
     std::string GetItemText(int id) const { return host_ ? host_->GetItemText(id) : std::string(); }
-    void AppendItemText(int id, const std::string& text) { if (host_) host_->AppendItemText(id, text); }
+    void AppendItemText(int id, const std::string& text) {
+        if (host_) host_->AppendItemText(id, text);
+    }
     bool IsItemModified(int id) const { return host_ && host_->IsItemModified(id); }
-    void EnableItem(int id, bool enable) { if (host_) host_->EnableItem(id, enable); }
+    void EnableItem(int id, bool enable) {
+        if (host_) host_->EnableItem(id, enable);
+    }
     bool IsItemEnabled(int id) const { return host_ && host_->IsItemEnabled(id); }
-    void ShowItem(int id, bool show) { if (host_) host_->ShowItem(id, show); }
+    void ShowItem(int id, bool show) {
+        if (host_) host_->ShowItem(id, show);
+    }
     bool IsItemVisible(int id) const { return host_ && host_->IsItemVisible(id); }
-    void SetCheck(int id, bool checked) { if (host_) host_->SetCheck(id, checked); }
+    void SetCheck(int id, bool checked) {
+        if (host_) host_->SetCheck(id, checked);
+    }
     bool GetCheck(int id) const { return host_ && host_->GetCheck(id); }
-    void SetProgressRange(int id, int low, int high) { if (host_) host_->SetProgressRange(id, low, high); }
-    void SetProgressPos(int id, int pos) { if (host_) host_->SetProgressPos(id, pos); }
-    void SetTextLimit(int id, int limit) { if (host_) host_->SetTextLimit(id, limit); }
-    void CaretToEnd(int id) { if (host_) host_->CaretToEnd(id); }
-    void SetFocusItem(int id) { if (host_) host_->SetFocusItem(id); }
-    void SetTitle(const std::string& title) { if (host_) host_->SetTitle(title); }
-    void SetIcon(int iconResourceId) { if (host_) host_->SetIcon(iconResourceId); }
-    void EndDialog(int result) { if (host_) host_->EndDialog(result); }
+    void SetProgressRange(int id, int low, int high) {
+        if (host_) host_->SetProgressRange(id, low, high);
+    }
+    void SetProgressPos(int id, int pos) {
+        if (host_) host_->SetProgressPos(id, pos);
+    }
+    void SetTextLimit(int id, int limit) {
+        if (host_) host_->SetTextLimit(id, limit);
+    }
+    void CaretToEnd(int id) {
+        if (host_) host_->CaretToEnd(id);
+    }
+    void SetFocusItem(int id) {
+        if (host_) host_->SetFocusItem(id);
+    }
+    void SetTitle(const std::string& title) {
+        if (host_) host_->SetTitle(title);
+    }
+    void SetIcon(IconHandle icon) {
+        if (host_) host_->SetIcon(icon.resourceId);
+    }
+    void EndDialog(int result) {
+        if (host_) host_->EndDialog(result);
+    }
 
     // Called by the DialogHost on the window thread.
-    bool HandleInit(DialogHost& host) { host_ = &host; return OnInitDialog(); }
+    bool HandleInit(DialogHost& host) {
+        host_ = &host;
+        return OnInitDialog();
+    }
     void HandleCommand(int controlId) { OnCommand(controlId); }
-    void HandleMessage(unsigned message, WParam wParam, LParam lParam) { OnMessage(message, wParam, lParam); }
+    void HandleMessage(unsigned message, WParam wParam, LParam lParam) {
+        OnMessage(message, wParam, lParam);
+    }
     void HandleClosed() { host_ = nullptr; }
 
-protected:
+  protected:
     // Return false when the handler has set the focus itself.
     virtual bool OnInitDialog() { return true; }
     // Button clicks. The default ends the dialog for OK (id 1) and Cancel (id 2, also Escape).
     virtual void OnCommand(int controlId) {
-        if (controlId == kIdOk) OnOK();
-        else if (controlId == kIdCancel) OnCancel();
+        if (controlId == kIdOk)
+            OnOK();
+        else if (controlId == kIdCancel)
+            OnCancel();
     }
     virtual void OnOK() { EndDialog(kIdOk); }
     virtual void OnCancel() { EndDialog(kIdCancel); }
     // Posted messages (kWmUser and above).
     virtual void OnMessage(unsigned, WParam, LParam) {}
 
-private:
+  private:
     const DialogTemplate& template_;
     DialogHost* host_ = nullptr;
 };

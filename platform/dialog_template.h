@@ -27,9 +27,9 @@ enum ControlStyle : unsigned {
     kStylePassword = 1u << 4,
     kStyleReadOnly = 1u << 5,
     kStyleTabStop = 1u << 6,
-    kStyleHidden = 1u << 7,   // not visible at start
-    kStyleCenter = 1u << 8,   // centred text
-    kStyleDisabled = 1u << 9, // disabled at start
+    kStyleHidden = 1u << 7,    // not visible at start
+    kStyleCenter = 1u << 8,    // centred text
+    kStyleDisabled = 1u << 9,  // disabled at start
     kStyleWantReturn = 1u << 10,
 };
 
@@ -48,7 +48,7 @@ struct DialogTemplate {
     std::string fontName = "MS Shell Dlg";
     int fontPoints = 8;
     bool showInTaskbar = false;
-    bool systemMenu = false;  // without it there is no close box
+    bool systemMenu = false;                // without it there is no close box
     std::vector<ControlTemplate> controls;  // template order is tab order
 
     const ControlTemplate* Find(int controlId) const {

@@ -43,7 +43,7 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path);
 
 // An open file. Every failure is reported; Close reports a failed flush.
 class File {
-public:
+  public:
     // CreateNew opens for writing a file it creates itself: it fails when anything, a link
     // included, is already at the path (for files in folders that others can write to).
     enum class Mode { Read, WriteTruncate, CreateNew };
@@ -60,7 +60,18 @@ public:
 int LastFileError();
 
 // Fault injection for tests (CI runs as root, so permissions cannot make an operation fail).
-enum class FileOp { Open, Read, Write, Close, Rename, Delete, RemoveDirectory, CreateDirectory, Copy, List };
+enum class FileOp {
+    Open,
+    Read,
+    Write,
+    Close,
+    Rename,
+    Delete,
+    RemoveDirectory,
+    CreateDirectory,
+    Copy,
+    List
+};
 // Returns true to make the operation on that (native) path fail. Null clears it.
 using FileFaultHook = std::function<bool(FileOp op, const std::string& nativePath)>;
 void SetFileFaultHook(FileFaultHook hook);

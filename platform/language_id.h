@@ -9,7 +9,8 @@ namespace zem::platform {
 constexpr std::uint16_t kLangJapanese = 0x0411;
 constexpr std::uint16_t kLangEnglishUs = 0x0409;
 
-// The first entry of a colon-separated list counts; "C", "POSIX" and unknown names give English (US).
+// The first entry of a colon-separated list counts; "C", "POSIX" and unknown names give English
+// (US).
 std::uint16_t LanguageIdFromLocale(std::string_view locale);
 
 }  // namespace zem::platform

@@ -11,7 +11,7 @@ namespace zem::platform {
 
 // What a UI implementation provides behind a handle.
 class WindowChannel {
-public:
+  public:
     virtual ~WindowChannel() = default;
     virtual void Post(unsigned message, WParam wParam, LParam lParam) = 0;
     virtual void ShowItem(int controlId, bool show) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class WindowHandle {
-public:
+  public:
     WindowHandle() = default;
     explicit WindowHandle(std::shared_ptr<WindowChannel> channel) : channel_(std::move(channel)) {}
 
@@ -40,7 +40,7 @@ public:
     // Any thread: the window still exists.
     bool IsWindow() const { return channel_ && channel_->IsOpen(); }
 
-private:
+  private:
     std::shared_ptr<WindowChannel> channel_;
 };
 

@@ -27,6 +27,9 @@ constexpr int IDC_SERIAL_LABEL = 1031;
 constexpr int IDC_PASSWORD_LABEL = 1032;
 constexpr int IDC_FILE_BAR = 1045;
 constexpr int IDC_FILE_TEXT = 1046;
+// The counter's and the file's bar and text, shown and hidden together.
+inline constexpr int kProgressControls[] = {IDC_COUNTER_BAR, IDC_COUNTER_TEXT, IDC_FILE_BAR,
+                                            IDC_FILE_TEXT};
 
 // Controls without an id of their own (labels nobody addresses by name).
 constexpr int IDC_STATIC = -1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/client_signing.h"
 #include "tools/signing_keys.h"
 #include "update/client_signature.h"
 
@@ -82,12 +83,12 @@ int Sign(const std::vector<std::string>& args) {
         version = *parsed;
     }
     if (paths.size() != 2) return Usage("sign takes PRIVATE.pem and FILE");
-    auto result = zem::update::SignClient(paths[0], paths[1], version);
-    if (result != zem::update::SignResult::Signed) {
-        bool keyProblem = result == zem::update::SignResult::KeyUnreadable ||
-                          result == zem::update::SignResult::KeyInvalid;
+    auto result = zem::tools::SignClient(paths[0], paths[1], version);
+    if (result != zem::tools::SignResult::Signed) {
+        bool keyProblem = result == zem::tools::SignResult::KeyUnreadable ||
+                          result == zem::tools::SignResult::KeyInvalid;
         std::cerr << "zem-sign: " << (keyProblem ? paths[0] : paths[1]) << ": "
-                  << zem::update::Describe(result) << "\n";
+                  << zem::tools::Describe(result) << "\n";
         return kFailed;
     }
     std::cout << paths[1] << ": signed as version " << version << "\n";

@@ -1,7 +1,5 @@
 #include "update/card_file_download.h"
 
-#include <curl/curl.h>
-
 #include <string>
 
 #include "net/http_session.h"
@@ -13,13 +11,13 @@
 namespace zem::update {
 namespace {
 
-Reception Classify(int result, std::int64_t length) {
+Reception Classify(net::TransferResult result, std::int64_t length) {
     switch (result) {
-        case CURLE_OK:
+        case net::kTransferOk:
             return length < kMinimumReply ? Reception::OutOfBounds : Reception::Received;
-        case CURLE_FILESIZE_EXCEEDED:
+        case net::kTransferReplyTooLong:
             return Reception::OutOfBounds;
-        case CURLE_WRITE_ERROR:
+        case net::kTransferWriteError:
             // With a reply file this is the card: the staging file failed to open or write.
             return Reception::WriteFailed;
         default:
@@ -43,7 +41,7 @@ void PrepareFileRequest(net::HttpSession& session, std::int64_t index) {
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes) {
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
     session.SetReplyFile(kStagingPath, kFilePrefixBytes);
-    int result = session.Perform();
+    const net::TransferResult result = session.Perform();
     ReceivedReply reply;
     reply.length = session.ReplyLength() + session.StreamedLength();
     reply.reception = Classify(result, reply.length);

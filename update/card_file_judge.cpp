@@ -46,15 +46,15 @@ bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat) {
 
 std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records) {
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (NameOf(records[i]) == kUpdaterEntryName) return i;
+        if (NameOf(records[i]) == kUpdaterCopyName) return i;
     }
     return std::nullopt;
 }
 
 bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry) {
-    if (!SizeMatches(net::QueryFileSize(kRunningProgramPath), updaterEntry)) return false;
+    if (!SizeMatches(net::QueryFileSize(kClientName), updaterEntry)) return false;
     net::Digest digest{};
-    if (!net::HashFile(kRunningProgramPath, digest)) return true;
+    if (!net::HashFile(kClientName, digest)) return true;
     return DigestEquals(digest, updaterEntry.digest);
 }
 

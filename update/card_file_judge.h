@@ -7,14 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "update/program_files.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
 
 namespace zem::update {
-
-// The card's copy of this program in the file list, and the program that runs.
-inline constexpr std::string_view kUpdaterEntryName = "Support\\updater\\zem.exe";
-inline constexpr const char* kRunningProgramPath = "zem.exe";
 
 // Decides whether the record's file on the card is current: by size and the list's digest
 // when versionCheck is 0, otherwise by size, the version stamp remembered in ver.dat and the

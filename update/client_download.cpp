@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/kilobyte_progress.h"
 #include "app/window_messages.h"
 #include "net/http_session.h"
 #include "platform/files.h"
@@ -24,6 +25,11 @@ int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& s
 
 }  // namespace
 
+int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
+                     std::int64_t downloadNow, std::int64_t, std::int64_t) {
+    return app::PostKilobyteProgress(job, downloadTotal, downloadNow);
+}
+
 void RemoveClientStagingFile() {
     if (platform::PathExists(kClientStagingPath)) platform::DeleteFileAt(kClientStagingPath);
 }
@@ -35,10 +41,10 @@ void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
     if (Fetch(job, url, session) != 0) {
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(msg::kClientDownloadError);
+        ShowMessage(msg::kDownloadError);
         return;
     }
-    if (!platform::RenameReplace(kClientStagingPath, kNewClientPath)) {
+    if (!platform::RenameReplace(kClientStagingPath, kNewClientName)) {
         const int error = platform::LastFileError();
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);

@@ -7,6 +7,7 @@
 
 #include "app/worker_job.h"
 #include "update/answer_copy.h"
+#include "update/program_files.h"
 
 namespace zem::net {
 class HttpSession;
@@ -14,7 +15,6 @@ class HttpSession;
 
 namespace zem::update {
 
-inline constexpr const char* kNewClientPath = "new_zem.exe";
 // The download waits here until it is whole, so that "new_zem.exe" is never half a program.
 inline constexpr const char* kClientStagingPath = "~zem-client.tmp";
 // Longest client accepted.
@@ -24,6 +24,11 @@ inline constexpr std::size_t kClientUrlOffset = 15;
 
 // Removes the client's staging file if there is one. A failure is ignored.
 void RemoveClientStagingFile();
+
+// Progress of the client download: kilobytes to the counter (app::PostKilobyteProgress).
+// Always 0.
+int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
+                     std::int64_t downloadNow, std::int64_t uploadTotal, std::int64_t uploadNow);
 
 // `answer` begins with "Client Update: http://"; `session` is the session's client session.
 void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);

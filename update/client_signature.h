@@ -10,14 +10,14 @@
 //       12     4  client version the file carries (340 for "340")
 //       16    64  Ed25519 signature
 //
-// Ed25519 in OpenSSL signs a whole message at once, so a file of any size is reduced first:
+// Ed25519 signs a whole message at once, so a file of any size is reduced first:
 //   digest  = SHA-512 over every byte before the signature (the content, then block bytes 0..15)
 //   message = block bytes 0..15 followed by digest (80 bytes)
 //   signature = Ed25519(private key, message)
-// Reading and signing stream the file through a fixed buffer: memory does not grow with size.
+// Checking and signing stream the file through a fixed buffer: memory does not grow with size.
 //
-// Keys: the private key is an unencrypted PKCS#8 PEM file (as `openssl genpkey -algorithm
-// ed25519` writes it); the public key is the raw 32-byte key as 64 hex digits.
+// Keys: the public key is the raw 32-byte key as 64 hex digits. Signing (tools/) takes the
+// private key as an unencrypted PKCS#8 PEM file.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "update/signature_block.h"
+
 namespace zem::update {
 
 // The client version of this build, as the service knows it ("340").
 inline constexpr std::uint32_t kClientVersionNumber = 340;
-inline constexpr std::size_t kSignatureBlockSize = 80;
 
 enum class VerifyResult {
     Authentic,     // signature good, version >= minimum
@@ -47,23 +48,6 @@ VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex
 
 // A short English reason, for the signing tool and test output.
 std::string_view Describe(VerifyResult result);
-
-enum class SignResult {
-    Signed,
-    KeyUnreadable,   // the private key file cannot be read
-    KeyInvalid,      // not an unencrypted Ed25519 private key in PEM
-    FileUnreadable,  // the file to sign cannot be opened or read
-    EmptyFile,       // nothing to sign (no bytes besides an old block)
-    WriteFailed,     // the signed copy could not be written or moved into place
-};
-
-// Appends a block for `version` to the file at `path`, or replaces the block it already ends
-// in, so a file never carries two. The signed file is written beside it and moved into place:
-// on failure the original is left as it was. Any thread (the signing tool's).
-SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
-                      std::uint32_t version);
-
-std::string_view Describe(SignResult result);
 
 // The version in the file's block, not verified: for showing, never for trusting.
 // Nothing when the file has no block of a known format or cannot be read. Any thread.

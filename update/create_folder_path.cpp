@@ -1,15 +1,10 @@
 #include "update/create_folder_path.h"
 
+#include "net/utf8.h"
 #include "platform/files.h"
 
 namespace zem::update {
 namespace {
-
-// UTF-16 units that the character starting with `lead` needs (0 for a continuation byte).
-std::size_t Utf16Units(unsigned char lead) {
-    if ((lead & 0xC0) == 0x80) return 0;
-    return lead >= 0xF0 ? 2 : 1;
-}
 
 // Something of that name is there already: as on Windows, that is not a failure here (a file
 // in the way makes the file's own creation fail later instead).
@@ -22,7 +17,7 @@ bool MakeFolder(const std::string& folder) {
 int CreateFolderPath(const std::string& path) {
     std::size_t units = 0;
     for (std::size_t at = 0; at < path.size() && path[at] != '\0'; ++at) {
-        units += Utf16Units(static_cast<unsigned char>(path[at]));
+        units += net::Utf16UnitsAt(static_cast<unsigned char>(path[at]));
         if (units > kMaxFolderPathChars) break;
         if (path[at] != '\\') continue;
         if (at == 0 || !MakeFolder(path.substr(0, at))) return 1;

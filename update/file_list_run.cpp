@@ -1,20 +1,24 @@
-// The run around the loop: taking the list, the log upload, the preparation, the updater
-// check, and the wind-up with the closing notice, the stylesheet and the outcome.
+// The file-list run: taking the list, the log upload, the preparation, the updater check,
+// the loop over the records (judge each file, count the current ones, download the others)
+// and the wind-up with the closing notice, the stylesheet and the outcome.
 #include "update/file_list_run.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "app/append_status.h"
 #include "app/format_text.h"
 #include "app/window_messages.h"
+#include "net/file_digest.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
+#include "net/utf8.h"
 #include "platform/files.h"
 #include "res/control_ids.h"
 #include "update/card_file_judge.h"
-#include "update/download_loop.h"
 #include "update/file_list.h"
+#include "update/file_progress.h"
 #include "update/log_upload_step.h"
 #include "update/report_stylesheet.h"
 #include "update/session_messages.h"
@@ -22,8 +26,7 @@
 namespace zem::update {
 namespace {
 
-constexpr int kProgressControls[] = {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR,
-                                     res::IDC_FILE_TEXT};
+constexpr std::string_view kStylesheetName = "table.css";
 
 std::uint64_t LargestReply(const std::vector<UpdateFileRecord>& records) {
     std::uint64_t largest = 0;
@@ -32,6 +35,11 @@ std::uint64_t LargestReply(const std::vector<UpdateFileRecord>& records) {
 }
 
 }  // namespace
+
+unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session) {
+    FileListRun run(job, session);
+    return run.Run(std::move(answer));
+}
 
 FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session)
     : job_(job), session_(session), board_(app::GetProgressBoard()) {}
@@ -86,13 +94,13 @@ void FileListRun::Prepare() {
         [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
             return OnFileProgress(job, total, now, upTotal, upNow);
         });
-    for (int id : kProgressControls) job_.hWnd.ShowItem(id, true);
+    for (int id : res::kProgressControls) job_.hWnd.ShowItem(id, true);
 }
 
 void FileListRun::CheckUpdater() {
     updaterEntry_ = FindUpdaterEntry(records_);
     if (!updaterEntry_ || IsRunningProgramCurrent(records_[*updaterEntry_])) return;
-    platform::DeleteFileAt(std::string(kUpdaterEntryName));
+    platform::DeleteFileAt(std::string(kUpdaterCopyName));
     updaterMode_ = true;
     AppendMessage(job_, msg::kDownloadingClient);
     KeepInstalledRecords(records_, *updaterEntry_, verDat_);
@@ -130,6 +138,97 @@ void FileListRun::Outcome() {
 
 void FileListRun::PostFileProgress() {
     app::PostWithHandOff(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
+}
+
+void FileListRun::Loop() {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (updaterMode_ && i != *updaterEntry_) continue;
+        Step step = HandleRecord(i);
+        if (step == Step::Failed) return;
+        if (step == Step::Finished) break;
+    }
+    failed_ = false;
+}
+
+FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
+    UpdateFileRecord& record = records_[index];
+    const bool current = IsCardFileCurrent(record, verDat_);
+    board_.fileName = net::ToValidUtf8(DisplayName(NameOf(record)));
+    if (current) {
+        MarkCurrent();
+        return Step::Next;
+    }
+    if (!Download(index)) return Step::Failed;
+    return updaterMode_ ? Step::Finished : Step::Next;
+}
+
+void FileListRun::MarkCurrent() {
+    board_.counterPos += 1;
+    board_.fileSize = 0;
+    board_.filePercent = 0;
+    PostFileProgress();
+    app::PostWithHandOff(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
+}
+
+bool FileListRun::Download(std::size_t index) {
+    const UpdateFileRecord& record = records_[index];
+    const std::string_view name = NameOf(record);
+    if (DisplayName(name) == kStylesheetName) stylesheetBegun_ = true;
+    ++downloads_;
+    PrepareFileRequest(session_, static_cast<std::int64_t>(index));
+    board_.fileSize = record.size;
+    board_.filePercent = 0;
+    app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
+    if (!Receive(index, ReceiveIntoStaging(session_, maxReplyBytes_))) return false;
+    if (!Install(index)) return false;
+    board_.fileName.clear();
+    board_.fileSize = 0;
+    board_.filePercent = 0;
+    PostFileProgress();
+    board_.counterPos += 1;
+    AppendMessage(job_, msg::kStatusOk);
+    return true;
+}
+
+// The reply's checks, each with its own message; the staging file goes with a failure.
+bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
+    switch (reply.reception) {
+        case Reception::TransferFailed:
+            ShowMessage(msg::kTransferFailed);
+            return false;
+        case Reception::OutOfBounds:
+            ShowMessage(msg::kLengthOutOfBounds);
+            return false;
+        case Reception::WriteFailed:
+            AppendMessage(job_, msg::kStatusError);
+            ShowCannotCreateFile(static_cast<long long>(index) + 1);
+            return false;
+        case Reception::Received:
+            break;
+    }
+    app::AppendStatus(job_, MessageWithNumber(msg::kBytesReceived, reply.length - 2));
+    if (reply.prefixOk) return true;
+    RemoveStagingFile();
+    AppendMessage(job_, msg::kStatusError);
+    ShowMessage(msg::kPrefixMissing);
+    return false;
+}
+
+// Moves the file into place and remembers the digest of what reached the card.
+bool FileListRun::Install(std::size_t index) {
+    UpdateFileRecord& record = records_[index];
+    Installation installation = InstallStagedFile(record);
+    if (installation != Installation::Installed) {
+        AppendMessage(job_, msg::kStatusError);
+        long long base = installation == Installation::FolderFailed ? 1001 : 1;
+        ShowCannotCreateFile(static_cast<long long>(index) + base);
+        return false;
+    }
+    net::Digest digest{};
+    if (net::HashFile(std::string(NameOf(record)), digest)) {
+        std::copy(digest.begin(), digest.end(), record.digest);
+    }
+    return true;
 }
 
 }  // namespace zem::update

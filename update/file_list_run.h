@@ -1,4 +1,8 @@
-// The state of one file-list run and its steps, in the order they run. Update worker thread.
+// The file-list run: the 'L' answer checked and parsed, the card's logs uploaded, every listed
+// file judged and, when it is missing or different, downloaded onto the card, the closing
+// notice, the stylesheet, ver.dat and the outcome. When the list carries a new copy of this
+// program the run fetches that copy alone and hands over to the self-update.
+// Update worker thread.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +24,11 @@ class HttpSession;
 
 namespace zem::update {
 
+// Runs on the update session that carried the update request and always ends the session.
+// 1 when there is no memory for the record table, 0 otherwise.
+unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
+
+// The state of one run and its steps, in the order they run.
 class FileListRun {
   public:
     FileListRun(const app::WorkerJob& job, net::HttpSession& session);

@@ -1,5 +1,6 @@
 #include "update/report_stylesheet.h"
 
+#include "net/utf8.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -10,16 +11,6 @@ constexpr const char* kStylesheetName = "table.css";
 // The walk keeps to the path length the card's report folders were made for; this also ends
 // it should a folder link lead back up the tree.
 constexpr std::size_t kMaxPathCharacters = 1024;
-
-// Length in UTF-16 units, the measure of a path on the card's home system.
-std::size_t Utf16Length(const std::string& text) {
-    std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) ++units;  // a lead or single byte starts a character
-        if ((c & 0xF8) == 0xF0) ++units;  // four-byte sequences need a surrogate pair
-    }
-    return units;
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
@@ -38,7 +29,8 @@ void ReplaceWithCopy(const std::string& from, const std::string& to) {
 }  // namespace
 
 void RefreshStylesheetCopies(const std::string& source, const std::string& folder) {
-    if (Utf16Length(folder) > kMaxPathCharacters) return;
+    // Measured in UTF-16 units, as a path on the card's home system.
+    if (net::CountUtf16Units(folder) > kMaxPathCharacters) return;
     auto entries = platform::ListDirectory(folder);
     if (!entries) return;
     for (const auto& entry : *entries) {

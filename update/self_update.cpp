@@ -1,8 +1,10 @@
 #include "update/self_update.h"
 
+#include "app/main_window.h"
 #include "app/message_catalog.h"
-#include "platform/dialog.h"
+#include "app/messages.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "zem_build_settings.h"
@@ -12,7 +14,6 @@ namespace {
 
 // Gives the worker's last posts and the ending program time to settle before the next one.
 constexpr unsigned kPauseBeforeEndMs = 200;
-constexpr app::MessageId kNotVerifiedMessage = 82;
 
 // A client that fails the check is removed, so that nobody starts it by hand either.
 bool AcceptNewClient(const ClientTrust& trust) {
@@ -20,7 +21,7 @@ bool AcceptNewClient(const ClientTrust& trust) {
         VerifyClient(kNewClientName, trust.publicKeyHex, trust.minimumVersion);
     if (result == VerifyResult::Authentic) return true;
     platform::DeleteFileAt(kNewClientName);
-    platform::ShowMessageBox(app::GetMessageText(kNotVerifiedMessage),
+    platform::ShowMessageBox(app::GetMessageText(app::msg::kClientNotVerified),
                              platform::kMbOk | platform::kMbIconError);
     return false;
 }
@@ -31,7 +32,7 @@ ClientTrust BuildClientTrust() {
     return ClientTrust{ZEM_UPDATE_PUBLIC_KEY, kClientVersionNumber};
 }
 
-std::intptr_t OnRestartClient(platform::Dialog& window, platform::WParam wParam, platform::LParam,
+std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam, platform::LParam,
                               const ClientTrust& trust) {
     if (wParam == 2 && StageUpdaterCopy() != kStaged) return 0;
     // Every value but 0 starts the new client, and nothing is started unchecked.
@@ -43,7 +44,7 @@ std::intptr_t OnRestartClient(platform::Dialog& window, platform::WParam wParam,
         // Not checked: this program ends either way, and "zem.exe" is still in place.
         platform::StartProgram(kNewClientName, {"/e"});
     }
-    window.EndDialog(0);
+    window.Close(0);
     return 0;
 }
 

@@ -14,17 +14,13 @@
 
 #include "platform/window_types.h"
 #include "update/client_signature.h"
+#include "update/program_files.h"
 
-namespace zem::platform {
-class Dialog;
+namespace zem::app {
+class MainWindow;
 }
 
 namespace zem::update {
-
-inline constexpr const char* kClientName = "zem.exe";
-inline constexpr const char* kNewClientName = "new_zem.exe";
-inline constexpr const char* kOldClientName = "old_zem.exe";
-inline constexpr const char* kUpdaterCopyName = "Support\\updater\\zem.exe";
 
 // What a new client must satisfy before it is started.
 struct ClientTrust {
@@ -38,7 +34,7 @@ ClientTrust BuildClientTrust();
 // WM_RESTART_CLIENT. wParam 0: end the dialog after 200 ms; 1: verify "new_zem.exe", start it
 // with "/e" and end; 2: stage the updater copy into "new_zem.exe", then as 1. A client that
 // fails the check is deleted and reported, and the window stays. Window thread; returns 0.
-std::intptr_t OnRestartClient(platform::Dialog& window, platform::WParam wParam,
+std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam,
                               platform::LParam lParam,
                               const ClientTrust& trust = BuildClientTrust());
 

@@ -5,6 +5,7 @@
 
 #include "app/format_text.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "net/file_digest.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -15,15 +16,13 @@ namespace {
 
 // The copy goes through a buffer of at most this size: memory does not grow with the file.
 constexpr std::size_t kCopyChunk = 1 << 20;
-constexpr app::MessageId kMemoryErrorMessage = 54;
-constexpr app::MessageId kCannotCreateMessage = 58;
 // The number shown in message 58: which of the two files failed.
 constexpr int kUpdaterCopyUnreadable = 1;
 constexpr int kNewClientNotCreated = 2;
 
 void ShowCannotCreate(int which) {
-    platform::ShowMessageBox(app::FormatText(app::GetMessageText(kCannotCreateMessage), which),
-                             platform::kMbOk);
+    platform::ShowMessageBox(
+        app::FormatText(app::GetMessageText(app::msg::kCannotCreateFile), which), platform::kMbOk);
 }
 
 // Copies exactly `size` bytes; an empty copy counts as a short read.
@@ -66,8 +65,7 @@ int StageUpdaterCopy() {
         out.reset();
         platform::DeleteFileAt(kNewClientName);
     }
-    if (!buffer)
-        platform::ShowMessageBox(app::GetMessageText(kMemoryErrorMessage), platform::kMbOk);
+    if (!buffer) app::ShowMessage(app::msg::kMemoryError);
     return result;
 }
 

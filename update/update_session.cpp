@@ -14,16 +14,13 @@
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
 #include "update/client_download.h"
-#include "update/download_loop.h"
 #include "update/file_list.h"
+#include "update/file_list_run.h"
 #include "update/registration_flow.h"
 #include "update/session_messages.h"
 
 namespace zem::update {
 namespace {
-
-constexpr int kProgressControls[] = {res::IDC_COUNTER_BAR, res::IDC_COUNTER_TEXT, res::IDC_FILE_BAR,
-                                     res::IDC_FILE_TEXT};
 
 // The two sessions of one update; the client session only fetches a new client.
 struct Sessions {
@@ -43,7 +40,7 @@ std::string LoginParameters(const app::WorkerJob& job) {
 }
 
 void PrepareWindow(const app::WorkerJob& job) {
-    for (int id : kProgressControls) job.hWnd.ShowItem(id, false);
+    for (int id : res::kProgressControls) job.hWnd.ShowItem(id, false);
     app::ProgressBoard& board = app::GetProgressBoard();
     board.counterUnit = MessageText(msg::kFilesUnit);
     board.counterPos = 0;
@@ -127,18 +124,6 @@ unsigned RunUpdate(app::WorkerJob& job) {
         return 0;
     }
     return Dispatch(job, std::move(*answer), sessions);
-}
-
-int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
-                     std::int64_t downloadNow, std::int64_t, std::int64_t) {
-    auto kilobytes = [](std::int64_t bytes) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes)) / 1024;
-    };
-    app::ProgressBoard& board = app::GetProgressBoard();
-    board.counterTotal = kilobytes(downloadTotal);
-    board.counterPos = kilobytes(downloadNow);
-    job.hWnd.Post(app::WM_STATUS_UPDATE);
-    return 0;
 }
 
 }  // namespace zem::update

@@ -12,9 +12,4 @@ namespace zem::update {
 // The whole session. 1 when the file-list run had no memory for its record table, else 0.
 unsigned RunUpdate(app::WorkerJob& job);
 
-// Progress of the client download: kilobytes to the counter, posted without a hand-off.
-// Always 0.
-int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
-                     std::int64_t downloadNow, std::int64_t uploadTotal, std::int64_t uploadNow);
-
 }  // namespace zem::update

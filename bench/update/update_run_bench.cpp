@@ -19,6 +19,7 @@
 #include "app/plovik_dlg.h"
 #include "app/progress_board.h"
 #include "platform/headless/headless_ui.h"
+#include "program/program_jobs.h"
 #include "res/control_ids.h"
 
 namespace {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     zem::platform::headless::Harness harness;
-    zem::app::CPlovikDlg dialog(zem::app::ProgramJobs());
+    zem::app::CPlovikDlg dialog(zem::program::ProgramJobs());
     auto window = harness.Open(dialog);
     dialog.m_szModulePath = std::string(argv[1]) + "/zem.exe";  // its logs are the card's
     window.Type(zem::res::IDC_SERIAL, argv[2]);

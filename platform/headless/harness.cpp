@@ -6,6 +6,7 @@
 #include "platform/headless/headless_dialog_host.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/headless/ui_state.h"
+#include "platform/process.h"
 
 namespace zem::platform::headless {
 namespace {
@@ -164,11 +165,13 @@ Harness::Harness() : windowThread_(std::this_thread::get_id()) {
         std::abort();
     }
     ui.Attach(windowThread_);
+    SetProgramStarter(StartRecordedProgram);
 }
 
 Harness::~Harness() {
     for (const ProgramStartRecord& start : ProgramStarts())
         if (start.pid > 0) ::waitpid(start.pid, nullptr, WNOHANG);
+    SetProgramStarter({});
     UiState::Get().Detach();
 }
 

@@ -4,11 +4,22 @@
 
 #include "platform/headless/headless_channel.h"
 #include "platform/headless/ui_state.h"
+#include "platform/ui.h"
 
 namespace zem::platform {
 
 std::unique_ptr<DialogHost> CreateDialogHost(const DialogTemplate& tmpl, Dialog& dialog) {
     return std::make_unique<headless::HeadlessDialogHost>(tmpl, dialog);
+}
+
+int Dialog::DoModal() {
+    int result = kIdCancel;
+    RunOnUiThread([&] {
+        auto host = CreateDialogHost(template_, *this);
+        result = host->RunModal();
+        HandleClosed();
+    });
+    return result;
 }
 
 namespace headless {

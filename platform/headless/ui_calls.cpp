@@ -8,6 +8,7 @@
 #include "platform/call_completion.h"
 #include "platform/files.h"
 #include "platform/headless/ui_state.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
@@ -63,10 +64,6 @@ void RunOnUiThread(const std::function<void()>& task) {
     completion->Wait();
 }
 
-void RunModalTask(const std::function<void()>& task) {
-    RunOnUiThread(task);
-}
-
 int ShowMessageBox(const std::string& text, unsigned flags) {
     const std::thread::id caller = std::this_thread::get_id();
     // What a box gives when the window thread went away before it was answered.
@@ -86,7 +83,9 @@ bool ShellOpen(const std::string& target) {
     return UiState::Get().RecordShellOpen(target, std::this_thread::get_id());
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+namespace headless {
+
+bool StartRecordedProgram(const std::string& program, const std::vector<std::string>& arguments) {
     const auto [index, start] =
         UiState::Get().RecordProgramStart({program, arguments, CurrentDirectory(), 0});
     if (!start) return true;
@@ -96,5 +95,7 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     UiState::Get().SetStartedPid(index, pid);
     return pid != 0;
 }
+
+}  // namespace headless
 
 }  // namespace zem::platform

@@ -96,4 +96,8 @@ class RequesterScope {
     std::optional<std::thread::id> previous_;
 };
 
+// The harness's StartProgram: records the start and starts the program only when the test
+// enabled it (success either way otherwise).
+bool StartRecordedProgram(const std::string& program, const std::vector<std::string>& arguments);
+
 }  // namespace zem::platform::headless

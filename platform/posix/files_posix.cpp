@@ -26,7 +26,7 @@ bool Injected(FileOp op, const std::string& nativePath) {
 }
 
 class PosixFile final : public File {
-public:
+  public:
     PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~PosixFile() override { Close(); }
 
@@ -62,7 +62,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     int fd_;
     std::string path_;
 };
@@ -111,7 +111,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (Injected(FileOp::Rename, src)) return false;
     // renameat2 gives the Windows promise atomically; where the file system lacks it,
     // fall back to a checked rename.
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     struct stat st;
     if (::lstat(dst.c_str(), &st) == 0) return false;

@@ -1,4 +1,4 @@
-// The application's icon (resource 128), drawn by the program itself. Window thread only.
+// Icons from their drawings in res/ (resource 128, the application's). Window thread only.
 #pragma once
 
 #include <QIcon>

@@ -10,11 +10,22 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_stack.h"
 #include "platform/system.h"
+#include "platform/ui.h"
 
 namespace zem::platform {
 
 std::unique_ptr<DialogHost> CreateDialogHost(const DialogTemplate& tmpl, Dialog& dialog) {
     return std::make_unique<qt::QtDialogHost>(tmpl, dialog);
+}
+
+int Dialog::DoModal() {
+    int result = kIdCancel;
+    RunOnUiThread([&] {
+        auto host = CreateDialogHost(template_, *this);
+        result = host->RunModal();
+        HandleClosed();
+    });
+    return result;
 }
 
 namespace qt {

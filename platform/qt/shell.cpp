@@ -1,10 +1,7 @@
-// ShellOpen and StartProgram on Qt: the desktop's default program and a detached process.
+// ShellOpen on Qt: the desktop's default program.
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStringList>
 #include <QUrl>
 
 #include "platform/files.h"
@@ -35,16 +32,6 @@ bool ShellOpen(const std::string& target) {
     bool opened = false;
     RunOnUiThread([&] { opened = QDesktopServices::openUrl(url); });
     return opened;
-}
-
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    // A bare name is the file in the working directory, as on Windows; it is never looked up
-    // on the search path, where another program of that name could stand.
-    const QString path = AbsoluteNativePath(program);
-    if (!QFileInfo(path).isFile()) return false;
-    QStringList list;
-    for (const auto& argument : arguments) list << qt::ToQString(argument);
-    return QProcess::startDetached(path, list, QDir::currentPath());
 }
 
 }  // namespace zem::platform

@@ -35,8 +35,4 @@ void RunOnUiThread(const std::function<void()>& task) {
     completion->Wait();
 }
 
-void RunModalTask(const std::function<void()>& task) {
-    RunOnUiThread(task);
-}
-
 }  // namespace zem::platform

@@ -22,7 +22,7 @@
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_dialog_host.h"
 #include "res/control_ids.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
 namespace zem::account {
 namespace {

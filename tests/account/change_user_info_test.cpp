@@ -7,6 +7,7 @@
 #include "app/main_window_jobs.h"
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
+#include "program/program_jobs.h"
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
 
@@ -50,7 +51,7 @@ class ChangeUserInfoTest : public test::AccountDialogTest {
     // Presses "Change user info" in the real main window with the program's jobs.
     void Press(const std::string& serial = "S1", const std::string& password = "pw",
                bool notify = true, bool batch = false) {
-        app::CPlovikDlg window(app::ProgramJobs());
+        app::CPlovikDlg window(program::ProgramJobs());
         window.m_bBatch = batch;
         auto view = harness_.Open(window);
         view.Type(res::IDC_SERIAL, serial);

@@ -1,8 +1,8 @@
 #include "account/policy_fetch.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "net/transfer_result.h"
 #include "platform/language_id.h"
 #include "tests/account/account_fixture.h"
 
@@ -24,7 +24,7 @@ TEST_F(PolicyFetchTest, JapaneseFetchesTheJpPairAndEveryOtherLanguageTheEnPair) 
         server_.Route(page + "qv-logo/qv-logo_QV_0.6.png", test::Reply{.body = "logo"});
 
         PolicyDownload download = DownloadPolicy(PolicyPageUrl(c.language));
-        EXPECT_EQ(download.pageResult, CURLE_OK);
+        EXPECT_EQ(download.pageResult, net::kTransferOk);
         EXPECT_EQ(download.pageStatus, 200);
         EXPECT_EQ(download.page, std::string("page ") + c.folder);
         EXPECT_EQ(download.logo, "logo");
@@ -40,8 +40,8 @@ TEST_F(PolicyFetchTest, BothTransfersRunWhateverTheFirstGave) {
     server_.Route("/priv-policy/usr-reg/en/", test::Reply{.body = "page", .cutAfter = 1});
     server_.Route("/priv-policy/usr-reg/en/qv-logo/qv-logo_QV_0.6.png", test::Reply{.body = "l"});
     PolicyDownload download = DownloadPolicy(PolicyPageUrl(platform::kLangEnglishUs));
-    EXPECT_NE(download.pageResult, CURLE_OK);
-    EXPECT_EQ(download.logoResult, CURLE_OK);
+    EXPECT_NE(download.pageResult, net::kTransferOk);
+    EXPECT_EQ(download.logoResult, net::kTransferOk);
     EXPECT_EQ(server_.RequestCount(), 2u);
 }
 

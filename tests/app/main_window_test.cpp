@@ -156,11 +156,9 @@ TEST_F(MainWindowTest, BatchRunClosesTheWindowAfterTheJob) {
 TEST_F(MainWindowTest, ChangeUserInfoRunsOnTheWindowThread) {
     std::thread::id ranOn;
     MainWindowJobs jobs = Jobs();
-    jobs.changeUserInfo = [&](CPlovikDlg& window) {
+    jobs.changeUserInfo = [&](MainWindow& window) {
         ranOn = std::this_thread::get_id();
-        window.UpdateData(true);
-        window.m_strStatus = std::string("Checking ") + window.m_strSerial;
-        window.UpdateData(false);
+        window.ShowStatus(std::string("Checking ") + window.ReadInputs().serial);
     };
     CPlovikDlg dialog(std::move(jobs));
     auto window = harness_.Open(dialog);

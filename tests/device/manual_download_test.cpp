@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/window_handle.h"
+#include "program/program_jobs.h"
 #include "res/control_ids.h"
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
@@ -105,7 +106,7 @@ class ManualDownloadTest : public ::testing::Test {
         const std::size_t boxesBefore = harness_.MessageBoxes().size();
         const std::size_t dialogsBefore = harness_.SaveDialogs().size();
         const std::size_t opensBefore = harness_.ShellOpens().size();
-        app::CPlovikDlg dialog(app::ProgramJobs());
+        app::CPlovikDlg dialog(program::ProgramJobs());
         auto window = harness_.Open(dialog);
         EXPECT_TRUE(window.Type(IDC_SERIAL, serial));
         EXPECT_TRUE(window.Type(IDC_PASSWORD, password));

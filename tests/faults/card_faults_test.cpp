@@ -63,8 +63,7 @@ TEST_P(FileWriteFaultTest, FailedFileIsNotLeftHalfWritten) {
     RunSession({.logsOnCard = true});
     const ServedFile& big = File(kBig);
     EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (3)", 0}, kFailedBox}));
-    EXPECT_EQ(Status(), kLoggedIn +
-                            Downloaded(File(kModels).name, File(kModels).content.size()) +
+    EXPECT_EQ(Status(), kLoggedIn + Downloaded(File(kModels).name, File(kModels).content.size()) +
                             "Downloading file: " + big.name + "\r\n  Error\r\n\r\n");
     ExpectCard(CardAfterFailureAt(kBig));
     ExpectNextRunRecovers();
@@ -142,8 +141,8 @@ TEST_F(FaultFlowTest, LogThatCannotBeReadOrDeletedStaysOnTheCard) {
         bool stored;
     };
     Box outcome = kCompleteBox;
-    for (const Case& c : {Case{"locked", FileOp::Open, false},
-                          Case{"not deletable", FileOp::Delete, true}}) {
+    for (const Case& c :
+         {Case{"locked", FileOp::Open, false}, Case{"not deletable", FileOp::Delete, true}}) {
         SCOPED_TRACE(c.name);
         FailAfter(c.op, "logs/scan-001.log", 0);
         RunSession({.logsOnCard = true});

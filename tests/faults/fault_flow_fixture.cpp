@@ -128,8 +128,8 @@ void FaultFlowTest::ExpectCard(const CardFiles& expected) const {
     for (const auto& [path, bytes] : expected) {
         auto found = card.find(path);
         if (found == card.end()) continue;
-        EXPECT_TRUE(found->second == bytes) << path << ": " << found->second.size()
-                                            << " bytes, expected " << bytes.size();
+        EXPECT_TRUE(found->second == bytes)
+            << path << ": " << found->second.size() << " bytes, expected " << bytes.size();
     }
     const auto stored = StoredLogs();
     for (const auto& [path, bytes] : oldLogs_) {

@@ -132,10 +132,10 @@ class KillRunTest : public ::testing::Test {
                    "--registered"},
                   {}, work_, work_ / "add.out", work_ / "password");
         ASSERT_EQ(add.Wait(10s), std::optional<int>(0));
-        service_.emplace(std::vector<std::string>{ZEM_SERVICE_PROGRAM, "--catalog",
-                                                  catalog_.string(), "--data", data_.string(),
-                                                  "--listen", "127.0.0.1:0"},
-                         std::vector<std::string>{}, work_, work_ / "service.out");
+        service_.emplace(
+            std::vector<std::string>{ZEM_SERVICE_PROGRAM, "--catalog", catalog_.string(), "--data",
+                                     data_.string(), "--listen", "127.0.0.1:0"},
+            std::vector<std::string>{}, work_, work_ / "service.out");
         ASSERT_TRUE(zem::test::WaitFor([&] {
             std::string first = ReadFile(work_ / "service.out");
             if (!first.starts_with("listening on ") || first.find('\n') == std::string::npos) {
@@ -183,7 +183,8 @@ class KillRunTest : public ::testing::Test {
     // The card as before the update, with two fresh logs named after `run`.
     void ResetCard(int run) {
         for (const auto& entry : ReadCard(card_)) {
-            if (entry.first != "zem.exe" && entry.first != "pass.ini") fs::remove(card_ / entry.first);
+            if (entry.first != "zem.exe" && entry.first != "pass.ini")
+                fs::remove(card_ / entry.first);
         }
         for (const auto& [path, bytes] : oldCard_) WriteFile(card_ / path, bytes);
         logs_ = {{"logs/run-" + std::to_string(run) + ".log", "scan " + std::to_string(run)},
@@ -309,11 +310,12 @@ TEST_F(KillRunTest, EveryCardFileIsOldOrNewAfterAKillAndTheNextRunCompletes) {
         for (const auto& [path, bytes] : logs_) EXPECT_FALSE(fs::exists(card_ / path)) << path;
         ExpectLogsKeptOrStored();
     }
-    std::printf("kills: %d; card untouched %d, partly updated %d, run ended first %d; "
-                "viewer's stylesheet left old after the next run %d; run length %lld ms\n",
-                kKills, untouched, partly, finished, viewerCopyStale,
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(runLength).count()));
+    std::printf(
+        "kills: %d; card untouched %d, partly updated %d, run ended first %d; "
+        "viewer's stylesheet left old after the next run %d; run length %lld ms\n",
+        kKills, untouched, partly, finished, viewerCopyStale,
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(runLength).count()));
 }
 
 }  // namespace

@@ -128,8 +128,7 @@ TEST_P(FileFaultTest, EarlierFilesStayAndTheFailedOneKeepsItsOldState) {
     server_.Route("/script/elsewhere.php", Reply{.body = "BF" + big.content});
     RunSession({.logsOnCard = true});
     EXPECT_EQ(Boxes(), GetParam().boxes);
-    EXPECT_EQ(Status(), kLoggedIn +
-                            Downloaded(File(kModels).name, File(kModels).content.size()) +
+    EXPECT_EQ(Status(), kLoggedIn + Downloaded(File(kModels).name, File(kModels).content.size()) +
                             "Downloading file: " + big.name + "\r\n " + GetParam().statusTail);
     EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=2", "f=-1"}));
     ExpectCard(CardAfterFailureAt(kBig));
@@ -173,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyFault{"Empty", {.body = ""}, Failed("Download cannot be completed (2)"), ""},
         ReplyFault{"LargerThanTheLargestFile",
                    Reply::Stream((1 << 20) + 3, zem::test::PatternBytes),
-                   Failed("Download cannot be completed (2)"),
-                   ""}),
+                   Failed("Download cannot be completed (2)"), ""}),
     CaseName);
 
 // --- the closing notice -------------------------------------------------------------------

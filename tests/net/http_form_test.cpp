@@ -1,4 +1,3 @@
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +48,7 @@ TEST_F(HttpFormTest, FilePartAndNamePartArriveInOrder) {
         SCOPED_TRACE(c.name);
         card_.Write("logs/" + c.name, contents);
         HttpSession session;
-        ASSERT_EQ(Upload(session, c.path, c.name), CURLE_OK);
+        ASSERT_EQ(Upload(session, c.path, c.name), kTransferOk);
 
         test::ReceivedRequest request = server_.LastRequest();
         EXPECT_EQ(request.method, "POST");
@@ -70,7 +69,7 @@ TEST_F(HttpFormTest, LargeFileGoesUpWhole) {
     test::PatternBytes(0, contents.data(), contents.size());
     card_.Write("big.log", contents);
     HttpSession session;
-    ASSERT_EQ(Upload(session, "big.log", "big.log"), CURLE_OK);
+    ASSERT_EQ(Upload(session, "big.log", "big.log"), kTransferOk);
     test::ReceivedRequest request = server_.LastRequest();
     ASSERT_EQ(request.parts.size(), 2u);
     EXPECT_EQ(request.parts[0].content.size(), contents.size());
@@ -80,8 +79,8 @@ TEST_F(HttpFormTest, LargeFileGoesUpWhole) {
 TEST_F(HttpFormTest, FormIsSentOnceAndGoneAfterwards) {
     card_.Write("a.log", "A");
     HttpSession session;
-    ASSERT_EQ(Upload(session, "a.log", "a.log"), CURLE_OK);
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(Upload(session, "a.log", "a.log"), kTransferOk);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     std::vector<test::ReceivedRequest> requests = server_.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].parts.size(), 2u);
@@ -93,23 +92,23 @@ TEST_F(HttpFormTest, UnreadableFileFailsTheUpload) {
     card_.Write("present.log", std::string(100000, 'p'));
     HttpSession session;
     UploadSession = &session;
-    EXPECT_NE(AddFormPart("file", FormPartKind::File, "missing.log"), CURLE_OK);
+    EXPECT_NE(AddFormPart("file", FormPartKind::File, "missing.log"), kTransferOk);
     // The incomplete form is not sent.
     AddFormPart("name", FormPartKind::CopyContents, "missing.log");
     session.SetNarrowUrl(server_.Url("/script/logupload.php"));
-    EXPECT_NE(session.Perform(), CURLE_OK);
+    EXPECT_NE(session.Perform(), kTransferOk);
     EXPECT_EQ(server_.RequestCount(), 0u);
 
     // A read error while the file goes out fails the transfer.
     platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Read && path.ends_with("present.log");
     });
-    EXPECT_NE(Upload(session, "present.log", "present.log"), CURLE_OK);
+    EXPECT_NE(Upload(session, "present.log", "present.log"), kTransferOk);
 }
 
 TEST_F(HttpFormTest, AddFormPartWithoutUploadSessionFails) {
     UploadSession = nullptr;
-    EXPECT_NE(AddFormPart("name", FormPartKind::CopyContents, "x"), CURLE_OK);
+    EXPECT_NE(AddFormPart("name", FormPartKind::CopyContents, "x"), kTransferOk);
 }
 
 }  // namespace

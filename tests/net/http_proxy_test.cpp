@@ -1,5 +1,4 @@
 // Which proxy texts a session uses, seen from a test proxy and the origin behind it.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +49,7 @@ TEST_F(HttpProxyTest, ProxyTextsUpToTheLimitAreUsed) {
         HttpSession session;
         session.SetProxy(c.proxy);
         session.SetUrl(origin_.Url("/script/update.php"));
-        ASSERT_EQ(session.Perform(), CURLE_OK);
+        ASSERT_EQ(session.Perform(), kTransferOk);
         EXPECT_EQ(session.Reply(), c.viaProxy ? "proxy" : "origin");
         EXPECT_EQ(proxy_.RequestCount(), c.viaProxy ? 1u : 0u);
         EXPECT_EQ(origin_.RequestCount(), c.viaProxy ? 0u : 1u);
@@ -66,10 +65,10 @@ TEST_F(HttpProxyTest, ProxyStaysForTheSessionsLaterRequests) {
     HttpSession session;
     session.SetProxy(proxy_.ProxyAddress());
     session.SetUrl(origin_.Url("/script/update.php"));
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     session.SetProxy(ProxyTextOfLength(2000));  // ignored: the proxy set before holds
     session.AddParam("f=0");
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(proxy_.RequestCount(), 2u);
     EXPECT_EQ(origin_.RequestCount(), 0u);
 }
@@ -80,7 +79,7 @@ TEST_F(HttpProxyTest, ProxyEnvironmentIsNotUsedBehindTheSessionsBack) {
     session.SetUrl(origin_.Url("/script/update.php"));
     int result = session.Perform();
     zem::test::UnsetEnvironment("http_proxy");
-    ASSERT_EQ(result, CURLE_OK);
+    ASSERT_EQ(result, kTransferOk);
     EXPECT_EQ(session.Reply(), "origin");
     EXPECT_EQ(proxy_.RequestCount(), 0u);
 }

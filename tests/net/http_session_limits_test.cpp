@@ -1,6 +1,5 @@
 // The bounds every request obeys: URL and body sizes, the reply bound, the reply file, stalls
 // and cut connections. Each crossing must show as a failed transfer.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,7 +46,7 @@ TEST_F(HttpLimitsTest, UrlAndBodyOverTheirLimitsFailWithoutSending) {
         session.SetUrl(UrlOfLength(c.urlBytes));
         if (c.bodyBytes > 0) session.AddParam("v=" + std::string(c.bodyBytes - 2, 'b'));
         int result = session.Perform();
-        EXPECT_EQ(result == CURLE_OK, c.sent);
+        EXPECT_EQ(result == kTransferOk, c.sent);
         EXPECT_EQ(server_.RequestCount(), c.sent ? 1u : 0u);
         if (c.sent) {
             EXPECT_EQ(server_.LastRequest().target.size(), c.urlBytes - server_.BaseUrl().size());
@@ -66,12 +65,12 @@ TEST_F(HttpLimitsTest, ReplyOverTheBoundFails) {
         HttpSession session;
         session.SetReplyLimit(1000);
         session.SetUrl(server_.Url(path));
-        EXPECT_NE(session.Perform(), CURLE_OK);
+        EXPECT_NE(session.Perform(), kTransferOk);
     }
     HttpSession session;
     session.SetReplyLimit(1000);
     session.SetUrl(server_.Url("/exact"));
-    EXPECT_EQ(session.Perform(), CURLE_OK);
+    EXPECT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.ReplyLength(), 1000);
 }
 
@@ -90,7 +89,7 @@ TEST_F(HttpLimitsTest, ReplyOverTheBoundStopsAtOnce) {
     HttpSession session;
     session.SetReplyLimit(1 << 20);
     session.SetUrl(server_.Url("/huge"));
-    EXPECT_EQ(session.Perform(), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(session.Perform(), kTransferReplyTooLong);
     EXPECT_LE(session.ReplyLength(), 1 << 20);
     EXPECT_LT(generated.load(), 256ull << 20);
 }
@@ -103,13 +102,13 @@ TEST_F(HttpLimitsTest, ReplyFileTakesTheBodyAfterTheHead) {
     HttpSession session;
     session.SetUrl(server_.Url("/get"));
     session.SetReplyFile("Support\\zem.part", 2);
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.Reply(), "BF");
     EXPECT_EQ(session.StreamedLength(), static_cast<std::int64_t>(data.size()));
     EXPECT_TRUE(card_.Read("Support/zem.part") == data);
 
     // The file was for that request only.
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.ReplyLength(), static_cast<std::int32_t>(data.size() + 2));
     EXPECT_EQ(session.StreamedLength(), 0);
 }
@@ -126,7 +125,7 @@ TEST_F(HttpLimitsTest, ReplyFileFaultsFailTheTransfer) {
         HttpSession session;
         session.SetUrl(server_.Url("/get"));
         session.SetReplyFile("out.part");
-        EXPECT_EQ(session.Perform(), CURLE_WRITE_ERROR);
+        EXPECT_EQ(session.Perform(), kTransferWriteError);
         // A file that cannot be opened is known before anything is sent.
         EXPECT_EQ(server_.RequestCount(), op == platform::FileOp::Open ? 0u : 1u);
     }
@@ -143,14 +142,14 @@ TEST_F(HttpLimitsTest, SilentOrDribblingServerFailsAfterTheStallPeriod) {
         session.SetStallLimit(100, 1);
         session.SetUrl(server_.Url(path));
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(session.Perform(), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_EQ(session.Perform(), kTransferStalled);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     }
     // A short pause below the stall period is no stall.
     HttpSession session;
     session.SetStallLimit(100, 1);
     session.SetUrl(server_.Url("/slow-start"));
-    EXPECT_EQ(session.Perform(), CURLE_OK);
+    EXPECT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.Reply(), "late");
 }
 
@@ -161,7 +160,7 @@ TEST_F(HttpLimitsTest, CutConnectionFails) {
         SCOPED_TRACE(path);
         HttpSession session;
         session.SetUrl(server_.Url(path));
-        EXPECT_NE(session.Perform(), CURLE_OK);
+        EXPECT_NE(session.Perform(), kTransferOk);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "net/http_session.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,7 +20,7 @@ TEST_F(HttpSessionTest, ReplyWithoutBodyLeavesReplyNull) {
     server_.Route("/empty", test::Reply{.status = 204});
     HttpSession session;
     session.SetUrl(server_.Url("/empty"));
-    EXPECT_EQ(session.Perform(), CURLE_OK);
+    EXPECT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.ReplyData(), nullptr);
     EXPECT_EQ(session.ReplyLength(), 0);
     EXPECT_EQ(server_.LastRequest().method, "GET");
@@ -33,7 +32,7 @@ TEST_F(HttpSessionTest, ReplyIsHeldWholeAndZeroTerminated) {
     server_.Route("/file", test::Reply{.body = body});
     HttpSession session;
     session.SetUrl(server_.Url("/file"));
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.ReplyLength(), static_cast<std::int32_t>(body.size()));
     EXPECT_TRUE(session.Reply() == body);
     EXPECT_EQ(session.ReplyData()[session.ReplyLength()], '\0');
@@ -67,7 +66,7 @@ TEST_F(HttpSessionTest, ParametersMakeTheBody) {
         HttpSession session;
         session.SetUrl(server_.Url("/p"));
         c.build(session);
-        ASSERT_EQ(session.Perform(), CURLE_OK);
+        ASSERT_EQ(session.Perform(), kTransferOk);
         test::ReceivedRequest request = server_.LastRequest();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.body, c.body);
@@ -80,8 +79,8 @@ TEST_F(HttpSessionTest, ParametersStayForTheNextRequest) {
     HttpSession session;
     session.SetUrl(server_.Url("/p"));
     session.AddParam("f=3");
-    ASSERT_EQ(session.Perform(), CURLE_OK);
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     std::vector<test::ReceivedRequest> requests = server_.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].body, "f=3");
@@ -92,11 +91,11 @@ TEST_F(HttpSessionTest, ParametersWinOverAPendingFormWhichIsDropped) {
     server_.Route("/p", test::Reply{.body = "ok"});
     HttpSession session;
     session.SetUrl(server_.Url("/p"));
-    ASSERT_EQ(session.AddFormPart("name", FormPartKind::CopyContents, "x.log"), CURLE_OK);
+    ASSERT_EQ(session.AddFormPart("name", FormPartKind::CopyContents, "x.log"), kTransferOk);
     session.AddParam("dir=A");
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     session.ClearParams();
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
 
     std::vector<test::ReceivedRequest> requests = server_.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -124,7 +123,7 @@ TEST_F(HttpSessionTest, AnyStatusIsAReplyAndRedirectsAreNotFollowed) {
         SCOPED_TRACE(c.path);
         HttpSession session;
         session.SetUrl(server_.Url(c.path));
-        EXPECT_EQ(session.Perform(), CURLE_OK);
+        EXPECT_EQ(session.Perform(), kTransferOk);
         EXPECT_EQ(session.ResponseCode(), c.status);
         EXPECT_EQ(session.Reply(), c.reply);
     }
@@ -136,15 +135,15 @@ TEST_F(HttpSessionTest, NarrowUrlKeepsItsBytesWhileSetUrlTakesUtf8) {
     server_.Route("/caf\xC3\xA9", test::Reply{.body = "utf-8"});
     HttpSession session;
     session.SetNarrowUrl(server_.Url("/caf\xE9"));
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.Reply(), "latin-1");
     session.SetUrl(server_.Url("/caf\xC3\xA9"));
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.Reply(), "utf-8");
 
     // Text that is not UTF-8 is refused, and nothing goes out.
     session.SetUrl(server_.Url("/caf\xE9"));
-    EXPECT_NE(session.Perform(), CURLE_OK);
+    EXPECT_NE(session.Perform(), kTransferOk);
     EXPECT_EQ(server_.RequestCount(), 2u);
 }
 
@@ -155,15 +154,15 @@ TEST_F(HttpSessionTest, CookiesGoBackOnTheSameSessionOnly) {
     HttpSession first;
     HttpSession second;
     first.SetUrl(server_.Url("/login"));
-    ASSERT_EQ(first.Perform(), CURLE_OK);
+    ASSERT_EQ(first.Perform(), kTransferOk);
     EXPECT_FALSE(server_.LastRequest().HasHeader("Cookie"));
 
     first.SetUrl(server_.Url("/next"));
-    ASSERT_EQ(first.Perform(), CURLE_OK);
+    ASSERT_EQ(first.Perform(), kTransferOk);
     EXPECT_EQ(server_.LastRequest().Header("Cookie"), "sid=a1b2");
 
     second.SetUrl(server_.Url("/next"));
-    ASSERT_EQ(second.Perform(), CURLE_OK);
+    ASSERT_EQ(second.Perform(), kTransferOk);
     EXPECT_FALSE(server_.LastRequest().HasHeader("Cookie"));
 }
 
@@ -171,9 +170,9 @@ TEST_F(HttpSessionTest, EveryRequestCarriesTheUserAgent) {
     server_.Route("/p", test::Reply{.body = "ok"});
     HttpSession session;
     session.SetUrl(server_.Url("/p"));
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     session.AddParam("a=1");
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     for (const test::ReceivedRequest& request : server_.Requests()) {
         EXPECT_EQ(request.Header("User-Agent"), "zem-updater/1.0");
     }
@@ -192,7 +191,7 @@ TEST_F(HttpSessionTest, ProgressSeesTheDownloadAndCanAbortIt) {
             lastTotal = total;
             return 0;
         });
-    ASSERT_EQ(session.Perform(), CURLE_OK);
+    ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(lastNow, static_cast<std::int64_t>(size));
     EXPECT_EQ(lastTotal, static_cast<std::int64_t>(size));
 
@@ -202,16 +201,16 @@ TEST_F(HttpSessionTest, ProgressSeesTheDownloadAndCanAbortIt) {
     session.SetUrl(server_.Url("/huge"));
     session.SetProgressCallback(
         [](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) { return now > 0 ? 1 : 0; });
-    EXPECT_EQ(session.Perform(), CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_EQ(session.Perform(), kTransferAborted);
     EXPECT_LT(session.ReplyLength(), static_cast<std::int32_t>(hugeSize));
 }
 
-TEST_F(HttpSessionTest, FailureTextComesFromLibcurl) {
+TEST_F(HttpSessionTest, RefusedConnectionHasItsOwnCodeAndText) {
     HttpSession session;
     session.SetUrl("http://127.0.0.1:1/");  // nothing listens on port 1
     int result = session.Perform();
-    EXPECT_EQ(result, CURLE_COULDNT_CONNECT);
-    EXPECT_EQ(TransferErrorText(result), curl_easy_strerror(CURLE_COULDNT_CONNECT));
+    EXPECT_EQ(result, kTransferNoConnection);
+    EXPECT_EQ(TransferErrorText(result), "the server could not be reached");
     EXPECT_EQ(session.ResponseCode(), 0);
 }
 

@@ -1,7 +1,6 @@
 // The parts of the test server that the transfer tests above do not already lean on.
 #include "tests/support/test_server.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,7 +25,7 @@ TEST(TestServerTest, RequestIsRecordedBeforeTheAnswerAndResponderSeesIt) {
         net::HttpSession session;
         session.SetUrl(server.Url("/echo?x=1&y=2"));
         session.AddParam("serial=S%2012+3");
-        if (session.Perform() == CURLE_OK) reply = std::string(session.Reply());
+        if (session.Perform() == net::kTransferOk) reply = std::string(session.Reply());
         answered = true;
     });
     ASSERT_TRUE(server.WaitForRequests(1, 5s));
@@ -43,7 +42,7 @@ TEST(TestServerTest, StarRouteAnswersOnlyPathsWithoutARouteOfTheirOwn) {
     auto fetch = [&](const std::string& path) {
         net::HttpSession session;
         session.SetUrl(server.Url(path));
-        EXPECT_EQ(session.Perform(), CURLE_OK);
+        EXPECT_EQ(session.Perform(), net::kTransferOk);
         return std::to_string(session.ResponseCode()) + " " + std::string(session.Reply());
     };
     EXPECT_EQ(fetch("/any/where"), "404 no route");

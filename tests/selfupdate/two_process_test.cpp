@@ -22,6 +22,7 @@
 #include "net/file_digest.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
+#include "tools/client_signing.h"
 #include "update/client_signature.h"
 #include "update/update_file_record.h"
 
@@ -103,8 +104,8 @@ class TwoProcessTest : public ::testing::Test {
         const fs::path path = scratch_.Root() / "client.bin";
         std::ofstream(path, std::ios::binary) << program_ << (version ? "" : "unsigned");
         if (version) {
-            EXPECT_EQ(update::SignResult::Signed,
-                      update::SignClient(ZEM_DEV_SIGNING_KEY_FILE, path.string(), *version));
+            EXPECT_EQ(tools::SignResult::Signed,
+                      tools::SignClient(ZEM_DEV_SIGNING_KEY_FILE, path.string(), *version));
         }
         return ReadBytes(path);
     }

@@ -109,13 +109,13 @@ TEST_F(CardFileJudgeTest, NamesOutsideTheCardAreNeverCurrent) {
 
 TEST_F(CardFileJudgeTest, RunningProgramAgainstTheUpdaterEntry) {
     card_.Write("zem.exe", "program v2");
-    UpdateFileRecord same = Describing(kUpdaterEntryName, "program v2");
+    UpdateFileRecord same = Describing(kUpdaterCopyName, "program v2");
     EXPECT_TRUE(IsRunningProgramCurrent(same));
-    EXPECT_FALSE(IsRunningProgramCurrent(Describing(kUpdaterEntryName, "program v3")));
-    EXPECT_FALSE(IsRunningProgramCurrent(Describing(kUpdaterEntryName, "program v10")));
+    EXPECT_FALSE(IsRunningProgramCurrent(Describing(kUpdaterCopyName, "program v3")));
+    EXPECT_FALSE(IsRunningProgramCurrent(Describing(kUpdaterCopyName, "program v10")));
 
     // A digest that cannot be computed does not make an update out of a matching size.
-    UpdateFileRecord other = Describing(kUpdaterEntryName, "program v3");
+    UpdateFileRecord other = Describing(kUpdaterCopyName, "program v3");
     platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path == "zem.exe";
     });

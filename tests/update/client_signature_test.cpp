@@ -1,95 +1,29 @@
 #include "update/client_signature.h"
 
 #include <gtest/gtest.h>
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/support/sandbox.h"
+#include "tests/tools/signing_fixture.h"
 
 namespace zem::update {
 
 void PrintTo(VerifyResult result, std::ostream* out) {
     *out << Describe(result);
 }
-void PrintTo(SignResult result, std::ostream* out) {
-    *out << Describe(result);
-}
 
 namespace {
 
-using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-// Keys are made straight with OpenSSL, not with the signing tool, so the tests do not
-// depend on the code that writes them.
-struct KeyPair {
-    std::string pemPath;
-    std::string publicHex;
-};
-
-std::string Pem(EVP_PKEY* key, const EVP_CIPHER* cipher = nullptr) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-    char pass[] = "secret";
-    PEM_write_bio_PrivateKey(bio.get(), key, cipher, reinterpret_cast<unsigned char*>(pass),
-                             cipher ? 6 : 0, nullptr, nullptr);
-    char* data = nullptr;
-    long size = BIO_get_mem_data(bio.get(), &data);
-    return std::string(data, static_cast<std::size_t>(size));
-}
-
-std::string Hex(const unsigned char* data, std::size_t size) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (std::size_t i = 0; i < size; ++i) {
-        hex += kDigits[data[i] >> 4];
-        hex += kDigits[data[i] & 15];
-    }
-    return hex;
-}
-
-KeyPair MakeKeyPair(const test::CardSandbox& card, const std::string& name) {
-    KeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
-    unsigned char raw[32];
-    std::size_t size = sizeof raw;
-    EVP_PKEY_get_raw_public_key(key.get(), raw, &size);
-    card.Write(name, Pem(key.get()));
-    return {name, Hex(raw, size)};
-}
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
-
-constexpr std::size_t kBlock = kSignatureBlockSize;
-
-class ClientSignatureTest : public ::testing::Test {
-  protected:
-    void TearDown() override { platform::SetFileFaultHook(nullptr); }
-
-    // Writes `content` as `name` and signs it; the signed file's bytes.
-    std::string Signed(const std::string& name, const std::string& content, std::uint32_t version,
-                       const KeyPair& key) {
-        card_.Write(name, content);
-        EXPECT_EQ(SignClient(key.pemPath, name, version), SignResult::Signed);
-        return card_.Read(name);
-    }
-
-    test::CardSandbox card_;
-    KeyPair key_ = MakeKeyPair(card_, "key.pem");
-    KeyPair otherKey_ = MakeKeyPair(card_, "other.pem");
-};
+using test::ClientSignatureTest;
+using test::kBlock;
+using test::KeyPair;
+using test::KeyPtr;
+using test::RandomBytes;
 
 TEST_F(ClientSignatureTest, VerifyCases) {
     const std::string content = RandomBytes(3000, 1);
@@ -198,23 +132,6 @@ TEST_F(ClientSignatureTest, SizesAroundTheReadBuffer) {
     }
 }
 
-TEST_F(ClientSignatureTest, ResigningReplacesTheBlock) {
-    const std::string content = RandomBytes(4000, 4);
-    Signed("zem.exe", content, 340, key_);
-    ASSERT_EQ(SignClient(key_.pemPath, "zem.exe", 341), SignResult::Signed);
-    std::string file = card_.Read("zem.exe");
-    EXPECT_EQ(file.size(), content.size() + kBlock);
-    EXPECT_EQ(file.substr(0, content.size()), content);
-    EXPECT_EQ(ReadSignedVersion("zem.exe"), 341u);
-    EXPECT_EQ(VerifyClient("zem.exe", key_.publicHex, 341), VerifyResult::Authentic);
-
-    // A new key takes over; the old one no longer matches.
-    ASSERT_EQ(SignClient(otherKey_.pemPath, "zem.exe", 342), SignResult::Signed);
-    EXPECT_EQ(card_.Read("zem.exe").size(), content.size() + kBlock);
-    EXPECT_EQ(VerifyClient("zem.exe", otherKey_.publicHex, 342), VerifyResult::Authentic);
-    EXPECT_EQ(VerifyClient("zem.exe", key_.publicHex, 342), VerifyResult::BadSignature);
-}
-
 TEST_F(ClientSignatureTest, UnreadableFilesAndBadKeys) {
     Signed("zem.exe", RandomBytes(100, 5), 340, key_);
     EXPECT_EQ(VerifyClient("missing.exe", key_.publicHex, 340), VerifyResult::Unreadable);
@@ -233,60 +150,6 @@ TEST_F(ClientSignatureTest, UnreadableFilesAndBadKeys) {
     for (const std::string& key : bad) {
         SCOPED_TRACE(key);
         EXPECT_EQ(VerifyClient("zem.exe", key, 340), VerifyResult::BadKey);
-    }
-}
-
-TEST_F(ClientSignatureTest, SignFailuresLeaveTheFileAlone) {
-    KeyPtr ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), EVP_PKEY_free);
-    card_.Write("ec.pem", Pem(ec.get()));
-    KeyPtr ed(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
-    card_.Write("encrypted.pem", Pem(ed.get(), EVP_aes_256_cbc()));
-    card_.Write("garbage.pem", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
-    const std::string content = RandomBytes(2000, 6);
-    card_.Write("zem.exe", content);
-    card_.Write("empty.exe", "");
-    card_.Write("block-only.exe", Signed("s.exe", "x", 340, key_).substr(1));
-
-    struct Case {
-        const char* key;
-        const char* file;
-        SignResult expected;
-    };
-    const Case cases[] = {
-        {"missing.pem", "zem.exe", SignResult::KeyUnreadable},
-        {"garbage.pem", "zem.exe", SignResult::KeyInvalid},
-        {"ec.pem", "zem.exe", SignResult::KeyInvalid},
-        {"encrypted.pem", "zem.exe", SignResult::KeyInvalid},
-        {"key.pem", "missing.exe", SignResult::FileUnreadable},
-        {"key.pem", "empty.exe", SignResult::EmptyFile},
-        {"key.pem", "block-only.exe", SignResult::EmptyFile},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + c.file);
-        const bool existed = card_.Exists(c.file);
-        const std::string before = existed ? card_.Read(c.file) : "";
-        EXPECT_EQ(SignClient(c.key, c.file, 340), c.expected);
-        EXPECT_EQ(card_.Exists(c.file), existed);
-        if (existed) {
-            EXPECT_EQ(card_.Read(c.file), before);
-        }
-        EXPECT_FALSE(card_.Exists(std::string(c.file) + ".signing"));
-    }
-}
-
-TEST_F(ClientSignatureTest, WriteAndMoveFailuresKeepTheOriginal) {
-    const std::string content = RandomBytes(70000, 7);
-    for (platform::FileOp failing : {platform::FileOp::Open, platform::FileOp::Write,
-                                     platform::FileOp::Close, platform::FileOp::Rename}) {
-        SCOPED_TRACE(static_cast<int>(failing));
-        card_.Write("zem.exe", content);
-        platform::SetFileFaultHook([failing](platform::FileOp op, const std::string& path) {
-            return op == failing && path.ends_with(".signing");
-        });
-        EXPECT_EQ(SignClient(key_.pemPath, "zem.exe", 340), SignResult::WriteFailed);
-        platform::SetFileFaultHook(nullptr);
-        EXPECT_EQ(card_.Read("zem.exe"), content);
-        EXPECT_FALSE(card_.Exists("zem.exe.signing"));
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/progress_board.h"
 #include "app/window_messages.h"
-#include "update/download_loop.h"
-#include "update/update_session.h"
+#include "update/client_download.h"
+#include "update/file_progress.h"
 
 namespace zem::update {
 namespace {

@@ -23,7 +23,9 @@
 #include "platform/files.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/system.h"
+#include "program/program_jobs.h"
 #include "tests/support/sandbox.h"
+#include "tools/client_signing.h"
 
 namespace zem::update {
 namespace {
@@ -232,9 +234,9 @@ class RestartClientTest : public SelfUpdateTest {
 
     // The program's jobs, with the window's check bound to the test's key.
     app::MainWindowJobs Jobs() const {
-        app::MainWindowJobs jobs = app::ProgramJobs();
+        app::MainWindowJobs jobs = program::ProgramJobs();
         const ClientTrust trust{key_.publicHex, kClientVersionNumber};
-        jobs.restartClient = [trust](app::CPlovikDlg& window, platform::WParam wParam,
+        jobs.restartClient = [trust](app::MainWindow& window, platform::WParam wParam,
                                      platform::LParam lParam) {
             OnRestartClient(window, wParam, lParam, trust);
         };
@@ -244,8 +246,8 @@ class RestartClientTest : public SelfUpdateTest {
     void WriteSignedClient(const std::string& relative, const TestKey& key,
                            std::uint32_t version) const {
         card_.Write(relative, ClientBytes(3000));
-        ASSERT_EQ(SignResult::Signed,
-                  SignClient(key.pemPath, (card_.Root() / relative).string(), version));
+        ASSERT_EQ(tools::SignResult::Signed,
+                  tools::SignClient(key.pemPath, (card_.Root() / relative).string(), version));
     }
 
     // Posts from another thread, as the worker does, and pumps until the window ended or
@@ -266,7 +268,7 @@ class RestartClientTest : public SelfUpdateTest {
 
 TEST_F(RestartClientTest, ZeroEndsTheDialogAfterThePauseStartingNothing) {
     card_.Write(kNewClientName, ClientBytes(100));  // present, but not asked for
-    app::CPlovikDlg dialog(app::ProgramJobs());
+    app::CPlovikDlg dialog(program::ProgramJobs());
     auto window = harness_.Open(dialog);
 
     const auto ended = PostRestart(window, 0);

@@ -9,6 +9,7 @@
 #include "app/main_window_jobs.h"
 #include "app/message_catalog.h"
 #include "platform/files.h"
+#include "program/program_jobs.h"
 #include "res/control_ids.h"
 #include "tests/support/environment.h"
 #include "tests/update/record_bytes.h"
@@ -96,9 +97,9 @@ zem::test::Reply UpdateFlowTest::ServeFile(const zem::test::ReceivedRequest& req
 }
 
 void UpdateFlowTest::RunSession(const SessionOptions& options) {
-    app::MainWindowJobs jobs = app::ProgramJobs();
+    app::MainWindowJobs jobs = program::ProgramJobs();
     auto programRestart = jobs.restartClient;
-    jobs.restartClient = [this, programRestart](app::CPlovikDlg& window, platform::WParam wParam,
+    jobs.restartClient = [this, programRestart](app::MainWindow& window, platform::WParam wParam,
                                                 platform::LParam lParam) {
         restarts_.push_back(wParam);
         // Starting a new client is not what these tests are about.

@@ -93,7 +93,7 @@ TEST_F(UpdateSessionTest, EveryTagOfTheAnswer) {
         EXPECT_EQ(Boxes(), std::vector<Box>{c.box});
         EXPECT_EQ(RequestPaths(), std::vector<std::string>{"/script/update.php"});
         EXPECT_TRUE(restarts_.empty());
-        EXPECT_FALSE(card_.Exists(kNewClientPath));
+        EXPECT_FALSE(card_.Exists(kNewClientName));
     }
     EXPECT_EQ(card_.Read("logs/tool.log"), "must stay");
 }
@@ -152,14 +152,14 @@ TEST_F(UpdateSessionTest, NewClientIsDownloadedAndTheWindowAskedToStartIt) {
     std::string client(300 * 1024, '\0');
     zem::test::PatternBytes(0, client.data(), client.size());
     server_.Route("/client/zem.exe", zem::test::Reply{.body = client});
-    card_.Write(kNewClientPath, "an older download");
+    card_.Write(kNewClientName, "an older download");
     AnswerLogin("Client Update: " + server_.Url("/client/zem.exe"));
     RunSession();
 
     EXPECT_EQ(Status(), kConnecting + kOk + kClientLine + kOk);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(restarts_, std::vector<platform::WParam>{1});
-    EXPECT_TRUE(card_.Read(kNewClientPath) == client);
+    EXPECT_TRUE(card_.Read(kNewClientName) == client);
     EXPECT_FALSE(card_.Exists(kClientStagingPath));
     EXPECT_EQ(server_.LastRequest().method, "GET");
     // The counter followed the download in kilobytes while it stayed hidden.
@@ -184,14 +184,14 @@ TEST_F(UpdateSessionTest, ClientDownloadFailures) {
          }) {
         SCOPED_TRACE(c.path);
         if (c.folderInTheWay) {
-            ASSERT_TRUE(platform::CreateDirectoryAt(kNewClientPath));
+            ASSERT_TRUE(platform::CreateDirectoryAt(kNewClientName));
         }
         AnswerLogin("Client Update: " + server_.Url(c.path));
         RunSession();
         EXPECT_EQ(Status(), kConnecting + kOk + kClientLine + kError);
         EXPECT_EQ(Boxes(), std::vector<Box>{c.box});
         EXPECT_TRUE(restarts_.empty());
-        EXPECT_EQ(platform::PathExists(kNewClientPath), c.folderInTheWay);
+        EXPECT_EQ(platform::PathExists(kNewClientName), c.folderInTheWay);
         EXPECT_FALSE(card_.Exists(kClientStagingPath));
     }
 }

@@ -100,7 +100,7 @@ class MainDialog final : public platform::Dialog {
 
   private:
     bool OnInitDialog() override {
-        SetIcon(IDR_MAINFRAME);
+        SetIcon(platform::LoadIconResource(IDR_MAINFRAME));
         SetFocusItem(IDC_START_UPDATE);
         SetTitle(app::FormatText(app::GetMessageText(1), "ZEM", "3.4.0"));
         app::ApplyCaptionTable(kMainCaptions, *this);

@@ -59,10 +59,4 @@ void RunOnUiThread(const std::function<void()>& task) {
     SendMessageW(window, win32::ui::kRunTaskMessage, 0, reinterpret_cast<LPARAM>(&task));
 }
 
-void RunModalTask(const std::function<void()>& task) {
-    // The caller's thread owns the dialog and blocks in its message loop, as with the
-    // system's own modal calls.
-    task();
-}
-
 }  // namespace zem::platform

@@ -15,6 +15,15 @@ std::unique_ptr<DialogHost> CreateDialogHost(const DialogTemplate& tmpl, Dialog&
     return std::make_unique<win32::ui::Win32DialogHost>(tmpl, dialog);
 }
 
+// The caller's thread owns the dialog and blocks in its message loop, as with the system's
+// own modal calls: a worker's dialog needs no hop to the window thread.
+int Dialog::DoModal() {
+    auto host = CreateDialogHost(template_, *this);
+    const int result = host->RunModal();
+    HandleClosed();
+    return result;
+}
+
 namespace win32::ui {
 namespace {
 

@@ -1,0 +1,31 @@
+#include "app/messages.h"
+
+#include "app/append_status.h"
+#include "platform/ui.h"
+
+namespace zem::app {
+
+std::string MessageText(MessageId id) {
+    return GetMessageText(id);
+}
+
+void AppendMessage(const WorkerJob& job, MessageId id) {
+    AppendStatus(job, GetMessageText(id));
+}
+
+int ShowMessage(MessageId id, unsigned flags) {
+    return platform::ShowMessageBox(GetMessageText(id), flags);
+}
+
+int ShowText(const std::string& text, unsigned flags) {
+    return platform::ShowMessageBox(text, flags);
+}
+
+std::string MessageWithNumber(MessageId id, long long number) {
+    std::string text = GetMessageText(id);
+    std::size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+    return text;
+}
+
+}  // namespace zem::app

@@ -1,0 +1,73 @@
+// The catalog's messages by name, and the ways they reach the user: a status line, a message
+// box, or both. The texts themselves are in message_catalog.cpp.
+#pragma once
+
+#include <string>
+
+#include "app/message_catalog.h"
+#include "app/worker_job.h"
+#include "platform/window_types.h"
+
+namespace zem::app {
+
+namespace msg {
+inline constexpr MessageId kWindowTitle = 1;  // "%s ... ( v %s )"
+inline constexpr MessageId kRegistrationTitle = 11;
+inline constexpr MessageId kNeedCredentials = 39;
+inline constexpr MessageId kConnecting = 40;
+inline constexpr MessageId kCannotConnect = 41;
+inline constexpr MessageId kInvalidResponse = 42;
+inline constexpr MessageId kConfirmationPending = 43;
+inline constexpr MessageId kRegistrationNotSent = 44;
+inline constexpr MessageId kRegistrationIncomplete = 45;
+inline constexpr MessageId kCheckEmail = 46;
+inline constexpr MessageId kRegistrationRequired = 47;
+inline constexpr MessageId kIncorrectLogin = 49;
+inline constexpr MessageId kUpToDate = 50;
+inline constexpr MessageId kDownloadingClient = 52;
+inline constexpr MessageId kDownloadError = 53;
+inline constexpr MessageId kMemoryError = 54;
+inline constexpr MessageId kTransferFailed = 55;     // "(1)"
+inline constexpr MessageId kLengthOutOfBounds = 56;  // "(2)"
+inline constexpr MessageId kPrefixMissing = 57;      // "(3)"
+inline constexpr MessageId kCannotCreateFile = 58;   // "%d"
+inline constexpr MessageId kBytesReceived = 59;      // "%d"
+inline constexpr MessageId kStatusOk = 60;
+inline constexpr MessageId kStatusError = 61;
+inline constexpr MessageId kUpdateFailed = 62;
+inline constexpr MessageId kUpdateComplete = 64;
+inline constexpr MessageId kDownloadingFile = 65;
+inline constexpr MessageId kDownloadingManual = 67;
+inline constexpr MessageId kCannotSaveFile = 68;
+inline constexpr MessageId kFillAllFields = 69;
+inline constexpr MessageId kClientUpdateNeeded = 70;
+inline constexpr MessageId kFilesUnit = 71;
+inline constexpr MessageId kPolicyTitle = 72;
+inline constexpr MessageId kAccept = 73;
+inline constexpr MessageId kViewPolicy = 74;
+inline constexpr MessageId kDeny = 75;
+inline constexpr MessageId kReviewPolicy = 76;
+inline constexpr MessageId kPolicyOpenFailed = 77;
+inline constexpr MessageId kServerError404 = 78;
+inline constexpr MessageId kKilobytesUnit = 79;
+inline constexpr MessageId kManualSaved = 80;
+inline constexpr MessageId kManualFailed = 81;
+inline constexpr MessageId kClientNotVerified = 82;
+}  // namespace msg
+
+// Any thread. The message's text in the user's language.
+std::string MessageText(MessageId id);
+
+// Worker thread. Appends the message to the status box and waits until the window shows it.
+void AppendMessage(const WorkerJob& job, MessageId id);
+
+// Any thread. A message box with the message's text; returns the button pressed.
+int ShowMessage(MessageId id, unsigned flags = platform::kMbOk);
+// The same with a text of the caller's.
+int ShowText(const std::string& text, unsigned flags = platform::kMbOk);
+
+// The message with its "%d" filled with `number`. Done here rather than by printf, so that a
+// size above 2 GiB still shows as itself.
+std::string MessageWithNumber(MessageId id, long long number);
+
+}  // namespace zem::app

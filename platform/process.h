@@ -1,0 +1,22 @@
+// Starting another program. Any thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zem::platform {
+
+// Starts `program` (a card path or native path; relative ones below the working directory)
+// with `arguments`, in the current working directory, without waiting. A bare name is the
+// file in the working directory; it is never looked up on the search path, where another
+// program of that name could stand. False when it is no file or could not be started.
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// What StartProgram does instead of starting the program, e.g. a test harness recording the
+// starts; an empty function gives back the real start.
+using ProgramStarter =
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
+void SetProgramStarter(ProgramStarter starter);
+
+}  // namespace zem::platform

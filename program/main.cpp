@@ -1,0 +1,18 @@
+// zem.exe: the application on the platform's UI.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/plovik_app.h"
+#include "platform/application.h"
+#include "program/program_jobs.h"
+
+int main(int argc, char** argv) {
+    zem::app::CPlovikApp app(zem::program::ProgramJobs());
+    const int code = zem::platform::RunApplication(
+        argc, argv,
+        [&app](const std::vector<std::string>& arguments) { app.InitInstance(arguments); });
+    // The process ends with the window, even while a worker still runs: no static object is
+    // torn down under it.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

@@ -1,0 +1,152 @@
+#include "tools/client_signing.h"
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/files.h"
+#include "update/signature_block.h"
+
+namespace zem::tools {
+namespace {
+
+using update::Signature;
+using update::SignedMessage;
+
+// An Ed25519 PEM key is about 120 bytes; anything far larger is not one.
+constexpr std::size_t kMaxKeyFileSize = 16 * 1024;
+
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
+using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+
+std::optional<Signature> SignMessage(EVP_PKEY* key, const SignedMessage& message) {
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    Signature signature{};
+    std::size_t length = signature.size();
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1 ||
+        EVP_DigestSign(ctx.get(), signature.data(), &length, message.data(), message.size()) != 1 ||
+        length != signature.size()) {
+        return std::nullopt;
+    }
+    return signature;
+}
+
+update::SignatureHeader MakeHeader(std::uint32_t version) {
+    update::SignatureHeader header{};
+    std::copy(update::kBlockMagic.begin(), update::kBlockMagic.end(), header.begin());
+    update::PutLe32(header.data() + 8, update::kBlockFormatVersion);
+    update::PutLe32(header.data() + 12, version);
+    return header;
+}
+
+// Never asks for a passphrase: an encrypted key is refused instead of prompting.
+int NoPassphrase(char*, int, int, void*) {
+    return -1;
+}
+
+SignResult LoadPrivateKey(const std::string& path, KeyPtr& key) {
+    auto in = platform::File::Open(path, platform::File::Mode::Read);
+    if (!in) return SignResult::KeyUnreadable;
+    std::vector<char> pem(kMaxKeyFileSize + 1);
+    std::size_t size = 0;
+    std::int64_t n = 0;
+    while (size < pem.size() && (n = in->Read(pem.data() + size, pem.size() - size)) > 0) {
+        size += static_cast<std::size_t>(n);
+    }
+    SignResult result = n < 0 ? SignResult::KeyUnreadable : SignResult::KeyInvalid;
+    if (n >= 0 && size <= kMaxKeyFileSize) {
+        std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(size)));
+        if (bio) key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassphrase, nullptr));
+        if (key && EVP_PKEY_is_a(key.get(), "ED25519")) result = SignResult::Signed;
+    }
+    OPENSSL_cleanse(pem.data(), pem.size());
+    return result;
+}
+
+// Streams `path` into the open `out`, leaving out a block it already ends in, and appends
+// the new block; the hash covers exactly the bytes written before the block.
+SignResult WriteSignedCopy(const std::string& path, EVP_PKEY* key, std::uint32_t version,
+                           platform::File& out) {
+    auto in = platform::File::Open(path, platform::File::Mode::Read);
+    if (!in) return SignResult::FileUnreadable;
+    update::Sha512Hash hash;
+    std::uint64_t contentSize = 0;
+    auto copy = [&](const unsigned char* data, std::size_t size) {
+        hash.Update(data, size);
+        contentSize += size;
+        return out.Write(data, size);
+    };
+    update::SignatureBytes tail;
+    const update::StreamStatus status = update::StreamHoldingTail(*in, copy, tail);
+    if (status == update::StreamStatus::ReadFailed) return SignResult::FileUnreadable;
+    if (status == update::StreamStatus::SinkFailed) return SignResult::WriteFailed;
+    if (!update::BlockVersion(tail) && !copy(tail.data(), tail.size()))
+        return SignResult::WriteFailed;
+    if (contentSize == 0) return SignResult::EmptyFile;
+
+    const update::SignatureHeader header = MakeHeader(version);
+    auto message = update::CoveredMessage(hash, header);
+    auto signature = message ? SignMessage(key, *message) : std::nullopt;
+    if (!signature) return SignResult::KeyInvalid;
+    if (!out.Write(header.data(), header.size()) ||
+        !out.Write(signature->data(), signature->size()) || !out.Close()) {
+        return SignResult::WriteFailed;
+    }
+    return SignResult::Signed;
+}
+
+}  // namespace
+
+SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
+                      std::uint32_t version) {
+    KeyPtr key;
+    SignResult loaded = LoadPrivateKey(privateKeyPath, key);
+    if (loaded != SignResult::Signed) return loaded;
+    if (platform::FileSize64(path) < 0) return SignResult::FileUnreadable;
+
+    const std::string staging = path + ".signing";
+    auto out = platform::File::Open(staging, platform::File::Mode::WriteTruncate);
+    if (!out) return SignResult::WriteFailed;
+    SignResult result = WriteSignedCopy(path, key.get(), version, *out);
+    out.reset();
+    if (result == SignResult::Signed && !platform::RenameReplace(staging, path)) {
+        result = SignResult::WriteFailed;
+    }
+    if (result != SignResult::Signed) platform::DeleteFileAt(staging);
+    return result;
+}
+
+std::string_view Describe(SignResult result) {
+    switch (result) {
+        case SignResult::Signed:
+            return "signed";
+        case SignResult::KeyUnreadable:
+            return "the private key file cannot be read";
+        case SignResult::KeyInvalid:
+            return "the private key is not an unencrypted Ed25519 key in PEM form";
+        case SignResult::FileUnreadable:
+            return "the file to sign cannot be read";
+        case SignResult::EmptyFile:
+            return "the file to sign is empty";
+        case SignResult::WriteFailed:
+            return "the signed file could not be written";
+    }
+    return "unknown result";
+}
+
+}  // namespace zem::tools

@@ -1,0 +1,29 @@
+// Signing a client for the self-update (the format is in update/client_signature.h). The
+// signing tool's thread. The program itself only checks signatures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zem::tools {
+
+enum class SignResult {
+    Signed,
+    KeyUnreadable,   // the private key file cannot be read
+    KeyInvalid,      // not an unencrypted Ed25519 private key in PEM
+    FileUnreadable,  // the file to sign cannot be opened or read
+    EmptyFile,       // nothing to sign (no bytes besides an old block)
+    WriteFailed,     // the signed copy could not be written or moved into place
+};
+
+// Appends a block for `version` to the file at `path`, or replaces the block it already ends
+// in, so a file never carries two. The signed file is written beside it and moved into place:
+// on failure the original is left as it was. The private key is an unencrypted PKCS#8 PEM
+// file (as `openssl genpkey -algorithm ed25519` writes it).
+SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
+                      std::uint32_t version);
+
+std::string_view Describe(SignResult result);
+
+}  // namespace zem::tools
