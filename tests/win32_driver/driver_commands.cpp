@@ -170,6 +170,26 @@ CommandResult Titles(const DriverOptions& options, const Words&) {
     return {true, search.second};
 }
 
+// Registered as the shell's program for a file type, it notes what the shell was asked to
+// open: a line of UTF-8 per call, appended to FILE.
+CommandResult Record(const DriverOptions&, const Words& words) {
+    HANDLE file =
+        CreateFileW(words[1].c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Fail(L"cannot open " + words[1]);
+    const std::wstring line = words[2] + L"\n";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return {ok, L"recorded"};
+}
+
 struct Command {
     size_t arguments;
     CommandResult (*run)(const DriverOptions&, const Words&);
@@ -177,17 +197,12 @@ struct Command {
 
 const std::map<std::wstring, Command>& Commands() {
     static const std::map<std::wstring, Command> commands = {
-        {L"wait", {1, Wait}},
-        {L"gone", {1, Gone}},
-        {L"text", {2, Text}},
-        {L"wait-text", {3, WaitText}},
-        {L"set", {3, SetText}},
-        {L"click", {2, Click}},
-        {L"state", {2, State}},
-        {L"box-text", {1, BoxText}},
-        {L"save-as", {2, SaveAs}},
-        {L"titles", {0, Titles}},
-        {L"wait-enabled", {2, WaitEnabled}},
+        {L"wait", {1, Wait}},      {L"gone", {1, Gone}},
+        {L"text", {2, Text}},      {L"wait-text", {3, WaitText}},
+        {L"set", {3, SetText}},    {L"click", {2, Click}},
+        {L"state", {2, State}},    {L"box-text", {1, BoxText}},
+        {L"save-as", {2, SaveAs}}, {L"titles", {0, Titles}},
+        {L"record", {2, Record}},  {L"wait-enabled", {2, WaitEnabled}},
     };
     return commands;
 }
@@ -213,7 +228,8 @@ const wchar_t* CommandSummary() {
            L"  state TITLE ID             enabled=, visible=, checked=\n"
            L"  box-text TITLE             the texts of a message box\n"
            L"  save-as TITLE PATH         answers a save dialog with PATH\n"
-           L"  titles                     the titles of the program's visible windows\n";
+           L"  titles                     the titles of the program's visible windows\n"
+           L"  record FILE TEXT           appends TEXT to FILE (as the shell's \"open\" program)\n";
 }
 
 }  // namespace zem::tests::driver
