@@ -170,6 +170,17 @@ CommandResult Titles(const DriverOptions& options, const Words&) {
     return {true, search.second};
 }
 
+// The window's place on the screen: left top width height.
+CommandResult Rect(const DriverOptions& options, const Words& words) {
+    HWND window = WaitForWindow(options, words[1]);
+    if (!window) return Fail(L"no window titled \"" + words[1] + L"\"");
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {true, std::to_wstring(rect.left) + L" " + std::to_wstring(rect.top) + L" " +
+                      std::to_wstring(rect.right - rect.left) + L" " +
+                      std::to_wstring(rect.bottom - rect.top)};
+}
+
 // Registered as the shell's program for a file type, it notes what the shell was asked to
 // open: a line of UTF-8 per call, appended to FILE.
 CommandResult Record(const DriverOptions&, const Words& words) {
@@ -197,12 +208,19 @@ struct Command {
 
 const std::map<std::wstring, Command>& Commands() {
     static const std::map<std::wstring, Command> commands = {
-        {L"wait", {1, Wait}},      {L"gone", {1, Gone}},
-        {L"text", {2, Text}},      {L"wait-text", {3, WaitText}},
-        {L"set", {3, SetText}},    {L"click", {2, Click}},
-        {L"state", {2, State}},    {L"box-text", {1, BoxText}},
-        {L"save-as", {2, SaveAs}}, {L"titles", {0, Titles}},
-        {L"record", {2, Record}},  {L"wait-enabled", {2, WaitEnabled}},
+        {L"wait", {1, Wait}},
+        {L"gone", {1, Gone}},
+        {L"text", {2, Text}},
+        {L"wait-text", {3, WaitText}},
+        {L"set", {3, SetText}},
+        {L"click", {2, Click}},
+        {L"state", {2, State}},
+        {L"box-text", {1, BoxText}},
+        {L"save-as", {2, SaveAs}},
+        {L"titles", {0, Titles}},
+        {L"record", {2, Record}},
+        {L"rect", {1, Rect}},
+        {L"wait-enabled", {2, WaitEnabled}},
     };
     return commands;
 }
@@ -229,6 +247,7 @@ const wchar_t* CommandSummary() {
            L"  box-text TITLE             the texts of a message box\n"
            L"  save-as TITLE PATH         answers a save dialog with PATH\n"
            L"  titles                     the titles of the program's visible windows\n"
+           L"  rect TITLE                 the window's left, top, width and height\n"
            L"  record FILE TEXT           appends TEXT to FILE (as the shell's \"open\" program)\n";
 }
 
