@@ -8,7 +8,7 @@
 
 #include "platform/application.h"
 #include "platform/win32/ui/ui_thread.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/ui/wide_text.h"
 
 namespace zem::platform {
 namespace {
@@ -20,7 +20,7 @@ std::vector<std::string> WideArguments() {
     LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     if (!list) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(win32::Narrow(list[i]));
+    for (int i = 1; i < count; ++i) arguments.push_back(win32::ui::Narrow(list[i]));
     LocalFree(list);
     return arguments;
 }

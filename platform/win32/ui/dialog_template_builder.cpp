@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/win32/ui/control_styles.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/ui/wide_text.h"
 
 namespace zem::platform::win32::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/ui.h"
 #include "platform/win32/ui/open_windows.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/ui/wide_text.h"
 
 namespace zem::platform {
 namespace {
@@ -17,7 +17,7 @@ constexpr wchar_t kApplicationName[] = L"ZEM";
 int ShowMessageBox(const std::string& text, unsigned flags) {
     // The program's flags and results are the system's own values.
     const UINT type = flags & (kMbButtonMask | kMbIconMask);
-    const int answer = MessageBoxW(win32::ui::InnermostOpenWindow(), win32::Widen(text).c_str(),
+    const int answer = MessageBoxW(win32::ui::InnermostOpenWindow(), win32::ui::Widen(text).c_str(),
                                    kApplicationName, type);
     if (answer != 0) return answer;
     // The box could not be shown: what closing it would have given.

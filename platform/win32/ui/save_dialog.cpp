@@ -9,7 +9,7 @@
 #include "platform/ui.h"
 #include "platform/win32/ui/apartment_scope.h"
 #include "platform/win32/ui/open_windows.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/ui/wide_text.h"
 
 namespace zem::platform {
 namespace {
@@ -20,7 +20,7 @@ constexpr size_t kPathCapacity = 32768;
 // "Description|*.ext||" as the system reads a filter: fields ended by zeros, the list by
 // two zeros.
 std::wstring SystemFilter(const std::string& filter) {
-    std::wstring fields = win32::Widen(filter);
+    std::wstring fields = win32::ui::Widen(filter);
     for (wchar_t& c : fields)
         if (c == L'|') c = L'\0';
     fields.append(2, L'\0');
@@ -29,7 +29,7 @@ std::wstring SystemFilter(const std::string& filter) {
 
 // Only a name is offered; a folder part in it must not move the dialog elsewhere.
 std::wstring NameOnly(const std::string& name) {
-    std::wstring wide = win32::Widen(name);
+    std::wstring wide = win32::ui::Widen(name);
     const size_t cut = wide.find_last_of(L"\\/:");
     return cut == std::wstring::npos ? wide : wide.substr(cut + 1);
 }
@@ -49,7 +49,7 @@ std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
     const std::wstring name = NameOnly(request.defaultName).substr(0, kPathCapacity - 1);
     name.copy(file.data(), name.size());
     const std::wstring filter = SystemFilter(request.filter);
-    const std::wstring extension = win32::Widen(request.defaultExtension);
+    const std::wstring extension = win32::ui::Widen(request.defaultExtension);
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
@@ -62,7 +62,7 @@ std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     dialog.Flags = FlagsFor(request);
     if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-    return win32::Narrow(file.data());
+    return win32::ui::Narrow(file.data());
 }
 
 }  // namespace zem::platform

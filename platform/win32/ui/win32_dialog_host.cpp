@@ -6,8 +6,8 @@
 
 #include "platform/win32/ui/dialog_template_builder.h"
 #include "platform/win32/ui/open_windows.h"
+#include "platform/win32/ui/wide_text.h"
 #include "platform/win32/ui/window_placement.h"
-#include "platform/win32/wide_text.h"
 
 namespace zem::platform {
 
