@@ -30,10 +30,12 @@ trap cleanup EXIT
 title="ZEM software update ( v 3.4.0 )"
 
 # run_case NAME SIGNED: a catalog offering the client (signed for 341, or not at all), the
-# service, and a card holding the old program.
+# service, and a card holding the old program, named in $card. Run in this shell, so that
+# the cleanup knows the service.
 run_case() {
   local name=$1 signed=$2
-  local catalog=$work/$name/catalog data=$work/$name/data card=$work/$name/card
+  local catalog=$work/$name/catalog data=$work/$name/data
+  card=$work/$name/card
   mkdir -p "$work/$name" "$card"
   cp -r "$sample" "$catalog"
   mkdir -p "$catalog/client"
@@ -58,13 +60,12 @@ run_case() {
   start_in "$card" zem.exe
   drive --exe "" wait "$title" >/dev/null
   drive --exe "" click "$title" 1000 >/dev/null
-  echo "$card"
 }
 
 card_sum() { md5sum <"$1" | cut -d' ' -f1; }
 
 # Signed: the new copy is zem.exe in the end, the old one is gone, the card is up to date.
-card=$(run_case signed yes)
+run_case signed yes
 client_sum=$(card_sum "$work/signed/catalog/client/zem.exe")
 swapped=false
 for _ in $(seq 1 600); do
@@ -89,7 +90,7 @@ kill "$service_pid" 2>/dev/null
 service_pid=
 
 # Unsigned: refused, told, nothing started, the old program stays.
-card=$(run_case unsigned no)
+run_case unsigned no
 expect_eq "unsigned client refused" \
   "The downloaded program could not be verified and was not started" \
   "$(drive --exe "" --timeout 30000 box-text ZEM)"
