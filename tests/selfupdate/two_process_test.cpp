@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/file_digest.h"
@@ -154,9 +155,14 @@ class TwoProcessTest : public ::testing::Test {
 
     // The new client reached the card and the old program acted on it.
     void ExpectHandOver(const std::string& client) {
-        // One of the two programs runs at every moment: the old one starts the new one first.
-        WaitFor([&] { return Logins().size() >= 2 || ProcessesRunningFrom(card_.Root()).empty(); },
-                30s);
+        // One of the two programs runs nearly all the time (the old one starts the new one
+        // first); only a card without either for half a second ends the wait early.
+        const auto noneRunning = [&] {
+            if (!ProcessesRunningFrom(card_.Root()).empty()) return false;
+            std::this_thread::sleep_for(500ms);
+            return ProcessesRunningFrom(card_.Root()).empty();
+        };
+        WaitFor([&] { return Logins().size() >= 2 || noneRunning(); }, 30s);
         ASSERT_EQ(2u, Logins().size()) << "no second login";
         EXPECT_EQ(std::optional<int>(0), WaitForOldProgram(5s)) << "the old program ends";
         const auto logins = Logins();

@@ -8,6 +8,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export WINEPREFIX=$1
 shift
+# The programs start in English unless a case asks for Japanese itself; the suite around the
+# driver tests may run in either.
+export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 mkdir -p "$WINEPREFIX"
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
