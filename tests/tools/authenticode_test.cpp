@@ -176,6 +176,9 @@ TEST_F(AuthenticodeTest, TheWrongOrderIsRefused) {
     ASSERT_EQ(Authenticode("zem.exe", "authenticode.exe"), 0) << Log();
     const std::string authenticodeOnly = card_.Read("authenticode.exe");
     EXPECT_EQ(SignClient(key_.pemPath, "authenticode.exe", 341), SignResult::AuthenticodeFirst);
+    EXPECT_EQ(Run({ZEM_SIGN_PROGRAM, "sign", key_.pemPath, "authenticode.exe"}), 1);
+    EXPECT_NE(Log().find("sign with zem-sign first, then with Authenticode"), std::string::npos)
+        << Log();
     EXPECT_EQ(card_.Read("authenticode.exe"), authenticodeOnly);
     EXPECT_EQ(VerifyClient("authenticode.exe", key_.publicHex, 0), VerifyResult::NotSigned);
 
