@@ -24,6 +24,12 @@ void ShowError(const char* text) {
 }  // namespace
 
 bool SavePolicyAndOpen(std::string_view page, std::string_view logo, std::string& pagePath) {
+    if (page.empty() || logo.empty()) return false;
+    // Without a private place for the copy Accept can never come; the user is told so.
+    if (!PolicyCopyFolder()) {
+        ShowError(app::GetMessageText(77));
+        return false;
+    }
     std::optional<StoredPolicy> stored = StorePolicyCopy(page, logo);
     if (!stored) return false;
     pagePath = stored->pagePath;

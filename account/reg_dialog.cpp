@@ -35,7 +35,10 @@ bool CRegDialog::OnInitDialog() {
     }
     SetTitle(app::GetMessageText(app::msg::kRegistrationTitle));
     app::ApplyCaptionTable(kCaptions, *this);
-    return true;
+    // The template's first tab stop is OK; the user starts typing in the first field. The
+    // tab order stays the template's.
+    SetFocusItem(RegistrationFields().front().editId);
+    return false;
 }
 
 void CRegDialog::ReadEdits() {

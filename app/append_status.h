@@ -8,13 +8,18 @@
 
 namespace zem::app {
 
-// Worker threads only (on the window thread it would wait for ever). Appends `text` as it is
-// to the board's statusText, posts WM_STATUS_UPDATE and returns when the window has shown it.
-// An empty text only publishes the board as it stands.
+// Worker threads only. Appends `text` as it is to the board's statusText and makes sure a
+// WM_STATUS_UPDATE is on its way; returns at once; the window shows the lines in order. An
+// empty text only publishes the board as it stands.
 void AppendStatus(const WorkerJob& job, std::string_view text);
 
-// Worker threads only. Raises `flag`, posts `message` to `window` and waits until the window
-// thread has cleared the flag (or the window is gone).
-void PostWithHandOff(const platform::WindowHandle& window, HandOffFlag& flag, unsigned message);
+// Any thread. Posts `message` to `window` unless one guarded by `flag` is still waiting to be
+// handled: the window reads the latest values when it handles that one.
+void PostCoalesced(const platform::WindowHandle& window, PostedFlag& flag, unsigned message);
+
+// Worker threads, before a message box or a dialog and at the end of a job: returns when the
+// window has taken every status line queued so far, so that the screen shows them first. At
+// once on the window thread and when the window is gone.
+void ShowQueuedStatus();
 
 }  // namespace zem::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/append_status.h"
 #include "app/progress_board.h"
 #include "app/window_messages.h"
 
@@ -20,7 +21,7 @@ int PostKilobyteProgress(const WorkerJob& job, std::int64_t downloadTotal,
     const std::int32_t now = Kilobytes(downloadNow);
     const bool totalChanged = board.counterTotal.exchange(total) != total;
     const bool nowChanged = board.counterPos.exchange(now) != now;
-    if (totalChanged || nowChanged) job.hWnd.Post(WM_STATUS_UPDATE);
+    if (totalChanged || nowChanged) PostCoalesced(job.hWnd, board.statusHandOff, WM_STATUS_UPDATE);
     return 0;
 }
 

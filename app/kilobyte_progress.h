@@ -10,8 +10,8 @@ namespace zem::app {
 // Byte counts as whole kilobytes, 0 below 0 and capped at what the counter holds.
 std::int32_t Kilobytes(std::int64_t bytes);
 
-// Puts the kilobytes on the board's counter and posts WM_STATUS_UPDATE, without a hand-off,
-// only when one of the two numbers changed: a transfer reports far more often than the
+// Puts the kilobytes on the board's counter and posts WM_STATUS_UPDATE only when one of the
+// two numbers changed and none is still waiting: a transfer reports far more often than the
 // counter can show. Always 0, so the transfer goes on.
 int PostKilobyteProgress(const WorkerJob& job, std::int64_t downloadTotal,
                          std::int64_t downloadNow);

@@ -14,10 +14,12 @@ void AppendMessage(const WorkerJob& job, MessageId id) {
 }
 
 int ShowMessage(MessageId id, unsigned flags) {
+    ShowQueuedStatus();  // the lines so far are on the screen before the box
     return platform::ShowMessageBox(GetMessageText(id), flags);
 }
 
 int ShowText(const std::string& text, unsigned flags) {
+    ShowQueuedStatus();
     return platform::ShowMessageBox(text, flags);
 }
 

@@ -58,7 +58,7 @@ inline constexpr MessageId kClientNotVerified = 82;
 // Any thread. The message's text in the user's language.
 std::string MessageText(MessageId id);
 
-// Worker thread. Appends the message to the status box and waits until the window shows it.
+// Worker thread. Appends the message to the status box; the window shows it in turn.
 void AppendMessage(const WorkerJob& job, MessageId id);
 
 // Any thread. A message box with the message's text; returns the button pressed.

@@ -5,6 +5,7 @@
 #include "app/message_catalog.h"
 #include "app/messages.h"
 #include "app/program_identity.h"
+#include "app/progress_board.h"
 #include "net/utf8.h"
 #include "platform/system.h"
 #include "res/control_ids.h"
@@ -38,6 +39,9 @@ CPlovikDlg::~CPlovikDlg() = default;
 
 bool CPlovikDlg::OnInitDialog() {
     m_statusSync.Reset();
+    // A post lost with an earlier window must not hold back this one's.
+    GetProgressBoard().statusHandOff.Clear();
+    GetProgressBoard().fileHandOff.Clear();
     UpdateData(false);  // the framework's part: binds the controls
     SetIcon(m_hIcon);
     ReadCardCredentials(*this);

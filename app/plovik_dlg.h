@@ -75,9 +75,6 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
 
     MainWindowJobs m_jobs;
     StatusBoxSync m_statusSync;
-    // What the window last took over from the board under a hand-off.
-    std::string m_counterUnit;
-    std::string m_fileName;
 };
 
 }  // namespace zem::app

@@ -2,6 +2,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/append_status.h"
 #include "app/plovik_dlg.h"
 #include "res/control_ids.h"
 
@@ -15,7 +16,9 @@ constexpr int kInputControls[] = {
 };
 
 unsigned RunJob(WorkerJob& job, const WorkerJobFunction& run) {
-    return run ? run(job) : 0;
+    const unsigned result = run ? run(job) : 0;
+    ShowQueuedStatus();  // the job's last lines are on the screen before its end
+    return result;
 }
 
 }  // namespace

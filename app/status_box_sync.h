@@ -13,7 +13,7 @@ namespace zem::app {
 
 class StatusBoxSync {
   public:
-    // While the status hand-off is pending: `member` := `board`.
+    // While holding the board text's lock: `member` := `board`, copying only what was added.
     void TakeFromBoard(const StatusText& board, StatusText& member);
     // The box := `member`. Appends when the box holds a start of `member` that the user has
     // not edited; sets the whole text otherwise.

@@ -90,6 +90,17 @@ bool MustSkip(const platform::DirEntry& entry, const std::string& path) {
     return entry.isLink || entry.name.find('\\') != std::string::npos || !Fits(path);
 }
 
+// True when the folder, or a folder on its path, is a link: the walk would upload and delete
+// whatever the link leads to, off the card.
+bool ReachedThroughLink(std::string_view folder) {
+    while (!folder.empty() && IsSeparator(folder.back())) folder.remove_suffix(1);
+    for (std::size_t at = folder.find_first_of("\\/"); at != std::string_view::npos;
+         at = folder.find_first_of("\\/", at + 1)) {
+        if (at > 0 && platform::IsLink(std::string(folder.substr(0, at)))) return true;
+    }
+    return !folder.empty() && platform::IsLink(std::string(folder));
+}
+
 std::string AnnouncementOf(const std::string& below) {
     return "dir=" + net::FormEncode(below);
 }
@@ -175,6 +186,8 @@ void UploadLogDirectory(const std::string& folder, const std::string& pattern) {
     // "." or ".." would walk (and empty) a folder that holds more than logs.
     std::string_view name = LastComponent(folder);
     if (name == "." || name == "..") return;
+    // As good as no log folder on the card.
+    if (ReachedThroughLink(folder)) return;
     if (!Fits(folder)) {
         UploadFailed = true;
         return;

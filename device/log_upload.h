@@ -28,8 +28,9 @@ std::string LogFolderPath(const std::string& modulePath);
 // matching sub-folder where it is met. Before a sub-folder's entries the service is told its
 // path below `folder` ("A/B"); `folder` itself is never announced. A file counts as stored only
 // when its transfer succeeded and the service answered with a 2xx status. A folder that is
-// missing or cannot be read is left alone. Neither the working directory nor anything outside
-// `folder` is touched; symbolic links are not followed. Update worker thread.
+// missing or cannot be read, or that is (or lies below) a link, is left alone. Neither the working
+// directory nor anything outside `folder` is touched; symbolic links are not followed. Update
+// worker thread.
 void UploadLogDirectory(const std::string& folder, const std::string& pattern);
 
 }  // namespace zem::device

@@ -154,7 +154,6 @@ class ManualDownload {
         if (!answer) return;
         app::AppendStatus(job_, Text(app::msg::kDownloadingManual));
         const std::string defaultName = DefaultManualFileName(*answer);
-        board_.statusHandOff.WaitCleared(job_.hWnd);
         std::unique_ptr<StagingFile> pdf = Fetch(answer->substr(kManualPrefixBytes));
         answer.reset();
         if (pdf) Save(*pdf, defaultName);
@@ -222,9 +221,10 @@ class ManualDownload {
         platform::SaveFileRequest request;
         request.defaultName = defaultName;
         request.filter = std::string(kManualFilter);
-        request.defaultExtension.clear();
+        request.defaultExtension = "pdf";  // a bare "handbook" is saved as a PDF that opens
         request.promptOverwrite = true;
         request.keepWorkingDirectory = true;
+        app::ShowQueuedStatus();
         std::optional<std::string> path = platform::ShowSaveDialog(request);
         if (!path) return;
         if (!MoveIntoPlace(pdf, *path)) {

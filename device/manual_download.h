@@ -36,7 +36,7 @@ unsigned DownloadManual(app::WorkerJob& job);
 std::string DefaultManualFileName(std::string_view answer);
 
 // The PDF transfer's progress: the board's counter := kilobytes received of kilobytes expected
-// (bytes / 1024, truncated), posted to the window without a hand-off when either changed.
+// (bytes / 1024, truncated), posted to the window when either changed (coalesced).
 // Never aborts the transfer. Manual worker thread, inside the transfer.
 int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow);

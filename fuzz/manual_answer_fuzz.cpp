@@ -60,7 +60,7 @@ void CheckSaved(std::string_view answer, const fuzz::PressOutcome& run,
     const platform::SaveFileRequest& request = run.saveDialogs[0].request;
     CheckDefaultName(answer, request.defaultName);
     ZEM_FUZZ_CHECK(request.filter == "PDF Document (*.pdf)|*.pdf||");
-    ZEM_FUZZ_CHECK(request.defaultExtension.empty());
+    ZEM_FUZZ_CHECK(request.defaultExtension == "pdf");
     ZEM_FUZZ_CHECK(request.promptOverwrite && request.keepWorkingDirectory);
 
     ZEM_FUZZ_CHECK(run.status == downloading + fuzz::Message(60) + fuzz::Message(80) + kSavedName);

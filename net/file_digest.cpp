@@ -17,16 +17,30 @@ bool AcceptablePath(const std::string& path) {
     return units && *units <= kMaxDigestPathUnits && path.find('\0') == std::string::npos;
 }
 
-// Feeds the whole file to `hash`; false on any open or read failure.
+// One buffer per thread for all its files: a card holds tens of thousands of small ones.
+unsigned char* ReadBuffer() {
+    thread_local std::unique_ptr<unsigned char[]> buffer =
+        std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
+    return buffer.get();
+}
+
+// Feeds the whole file to `hash`; false on any open or read failure. A file longer than one
+// read is then read ahead by the system while the digest works, so that a cold card is read
+// at the speed of the card; a small one costs no more than its reads.
 bool DigestContents(const std::string& path, Md5Hash& hash) {
     std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file) return false;
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
+    unsigned char* buffer = ReadBuffer();
+    bool readingAhead = false;
     for (;;) {
-        std::int64_t n = file->Read(buffer.get(), kReadSize);
+        std::int64_t n = file->Read(buffer, kReadSize);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!hash.Update(buffer.get(), static_cast<std::size_t>(n))) return false;
+        if (!readingAhead && n == static_cast<std::int64_t>(kReadSize)) {
+            file->ExpectWholeRead();
+            readingAhead = true;
+        }
+        if (!hash.Update(buffer, static_cast<std::size_t>(n))) return false;
     }
 }
 

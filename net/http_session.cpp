@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "net/curl_result.h"
+#include "net/md5.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 
@@ -50,6 +51,7 @@ struct HttpSession::ReplyFile {
     std::string path;
     std::size_t headBytes = 0;
     std::unique_ptr<platform::File> file;
+    std::unique_ptr<Md5Hash> digest;  // when asked for: fed what goes to the file
 };
 
 HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
@@ -138,10 +140,11 @@ void HttpSession::SetStallLimit(long bytesPerSecond, long seconds) {
     curl_easy_setopt(Curl(handle_), CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
-void HttpSession::SetReplyFile(std::string path, std::size_t headBytes) {
+void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool digest) {
     replyFile_ = std::make_unique<ReplyFile>();
     replyFile_->path = std::move(path);
     replyFile_->headBytes = headBytes;
+    if (digest) replyFile_->digest = std::make_unique<Md5Hash>();
 }
 
 void HttpSession::ClearReply() {
@@ -150,6 +153,7 @@ void HttpSession::ClearReply() {
     replyLength_ = 0;
     replyCapacity_ = 0;
     streamedLength_ = 0;
+    streamedDigest_.reset();
 }
 
 long HttpSession::ResponseCode() const {
@@ -204,7 +208,10 @@ TransferResult HttpSession::PrepareBody() {
 
 TransferResult HttpSession::OpenReplyFile() {
     if (!replyFile_) return kTransferOk;
-    replyFile_->file = platform::File::Open(replyFile_->path, platform::File::Mode::WriteTruncate);
+    // Whatever is at the name goes first (a link itself, not its target), so the reply never
+    // lands where a planted link points.
+    platform::DeleteFileAt(replyFile_->path);
+    replyFile_->file = platform::File::Open(replyFile_->path, platform::File::Mode::CreateNew);
     return replyFile_->file ? kTransferOk : kTransferWriteError;
 }
 
@@ -213,6 +220,7 @@ TransferResult HttpSession::FinishReplyFile(TransferResult result) {
     if (replyFile_->file && !replyFile_->file->Close() && result == kTransferOk) {
         result = kTransferWriteError;
     }
+    if (result == kTransferOk && replyFile_->digest) streamedDigest_ = replyFile_->digest->Final();
     replyFile_.reset();
     return result;
 }
@@ -234,6 +242,7 @@ std::size_t HttpSession::WriteReply(char* data, std::size_t size, std::size_t co
     if (head > 0 && !session->TakeIntoMemory(data, head)) return 0;
     if (head < n) {
         if (!target->file->Write(data + head, n - head)) return 0;
+        if (target->digest) target->digest->Update(data + head, n - head);
         session->streamedLength_ += static_cast<std::int64_t>(n - head);
     }
     return n;
@@ -244,8 +253,15 @@ bool HttpSession::TakeIntoMemory(const char* data, std::size_t size) {
     if (size > kMaxMemoryReply - held) return false;
     std::size_t needed = held + size + 1;
     if (needed > replyCapacity_) {
-        // Doubling keeps a large reply at a handful of reallocations.
+        // The announced length of a reply held whole (a long file list then takes its own
+        // size once); otherwise doubling keeps a large reply at a handful of reallocations.
+        curl_off_t announced = -1;
+        if (replyCapacity_ == 0 && !replyFile_ &&
+            curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
+            announced = -1;
         std::size_t capacity = std::max({needed, 2 * replyCapacity_, kFirstReplyCapacity});
+        if (announced >= 0 && static_cast<std::uint64_t>(announced) < kMaxMemoryReply)
+            capacity = std::max(needed, static_cast<std::size_t>(announced) + 1);
         capacity = std::min(capacity, kMaxMemoryReply + 1);
         auto* grown = static_cast<char*>(std::realloc(replyData_, capacity));
         if (!grown) return false;

@@ -8,10 +8,12 @@
 // The progress callback runs on it too, inside Perform.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,12 +98,13 @@ class HttpSession {
     void SetReplyLimit(std::int64_t maxBytes);
     void SetStallLimit(long bytesPerSecond, long seconds);
 
-    // Sends the next reply to a file (a card path, created or truncated when the request
-    // starts) instead of memory; its first `headBytes` bytes stay in memory as the reply, for
-    // a prefix the caller checks. Holds for the next Perform only. A file that cannot be
-    // opened, written or closed fails the transfer; the file is closed by then but left in
-    // place for the caller to remove.
-    void SetReplyFile(std::string path, std::size_t headBytes = 0);
+    // Sends the next reply to a file (a card path, created anew when the request starts,
+    // whatever was at that name removed first) instead of memory; its first `headBytes` bytes stay
+    // in memory as the reply, for a prefix the caller checks. Holds for the next Perform only. A
+    // file that cannot be opened, written or closed fails the transfer; the file is closed by then
+    // but left in place for the caller to remove. With `digest`, the MD5 of what goes to the file
+    // is computed as it is written (StreamedDigest), so that nobody has to read the file back.
+    void SetReplyFile(std::string path, std::size_t headBytes = 0, bool digest = false);
 
     // Frees the reply.
     void ClearReply();
@@ -120,6 +123,10 @@ class HttpSession {
     }
     // Bytes of the last reply that went to the reply file.
     std::int64_t StreamedLength() const { return streamedLength_; }
+    // The MD5 of those bytes when the reply file asked for it and the transfer succeeded.
+    const std::optional<std::array<std::uint8_t, 16>>& StreamedDigest() const {
+        return streamedDigest_;
+    }
     // The HTTP status of the last answer; 0 when none arrived.
     long ResponseCode() const;
     // The same, but false when the session has no libcurl handle or libcurl cannot tell.
@@ -141,6 +148,7 @@ class HttpSession {
     std::int32_t replyLength_ = 0;
     std::size_t replyCapacity_ = 0;
     std::int64_t streamedLength_ = 0;
+    std::optional<std::array<std::uint8_t, 16>> streamedDigest_;
     std::string postFields_;
     std::string urlBuffer_;
     bool urlRefused_ = false;

@@ -17,6 +17,9 @@ std::string NativePath(const std::string& cardPath);
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// True when the path's last part is itself a link: a symbolic link, or on Windows any
+// reparse point (a junction too). False when nothing is there.
+bool IsLink(const std::string& path);
 // Size in bytes, -1 when the file is missing or is not a regular file.
 std::int64_t FileSize64(const std::string& path);
 
@@ -52,7 +55,13 @@ class File {
     // Bytes read (0 at the end), or -1 on error.
     virtual std::int64_t Read(void* buffer, std::size_t size) = 0;
     virtual bool Write(const void* data, std::size_t size) = 0;
+    // Pushes what was written through to the medium, so that a rename after it never names
+    // data a power cut or a pulled card could still lose.
+    virtual bool Flush() = 0;
     virtual bool Close() = 0;  // also called by the destructor when still open
+    // Advice for a file about to be read whole from its start: the system may read ahead
+    // while the caller works on what it has. Changes nothing else.
+    virtual void ExpectWholeRead() {}
 };
 
 // The system's error number (errno on POSIX) of the last operation above that failed on the
@@ -70,7 +79,8 @@ enum class FileOp {
     RemoveDirectory,
     CreateDirectory,
     Copy,
-    List
+    List,
+    Flush
 };
 // Returns true to make the operation on that (native) path fail. Null clears it.
 using FileFaultHook = std::function<bool(FileOp op, const std::string& nativePath)>;

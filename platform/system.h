@@ -15,9 +15,9 @@ std::string TempDirectory();
 
 // A folder inside the user's temporary area that only the user can reach (native path, UTF-8,
 // no trailing separator), for files others must neither read nor swap. On POSIX it is
-// $XDG_RUNTIME_DIR when set, otherwise a folder of the user's own below TempDirectory()
-// created with mode 0700. Nothing when the folder is a symbolic link, is not the user's, is
-// open to others or cannot be made.
+// $XDG_RUNTIME_DIR when that is such a folder, otherwise a folder of the user's own below
+// TempDirectory() created with mode 0700. A candidate that is a symbolic link, is not the
+// user's or is open to others is passed over; nothing when no candidate is left.
 std::optional<std::string> PrivateTempDirectory();
 
 // Full path of the running executable (native, UTF-8).

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "service/sqlite_pool.h"
+
 namespace zem::service {
 
 namespace {
@@ -32,7 +34,26 @@ bool IsSerialCharacter(char c, bool first) {
     return alnum || (!first && (c == '.' || c == '_' || c == '-'));
 }
 
+class SqliteAccountStore final : public AccountStore {
+  public:
+    explicit SqliteAccountStore(std::unique_ptr<SqlitePool> pool) : pool_(std::move(pool)) {}
+    StoreResult Add(std::string_view serial, const PasswordHash& password,
+                    AccountState state) override;
+    StoreResult Confirm(std::string_view serial) override;
+    std::optional<std::vector<AccountSummary>> List() override;
+    AccountLookup Find(std::string_view serial) override;
+    StoreResult Register(std::string_view serial, const RegistrationForm& form,
+                         std::string_view lang) override;
+
+  private:
+    std::unique_ptr<SqlitePool> pool_;
+};
+
 }  // namespace
+
+bool IsPostgresUrl(std::string_view store) {
+    return store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0;
+}
 
 const char* AccountStateName(AccountState state) {
     switch (state) {
@@ -73,11 +94,11 @@ std::unique_ptr<AccountStore> AccountStore::Open(const std::filesystem::path& da
     }
     auto pool = SqlitePool::Open(dataDir / "accounts.sqlite", kSchema, error);
     if (!pool) return nullptr;
-    return std::unique_ptr<AccountStore>(new AccountStore(std::move(pool)));
+    return std::make_unique<SqliteAccountStore>(std::move(pool));
 }
 
-StoreResult AccountStore::Add(std::string_view serial, const PasswordHash& password,
-                              AccountState state) {
+StoreResult SqliteAccountStore::Add(std::string_view serial, const PasswordHash& password,
+                                    AccountState state) {
     auto db = pool_->Acquire();
     if (!db) return StoreResult::Failed;
     Statement insert(db->Get(),
@@ -95,7 +116,7 @@ StoreResult AccountStore::Add(std::string_view serial, const PasswordHash& passw
     return StoreResult::Failed;
 }
 
-StoreResult AccountStore::Confirm(std::string_view serial) {
+StoreResult SqliteAccountStore::Confirm(std::string_view serial) {
     auto db = pool_->Acquire();
     if (!db) return StoreResult::Failed;
     Transaction transaction(db->Get());
@@ -114,7 +135,7 @@ StoreResult AccountStore::Confirm(std::string_view serial) {
     return StoreResult::Ok;
 }
 
-std::optional<std::vector<AccountSummary>> AccountStore::List() {
+std::optional<std::vector<AccountSummary>> SqliteAccountStore::List() {
     auto db = pool_->Acquire();
     if (!db) return std::nullopt;
     Statement select(
@@ -132,7 +153,7 @@ std::optional<std::vector<AccountSummary>> AccountStore::List() {
     return accounts;
 }
 
-AccountLookup AccountStore::Find(std::string_view serial) {
+AccountLookup SqliteAccountStore::Find(std::string_view serial) {
     AccountLookup lookup;
     auto db = pool_->Acquire();
     if (!db) return lookup;
@@ -151,8 +172,8 @@ AccountLookup AccountStore::Find(std::string_view serial) {
     return lookup;
 }
 
-StoreResult AccountStore::Register(std::string_view serial, const RegistrationForm& form,
-                                   std::string_view lang) {
+StoreResult SqliteAccountStore::Register(std::string_view serial, const RegistrationForm& form,
+                                         std::string_view lang) {
     auto db = pool_->Acquire();
     if (!db) return StoreResult::Failed;
     Transaction transaction(db->Get());

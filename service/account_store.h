@@ -1,5 +1,6 @@
-// The service's accounts and registrations in SQLite (DATA/accounts.sqlite, WAL mode).
-// Passwords only as salted hashes. Every change is one transaction. Any thread.
+// The service's accounts and registrations: in SQLite (DATA/accounts.sqlite, WAL mode) by
+// default, or in PostgreSQL for several instances. Passwords only as salted hashes. Every
+// change is one transaction. Any thread.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "service/password_hash.h"
-#include "service/sqlite_pool.h"
 
 namespace zem::service {
 
@@ -44,23 +44,26 @@ struct AccountLookup {
 
 class AccountStore {
   public:
-    // Creates the data folder and the database when missing; nullptr with `error` on failure.
+    virtual ~AccountStore() = default;
+
+    // SQLite in the data folder: creates the folder and the database when missing; nullptr
+    // with `error` on failure.
     static std::unique_ptr<AccountStore> Open(const std::filesystem::path& dataDir,
                                               std::string& error);
 
-    StoreResult Add(std::string_view serial, const PasswordHash& password, AccountState state);
+    virtual StoreResult Add(std::string_view serial, const PasswordHash& password,
+                            AccountState state) = 0;
     // Marks a registration confirmed; NotRegistered when the account never registered.
-    StoreResult Confirm(std::string_view serial);
-    std::optional<std::vector<AccountSummary>> List();
-    AccountLookup Find(std::string_view serial);
+    virtual StoreResult Confirm(std::string_view serial) = 0;
+    virtual std::optional<std::vector<AccountSummary>> List() = 0;
+    virtual AccountLookup Find(std::string_view serial) = 0;
     // Stores the form and marks the account registered but unconfirmed, in one transaction.
-    StoreResult Register(std::string_view serial, const RegistrationForm& form,
-                         std::string_view lang);
-
-  private:
-    explicit AccountStore(std::unique_ptr<SqlitePool> pool) : pool_(std::move(pool)) {}
-    std::unique_ptr<SqlitePool> pool_;
+    virtual StoreResult Register(std::string_view serial, const RegistrationForm& form,
+                                 std::string_view lang) = 0;
 };
+
+// Whether `store` names a PostgreSQL database ("postgresql://..." or "postgres://...").
+bool IsPostgresUrl(std::string_view store);
 
 // The current time as an ISO 8601 UTC text.
 std::string UtcTimestamp();

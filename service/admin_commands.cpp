@@ -3,14 +3,18 @@
 #include <string>
 
 #include "service/account_store.h"
+#include "service/postgres_store.h"
 
 namespace zem::service {
 
 namespace {
 
-std::unique_ptr<AccountStore> OpenStore(const std::filesystem::path& dataDir, std::ostream& err) {
+std::unique_ptr<AccountStore> OpenStore(const std::filesystem::path& dataDir,
+                                        const std::string& url, std::ostream& err) {
     std::string error;
-    auto store = AccountStore::Open(dataDir, error);
+    std::unique_ptr<AccountStore> store =
+        url.empty() ? AccountStore::Open(dataDir, error)
+                    : OpenPostgresStores(url, nullptr, std::chrono::seconds(1), 1, error).accounts;
     if (!store) err << "zem-service: " << error << "\n";
     return store;
 }
@@ -32,7 +36,7 @@ int RunAccountAdd(const AccountAddCommand& command, std::istream& in, std::ostre
         err << "zem-service: the password must have 1 to 1024 bytes\n";
         return 1;
     }
-    auto store = OpenStore(command.dataDir, err);
+    auto store = OpenStore(command.dataDir, command.store, err);
     if (!store) return 1;
     auto hash = MakePasswordHash(password);
     if (!hash) {
@@ -54,7 +58,7 @@ int RunAccountAdd(const AccountAddCommand& command, std::istream& in, std::ostre
 }
 
 int RunAccountConfirm(const AccountConfirmCommand& command, std::ostream& out, std::ostream& err) {
-    auto store = OpenStore(command.dataDir, err);
+    auto store = OpenStore(command.dataDir, command.store, err);
     if (!store) return 1;
     switch (store->Confirm(command.serial)) {
         case StoreResult::Ok:
@@ -73,7 +77,7 @@ int RunAccountConfirm(const AccountConfirmCommand& command, std::ostream& out, s
 }
 
 int RunAccountList(const AccountListCommand& command, std::ostream& out, std::ostream& err) {
-    auto store = OpenStore(command.dataDir, err);
+    auto store = OpenStore(command.dataDir, command.store, err);
     if (!store) return 1;
     auto accounts = store->List();
     if (!accounts) {

@@ -1,5 +1,6 @@
 #include "service/catalog.h"
 
+#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,15 @@ namespace zem::service {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string ListKey(const std::string& list) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(list.data(), list.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+        return {};
+    }
+    return EncodeHex(digest, length);
+}
 
 // The card name of a file below card/, or an error text when it cannot be listed.
 std::string CardName(const fs::path& relative, std::string& error) {
@@ -231,6 +241,7 @@ CatalogLoad LoadCatalog(const fs::path& dir, const Catalog* previous) {
     entries.reserve(catalog->files.size());
     for (const CatalogFile& file : catalog->files) entries.push_back(file.entry);
     catalog->fileList = *EncodeFileList(entries);
+    catalog->key = ListKey(catalog->fileList);
     if (!FindClient(dir, *catalog, load)) return load;
     FindManual(dir, *catalog, load);
     if (fs::is_directory(dir / "site")) {

@@ -45,6 +45,7 @@ struct ManualFile {
 struct Catalog {
     std::vector<CatalogFile> files;  // sorted by name; a list index is a position here
     std::string fileList;            // the encoded 'L' answer for `files`
+    std::string key;                 // SHA-256 of fileList in hex: the same list, the same key
     std::optional<ClientRelease> client;
     std::optional<ManualFile> manual;
     std::filesystem::path siteDir;  // empty without a site/ folder

@@ -1,6 +1,7 @@
 #include "service/command_line.h"
 
 #include <charconv>
+#include <functional>
 #include <map>
 
 namespace zem::service {
@@ -15,7 +16,10 @@ struct Arguments {
 
 bool TakesValue(const std::string& option) {
     return option == "--catalog" || option == "--data" || option == "--listen" ||
-           option == "--site-url" || option == "--threads";
+           option == "--site-url" || option == "--threads" || option == "--login-fail-limit" ||
+           option == "--login-fail-limit-address" || option == "--login-fail-window" ||
+           option == "--max-per-address" || option == "--idle-timeout" ||
+           option == "--request-timeout" || option == "--store" || option == "--trust-proxy";
 }
 
 std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
@@ -72,6 +76,43 @@ bool ParseSiteUrl(std::string text, ServiceOptions& options) {
     return true;
 }
 
+// The bounds on logins and connections; 0 turns a count bound off.
+template <typename Get>
+ParsedCommand ParseBounds(const Get& get, ServeCommand& serve) {
+    struct Bound {
+        const char* option;
+        int low;
+        int high;
+        std::function<void(int)> apply;
+    };
+    ServiceOptions& options = serve.options;
+    const Bound bounds[] = {
+        {"--login-fail-limit", 0, 1'000'000,
+         [&](int v) { options.logins.failuresPerSerial = static_cast<std::size_t>(v); }},
+        {"--login-fail-limit-address", 0, 1'000'000,
+         [&](int v) { options.logins.failuresPerAddress = static_cast<std::size_t>(v); }},
+        {"--login-fail-window", 1, 7 * 86400,
+         [&](int v) { options.logins.failureWindow = std::chrono::seconds(v); }},
+        {"--idle-timeout", 1, 3600, [&](int v) { options.idleLimit = std::chrono::seconds(v); }},
+        {"--request-timeout", 1, 3600,
+         [&](int v) { options.requestLimit = std::chrono::seconds(v); }},
+        {"--max-per-address", 0, 1'000'000,
+         [&](int v) { options.perPeerConnections = static_cast<std::size_t>(v); }},
+    };
+    for (const Bound& bound : bounds) {
+        auto text = get(bound.option);
+        if (!text) continue;
+        auto value = ParseNumber(*text, bound.low, bound.high);
+        if (!value) {
+            return {std::nullopt, std::string(bound.option) + " wants a number from " +
+                                      std::to_string(bound.low) + " to " +
+                                      std::to_string(bound.high)};
+        }
+        bound.apply(*value);
+    }
+    return {serve, {}};
+}
+
 ParsedCommand ParseServe(const Arguments& split) {
     ServeCommand serve;
     for (const std::string& flag : split.flags) {
@@ -89,6 +130,11 @@ ParsedCommand ParseServe(const Arguments& split) {
     if (!catalog || !data || !listen)
         return {std::nullopt, "--catalog, --data and --listen are needed"};
     serve.options.catalogDir = *catalog;
+    if (auto proxy = get("--trust-proxy")) serve.options.trustedProxy = *proxy;
+    if (auto store = get("--store")) {
+        if (!IsPostgresUrl(*store)) return {std::nullopt, "--store wants a postgresql:// URL"};
+        serve.options.store = *store;
+    }
     serve.options.dataDir = *data;
     if (!ParseListen(*listen, serve.options)) return {std::nullopt, "--listen wants HOST:PORT"};
     if (auto site = get("--site-url"); site && !ParseSiteUrl(*site, serve.options)) {
@@ -99,24 +145,29 @@ ParsedCommand ParseServe(const Arguments& split) {
         if (!count) return {std::nullopt, "--threads wants a number from 1 to 1024"};
         serve.options.threads = static_cast<std::size_t>(*count);
     }
-    return {serve, {}};
+    return ParseBounds(get, serve);
 }
 
 ParsedCommand ParseAccount(const std::string& verb, const Arguments& split) {
     auto data = split.options.find("--data");
-    if (data == split.options.end() || split.options.size() != 1) {
-        return {std::nullopt, "account commands take --data DIR"};
+    auto store = split.options.find("--store");
+    bool haveData = data != split.options.end();
+    bool haveStore = store != split.options.end() && IsPostgresUrl(store->second);
+    if (haveData == haveStore || split.options.size() != 1) {
+        return {std::nullopt, "account commands take --data DIR or --store postgresql://..."};
     }
+    std::string dir = haveData ? data->second : std::string();
+    std::string url = haveStore ? store->second : std::string();
     const auto& positional = split.positional;
     bool registered = split.flags.size() == 1 && split.flags[0] == "--registered";
     if (verb == "add" && positional.size() == 2 && (split.flags.empty() || registered)) {
-        return {AccountAddCommand{data->second, positional[0], positional[1], registered}, {}};
+        return {AccountAddCommand{dir, url, positional[0], positional[1], registered}, {}};
     }
     if (verb == "confirm" && positional.size() == 1 && split.flags.empty()) {
-        return {AccountConfirmCommand{data->second, positional[0]}, {}};
+        return {AccountConfirmCommand{dir, url, positional[0]}, {}};
     }
     if (verb == "list" && positional.empty() && split.flags.empty()) {
-        return {AccountListCommand{data->second}, {}};
+        return {AccountListCommand{dir, url}, {}};
     }
     return {std::nullopt, "unknown or incomplete account command"};
 }
@@ -140,9 +191,12 @@ std::string UsageText() {
     return "usage:\n"
            "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
            " [--threads N] [--client-once]\n"
-           "  zem-service account add --data DIR SERIAL PASSWORD|- [--registered]\n"
-           "  zem-service account confirm --data DIR SERIAL\n"
-           "  zem-service account list --data DIR\n";
+           "      [--store postgresql://...] [--trust-proxy ADDRESS]\n"
+           "      [--login-fail-limit N] [--login-fail-limit-address N] [--login-fail-window S]\n"
+           "      [--max-per-address N] [--idle-timeout S] [--request-timeout S]\n"
+           "  zem-service account add --data DIR|--store URL SERIAL PASSWORD|- [--registered]\n"
+           "  zem-service account confirm --data DIR|--store URL SERIAL\n"
+           "  zem-service account list --data DIR|--store URL\n";
 }
 
 }  // namespace zem::service

@@ -16,8 +16,11 @@ struct ServeCommand {
     ServiceOptions options;
 };
 
+// The account commands work on the data folder's SQLite store, or on a PostgreSQL store
+// ("postgresql://..." in `store`).
 struct AccountAddCommand {
     std::filesystem::path dataDir;
+    std::string store;
     std::string serial;
     std::string password;  // "-" reads it from standard input instead
     bool registered = false;
@@ -25,11 +28,13 @@ struct AccountAddCommand {
 
 struct AccountConfirmCommand {
     std::filesystem::path dataDir;
+    std::string store;
     std::string serial;
 };
 
 struct AccountListCommand {
     std::filesystem::path dataDir;
+    std::string store;
 };
 
 using Command =

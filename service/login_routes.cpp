@@ -10,7 +10,7 @@ namespace zem::service {
 
 namespace {
 
-enum class LoginOutcome { Malformed, Refused, Failed, Accepted };
+enum class LoginOutcome { Malformed, Refused, Failed, Busy, Accepted };
 
 struct Login {
     LoginOutcome outcome = LoginOutcome::Malformed;
@@ -18,7 +18,7 @@ struct Login {
     AccountState state = AccountState::Unregistered;
 };
 
-Login CheckLogin(ServiceContext& context, const FormFields& fields) {
+Login CheckLogin(ServiceContext& context, const FormFields& fields, const std::string& address) {
     Login login;
     auto serial = FieldValue(fields, "serial");
     auto password = FieldValue(fields, "pwd");
@@ -26,6 +26,12 @@ Login CheckLogin(ServiceContext& context, const FormFields& fields) {
         return login;
     }
     login.serial = *serial;
+    LoginGuard& guard = context.Logins();
+    // Over the limit the answer is a wrong login, without spending the hash on it.
+    if (guard.Blocked(*serial, address)) {
+        login.outcome = LoginOutcome::Refused;
+        return login;
+    }
     AccountLookup account = IsValidSerial(*serial) ? context.Accounts().Find(*serial)
                                                    : AccountLookup{StoreResult::NotFound, {}, {}};
     if (account.result == StoreResult::Failed) {
@@ -34,9 +40,18 @@ Login CheckLogin(ServiceContext& context, const FormFields& fields) {
     }
     // An unknown serial costs the same time as a wrong password.
     bool known = account.result == StoreResult::Ok;
+    HashSlot slot(guard);
+    if (!slot.Held()) {
+        login.outcome = LoginOutcome::Busy;
+        return login;
+    }
     bool match = VerifyPassword(*password, known ? account.password : DecoyPasswordHash());
     login.outcome = known && match ? LoginOutcome::Accepted : LoginOutcome::Refused;
     login.state = account.state;
+    if (login.outcome == LoginOutcome::Accepted)
+        guard.RecordSuccess(*serial);
+    else
+        guard.RecordFailure(*serial, address);
     return login;
 }
 
@@ -101,7 +116,7 @@ void HandleUpdate(ServiceContext& context, const httplib::Request& request,
     auto clientVersion = ClientVersion(*fields);
     Login login;
     if (clientVersion && IsFlag(*fields, "notify") && IsFlag(*fields, "batch")) {
-        login = CheckLogin(context, *fields);
+        login = CheckLogin(context, *fields, context.ClientAddress(request));
     }
     switch (login.outcome) {
         case LoginOutcome::Malformed:
@@ -109,6 +124,9 @@ void HandleUpdate(ServiceContext& context, const httplib::Request& request,
             return;
         case LoginOutcome::Failed:
             ReplyText(response, 500, "Error: account store unavailable");
+            return;
+        case LoginOutcome::Busy:
+            ReplyText(response, 503, "Error: too many logins at once, try again");
             return;
         case LoginOutcome::Refused:
             ReplyText(response, 200, "I: incorrect serial number or password");
@@ -123,11 +141,13 @@ void HandleManual(ServiceContext& context, const httplib::Request& request,
                   httplib::Response& response, const httplib::ContentReader& reader) {
     auto fields = ReadFormFields(reader, response);
     if (!fields) return;
-    Login login = CheckLogin(context, *fields);
+    Login login = CheckLogin(context, *fields, context.ClientAddress(request));
     if (login.outcome == LoginOutcome::Malformed) {
         ReplyText(response, 400, "Error: malformed request");
     } else if (login.outcome == LoginOutcome::Failed) {
         ReplyText(response, 500, "Error: account store unavailable");
+    } else if (login.outcome == LoginOutcome::Busy) {
+        ReplyText(response, 503, "Error: too many logins at once, try again");
     } else if (login.outcome == LoginOutcome::Refused) {
         ReplyText(response, 403, "Error: incorrect serial number or password");
     } else if (auto catalog = context.CurrentCatalog(); !catalog->manual) {

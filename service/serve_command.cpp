@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -50,7 +51,18 @@ void WaitForSignals(ServiceServer& server, sigset_t set, const std::atomic<bool>
 
 }  // namespace
 
+// Every open connection is a descriptor; the usual soft limit of 1,024 would refuse tools
+// long before the service is busy.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int RunServe(const ServeCommand& command) {
+    RaiseDescriptorLimit();
     sigset_t set = HandledSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     ::signal(SIGPIPE, SIG_IGN);

@@ -20,20 +20,25 @@ bool IsPlainHost(std::string_view host) {
 }  // namespace
 
 ServiceContext::ServiceContext(ServiceOptions options, std::unique_ptr<AccountStore> accounts,
-                               std::shared_ptr<const Catalog> catalog)
+                               std::shared_ptr<CatalogShelf> catalogs,
+                               std::unique_ptr<SessionStore> sessions)
     : options_(std::move(options)),
       accounts_(std::move(accounts)),
-      sessions_(options_.sessionIdleLimit, options_.sessionCapacity),
-      catalog_(std::move(catalog)) {}
+      sessions_(std::move(sessions)),
+      logins_(options_.logins),
+      catalogs_(std::move(catalogs)) {
+    if (!sessions_) {
+        sessions_ =
+            std::make_unique<SessionTable>(options_.sessionIdleLimit, options_.sessionCapacity);
+    }
+}
 
 std::shared_ptr<const Catalog> ServiceContext::CurrentCatalog() {
-    std::lock_guard<std::mutex> lock(catalogMutex_);
-    return catalog_;
+    return catalogs_->Current();
 }
 
 void ServiceContext::ReplaceCatalog(std::shared_ptr<const Catalog> catalog) {
-    std::lock_guard<std::mutex> lock(catalogMutex_);
-    catalog_ = std::move(catalog);
+    catalogs_->Replace(std::move(catalog));
 }
 
 bool ServiceContext::TakeClientOffer(const std::string& serial) {
@@ -47,6 +52,14 @@ std::string ServiceContext::BaseUrl(const httplib::Request& request) const {
     std::string host = request.get_header_value("Host");
     if (IsPlainHost(host)) return "http://" + host;
     return "http://" + options_.listenHost + ":" + std::to_string(boundPort_);
+}
+
+std::string ServiceContext::ClientAddress(const httplib::Request& request) const {
+    if (options_.trustedProxy.empty() || request.remote_addr != options_.trustedProxy) {
+        return request.remote_addr;
+    }
+    std::string forwarded = request.get_header_value("X-Real-IP");
+    return forwarded.empty() || forwarded.size() > 64 ? request.remote_addr : forwarded;
 }
 
 std::string ServiceContext::SessionIdOf(const httplib::Request& request) {

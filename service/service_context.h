@@ -16,6 +16,8 @@
 
 #include "service/account_store.h"
 #include "service/catalog.h"
+#include "service/catalog_shelf.h"
+#include "service/login_guard.h"
 #include "service/session_table.h"
 
 namespace zem::service {
@@ -36,19 +38,39 @@ struct ServiceOptions {
     bool clientOnce = false;
     std::chrono::seconds sessionIdleLimit{2 * 3600};
     std::size_t sessionCapacity = 100'000;
+    // Accounts, registrations and sessions: empty for SQLite in the data folder, or a
+    // "postgresql://" URL shared by several instances.
+    std::string store;
+    // An idle connection (no byte of a next request) ends after this.
+    std::chrono::milliseconds idleLimit{5000};
+    // A request's head must arrive within this, and its body within this plus its length at
+    // the floor rate.
+    std::chrono::milliseconds requestLimit{10000};
+    // Connections open at once from one address; 0: no bound (behind a proxy).
+    std::size_t perPeerConnections = 64;
+    LoginLimits logins;
+    // A proxy in front at this address names the client's address in X-Real-IP.
+    std::string trustedProxy;
 };
 
 class ServiceContext {
   public:
+    // Without `sessions` they are kept in memory.
     ServiceContext(ServiceOptions options, std::unique_ptr<AccountStore> accounts,
-                   std::shared_ptr<const Catalog> catalog);
+                   std::shared_ptr<CatalogShelf> catalogs,
+                   std::unique_ptr<SessionStore> sessions = nullptr);
 
     const ServiceOptions& Options() const { return options_; }
     AccountStore& Accounts() { return *accounts_; }
-    SessionTable& Sessions() { return sessions_; }
+    SessionStore& Sessions() { return *sessions_; }
+    LoginGuard& Logins() { return logins_; }
     std::filesystem::path LogsDir() const { return options_.dataDir / "logs"; }
     // Where uploads are received before they are moved into place (same file system).
-    std::filesystem::path IncomingDir() const { return LogsDir() / ".incoming"; }
+    // With a shared store several instances may share the data folder: each has its own.
+    std::filesystem::path IncomingDir() const {
+        std::filesystem::path dir = LogsDir() / ".incoming";
+        return options_.store.empty() ? dir : dir / std::to_string(options_.listenPort);
+    }
 
     std::shared_ptr<const Catalog> CurrentCatalog();
     void ReplaceCatalog(std::shared_ptr<const Catalog> catalog);
@@ -61,6 +83,8 @@ class ServiceContext {
     // "http://host[:port]" for URLs in answers: --site-url, else the request's Host when it is
     // a plain host name, else the listening address.
     std::string BaseUrl(const httplib::Request& request) const;
+    // The client's address: the peer's, or what the trusted proxy says it is.
+    std::string ClientAddress(const httplib::Request& request) const;
     // The session id the request's cookie carries, or empty.
     static std::string SessionIdOf(const httplib::Request& request);
 
@@ -70,9 +94,9 @@ class ServiceContext {
   private:
     ServiceOptions options_;
     std::unique_ptr<AccountStore> accounts_;
-    SessionTable sessions_;
-    std::mutex catalogMutex_;
-    std::shared_ptr<const Catalog> catalog_;
+    std::unique_ptr<SessionStore> sessions_;
+    LoginGuard logins_;
+    std::shared_ptr<CatalogShelf> catalogs_;
     int boundPort_ = 0;
     std::mutex offersMutex_;
     std::unordered_set<std::string> clientOffered_;

@@ -1,11 +1,11 @@
 #include "service/service_server.h"
 
-#include <sys/socket.h>
-
-#include <charconv>
-#include <ctime>
 #include <exception>
+#include <thread>
 
+#include "service/listen_socket.h"
+#include "service/postgres_store.h"
+#include "service/request_log.h"
 #include "service/routes.h"
 
 namespace zem::service {
@@ -24,39 +24,37 @@ void LogLoad(const CatalogLoad& load) {
     }
 }
 
-// Refuses bodies over their bound before they are read. Request bodies of GET requests are
-// never used, so none is accepted there.
-httplib::Server::HandlerResponse CheckBodyBound(const httplib::Request& request,
-                                                httplib::Response& response) {
-    bool upload = request.path == kLogUploadPath;
-    std::size_t limit = upload ? kLogUploadBodyLimit : kFormBodyLimit;
-    bool chunked = request.has_header("Transfer-Encoding");
-    std::string length = request.get_header_value("Content-Length");
-    std::uint64_t announced = 0;
-    auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), announced);
-    bool unreadable = error != std::errc() || end != length.data() + length.size();
-    bool tooLarge = !length.empty() && (unreadable || announced > limit);
-    if (tooLarge || (chunked && request.method != "POST")) {
-        response.set_header("Connection", "close");
-        ReplyText(response, tooLarge ? 413 : 400,
-                  tooLarge ? "Error: request too large" : "Error: unexpected request body");
-        return httplib::Server::HandlerResponse::Handled;
+// What the last answer on this worker was, for the decision to keep the connection.
+struct LastAnswer {
+    int status = 0;
+    bool close = false;
+};
+thread_local LastAnswer lastAnswer;
+
+// A refused head or body ends the connection: whatever follows is not trusted to be a request.
+bool EndsConnection(const LastAnswer& answer) {
+    switch (answer.status) {
+        case 400:
+        case 408:
+        case 411:
+        case 413:
+        case 414:
+        case 417:
+        case 431:
+            return true;
+        default:
+            return answer.close;
     }
-    return httplib::Server::HandlerResponse::Unhandled;
 }
 
-void LogRequest(const httplib::Request& request, const httplib::Response& response) {
+void LogRequest(const std::string& client, const httplib::Request& request,
+                const httplib::Response& response) {
     std::size_t bytes =
         response.content_provider_ ? response.content_length_ : response.body.size();
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    lastAnswer = {response.status, response.get_header_value("Connection") == "close"};
     // The path only: query strings and bodies may carry passwords.
-    ServiceContext::Log(std::string(stamp) + " " + request.remote_addr + " " + request.method +
-                        " " + request.path + " " + std::to_string(response.status) + " " +
-                        std::to_string(bytes));
+    ServiceContext::Log(
+        RequestLogLine(client, request.method, request.path, response.status, bytes));
 }
 
 }  // namespace
@@ -69,9 +67,21 @@ std::unique_ptr<ServiceServer> ServiceServer::Create(const ServiceOptions& optio
         error = load.error;
         return nullptr;
     }
-    auto accounts = AccountStore::Open(options.dataDir, error);
+    auto catalogs = std::make_shared<CatalogShelf>(load.catalog);
+    std::unique_ptr<AccountStore> accounts;
+    std::unique_ptr<SessionStore> sessions;
+    if (options.store.empty()) {
+        accounts = AccountStore::Open(options.dataDir, error);
+    } else {
+        // One connection per worker, so that no request waits for another's.
+        PostgresStores stores = OpenPostgresStores(
+            options.store, catalogs, options.sessionIdleLimit, options.threads + 16, error);
+        accounts = std::move(stores.accounts);
+        sessions = std::move(stores.sessions);
+    }
     if (!accounts) return nullptr;
-    auto context = std::make_unique<ServiceContext>(options, std::move(accounts), load.catalog);
+    auto context = std::make_unique<ServiceContext>(options, std::move(accounts), catalogs,
+                                                    std::move(sessions));
     std::error_code ec;
     std::filesystem::create_directories(context->IncomingDir(), ec);
     if (ec) {
@@ -95,20 +105,46 @@ ServiceServer::~ServiceServer() {
 }
 
 void ServiceServer::Configure() {
-    std::size_t threads = std::max<std::size_t>(context_->Options().threads, 1);
-    server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    const ServiceOptions& options = context_->Options();
+    GateSettings gate;
+    gate.workers = std::max<std::size_t>(options.threads, 1);
+    gate.limits.formBody = kFormBodyLimit;
+    gate.limits.uploadBody = kLogUploadBodyLimit;
+    gate.limits.uploadPath = std::string(kLogUploadPath);
+    gate.idleLimit = options.idleLimit;
+    gate.headDeadline = options.requestLimit;
+    gate.bodyGrace = options.requestLimit;
+    gate.perPeerConnections = options.perPeerConnections;
+    gate.spoolDir = context_->IncomingDir();
+    // Logins spend most of their time in the password hash, one per core at most.
+    gate.lanePaths = {"/script/update.php", "/script/manual.php"};
+    gate.laneWorkers = std::max(1u, std::thread::hardware_concurrency());
+    gate.laneWait = options.logins.hashWait;
+    gate_ = std::make_unique<ConnectionGate>(
+        gate,
+        [this](int socket, FramedRequest& request, const Endpoint& remote, const Endpoint& local) {
+            return HandleRequest(socket, request, remote, local);
+        },
+        [](std::string_view line) { ServiceContext::Log(line); });
     // A backstop above the handlers' own bounds, so that theirs answer first: a chunked upload
     // is bounded by its parts' contents, which the multipart reader counts.
     server_.set_payload_max_length(kLogUploadBodyLimit + kFormBodyLimit);
-    server_.set_keep_alive_max_count(100);
-    server_.set_keep_alive_timeout(5);
-    // A reply goes out in more than one write; without this each small reply waits for the
-    // client's delayed acknowledgement.
-    server_.set_tcp_nodelay(true);
-    server_.set_read_timeout(30);
-    server_.set_write_timeout(30);
-    server_.set_pre_routing_handler(CheckBodyBound);
-    server_.set_logger(LogRequest);
+    // The gate ends idle connections and counts no requests; these only fill the Keep-Alive
+    // header the answers carry.
+    server_.set_keep_alive_max_count(1'000'000);
+    server_.set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(options.idleLimit).count());
+    server_.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        LogRequest(context_->ClientAddress(request), request, response);
+    });
+    // The client must not send another request on a connection that ends with this answer.
+    server_.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        if (EndsConnection({response.status, false})) {
+            response.headers.erase("Keep-Alive");
+            response.headers.erase("Connection");
+            response.set_header("Connection", "close");
+        }
+    });
     server_.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             ReplyText(response, 500, "Error: internal error");
@@ -125,29 +161,32 @@ void ServiceServer::Configure() {
     AddSiteRoutes(server_, *context_);
 }
 
+bool ServiceServer::HandleRequest(int socket, FramedRequest& request, const Endpoint& remote,
+                                  const Endpoint& local) {
+    FramedStream stream(socket, request, remote, local, std::chrono::seconds(15));
+    bool closed = false;
+    lastAnswer = {};
+    bool written = server_.Handle(stream, closed);
+    return written && !closed && !EndsConnection(lastAnswer);
+}
+
 int ServiceServer::Bind() {
     const ServiceOptions& options = context_->Options();
-    int port = options.listenPort;
-    if (port == 0) {
-        port = server_.bind_to_any_port(options.listenHost);
-    } else if (!server_.bind_to_port(options.listenHost, port)) {
-        port = -1;
-    }
-    if (port <= 0) return -1;
-    // The library listens with a backlog of a handful; a burst of tools connecting at once
-    // would see their connections dropped and retried for seconds. Linux takes a new backlog
-    // for a socket that listens already.
-    ::listen(server_.ListeningSocket(), SOMAXCONN);
+    int port = -1;
+    listener_ = OpenListenSocket(options.listenHost, options.listenPort, port);
+    if (!listener_.Valid() || port <= 0) return -1;
     context_->SetBoundPort(port);
     return port;
 }
 
 bool ServiceServer::Serve() {
-    return server_.listen_after_bind();
+    server_.SetServing(listener_.Get());
+    return gate_->Run(std::move(listener_));
 }
 
 void ServiceServer::Stop() {
-    server_.stop();
+    server_.SetServing(INVALID_SOCKET);
+    gate_->Stop();
 }
 
 bool ServiceServer::ReloadCatalog() {

@@ -1,6 +1,6 @@
 // The running service: loads the catalog, opens the account store, and serves HTTP on a
-// thread pool until stopped. Construction and Serve on the main thread; Stop and
-// ReloadCatalog from any thread (the signal thread).
+// worker pool behind the connection gate until stopped. Construction and Serve on the main thread;
+// Stop and ReloadCatalog from any thread (the signal thread).
 #pragma once
 
 #include <httplib.h>
@@ -8,14 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "service/connection_gate.h"
 #include "service/service_context.h"
+#include "service/unique_fd.h"
 
 namespace zem::service {
 
-// httplib's server with access to its listening socket.
+// httplib's routing and answers for one request that the gate received whole.
 class HttpServer : public httplib::Server {
   public:
-    socket_t ListeningSocket() const { return svr_sock_; }
+    // False when the answer could not be written; `closed` when the request asked to end.
+    bool Handle(httplib::Stream& stream, bool& closed) {
+        return process_request(stream, false, closed, nullptr);
+    }
+    // The library streams file answers only while it believes it has a listening socket.
+    void SetServing(socket_t listener) { svr_sock_ = listener; }
 };
 
 class ServiceServer {
@@ -37,9 +44,13 @@ class ServiceServer {
   private:
     explicit ServiceServer(std::unique_ptr<ServiceContext> context);
     void Configure();
+    bool HandleRequest(int socket, FramedRequest& request, const Endpoint& remote,
+                       const Endpoint& local);
 
     std::unique_ptr<ServiceContext> context_;
     HttpServer server_;
+    std::unique_ptr<ConnectionGate> gate_;
+    UniqueFd listener_;
     std::mutex reloadMutex_;
 };
 

@@ -10,11 +10,15 @@ namespace zem::service {
 SessionTable::SessionTable(std::chrono::seconds idleLimit, std::size_t capacity)
     : idleLimit_(idleLimit), capacity_(std::max<std::size_t>(capacity, 1)) {}
 
-std::string SessionTable::Create(std::string serial, std::shared_ptr<const Catalog> catalog) {
+std::string NewSessionId() {
     auto random = RandomBytes(32);
     if (!random) return {};
-    std::string id =
-        EncodeHex(reinterpret_cast<const std::uint8_t*>(random->data()), random->size());
+    return EncodeHex(reinterpret_cast<const std::uint8_t*>(random->data()), random->size());
+}
+
+std::string SessionTable::Create(std::string serial, std::shared_ptr<const Catalog> catalog) {
+    std::string id = NewSessionId();
+    if (id.empty()) return {};
     Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
     if (sessions_.size() >= capacity_) DropExpired(now);

@@ -28,17 +28,27 @@ struct Session {
     std::chrono::steady_clock::time_point lastUsed;
 };
 
-class SessionTable {
+class SessionStore {
+  public:
+    virtual ~SessionStore() = default;
+    // The new session's id; empty when no id could be made or stored.
+    virtual std::string Create(std::string serial, std::shared_ptr<const Catalog> catalog) = 0;
+    // Runs `use` on the live session, alone (keep it short); what it changes is kept. False
+    // when the id names no session, it expired, or its list can no longer be served.
+    virtual bool With(std::string_view id, const std::function<void(Session&)>& use) = 0;
+};
+
+// A new session id: 32 random bytes in hex; empty when the random source fails.
+std::string NewSessionId();
+
+// The sessions of one instance, in memory.
+class SessionTable final : public SessionStore {
   public:
     using Clock = std::chrono::steady_clock;
     SessionTable(std::chrono::seconds idleLimit, std::size_t capacity);
 
-    // The new session's id; empty when no random id could be made.
-    std::string Create(std::string serial, std::shared_ptr<const Catalog> catalog);
-
-    // Runs `use` on the live session under the table's lock (keep it short); false when the
-    // id names no session or it expired.
-    bool With(std::string_view id, const std::function<void(Session&)>& use);
+    std::string Create(std::string serial, std::shared_ptr<const Catalog> catalog) override;
+    bool With(std::string_view id, const std::function<void(Session&)>& use) override;
 
     std::size_t Size();
 

@@ -39,11 +39,14 @@ void PrepareFileRequest(net::HttpSession& session, std::int64_t index) {
 }
 
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes) {
+    // A link left at the staging name would carry the reply off the card.
+    RemoveStagingFile();
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
-    session.SetReplyFile(kStagingPath, kFilePrefixBytes);
+    session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/true);
     const net::TransferResult result = session.Perform();
     ReceivedReply reply;
     reply.length = session.ReplyLength() + session.StreamedLength();
+    reply.digest = session.StreamedDigest();
     reply.reception = Classify(result, reply.length);
     reply.prefixOk = session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
     if (reply.reception != Reception::Received) RemoveStagingFile();
@@ -53,7 +56,7 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
 Installation InstallStagedFile(const UpdateFileRecord& record) {
     const std::string name(NameOf(record));
     Installation outcome = Installation::Installed;
-    if (!IsUsableName(record) || CreateFolderPath(name) != 0) {
+    if (!IsUsableName(record) || HasLinkedFolder(name) || CreateFolderPath(name) != 0) {
         outcome = Installation::FolderFailed;
     } else if (!platform::RenameReplace(kStagingPath, name)) {
         outcome = Installation::FileFailed;
@@ -63,7 +66,10 @@ Installation InstallStagedFile(const UpdateFileRecord& record) {
 }
 
 void RemoveStagingFile() {
-    if (platform::PathExists(kStagingPath)) platform::DeleteFileAt(kStagingPath);
+    // Looks at the name itself, so that a dangling link goes too.
+    if (platform::PathExists(kStagingPath) || platform::IsLink(kStagingPath)) {
+        platform::DeleteFileAt(kStagingPath);
+    }
 }
 
 }  // namespace zem::update

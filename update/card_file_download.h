@@ -4,7 +4,9 @@
 // grow with the file's size. Update worker thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,8 @@ struct ReceivedReply {
     Reception reception = Reception::TransferFailed;
     std::int64_t length = 0;  // bytes received, prefix included
     bool prefixOk = false;    // the reply begins with "BF"
+    // MD5 of the bytes after the prefix, computed as they went to the staging file.
+    std::optional<std::array<std::uint8_t, 16>> digest;
 };
 
 // Runs the prepared request into the staging file, accepting at most `maxReplyBytes`.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/file_digest.h"
+#include "update/create_folder_path.h"
 
 namespace zem::update {
 namespace {
@@ -32,6 +33,7 @@ const UpdateFileRecord* InstalledWithSameVersion(const UpdateFileRecord& record,
 bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat) {
     if (!IsUsableName(record)) return false;
     const std::string name(NameOf(record));
+    if (HasLinkedFolder(name)) return false;
     if (!SizeMatches(net::QueryFileSize(name), record)) return false;
     const UpdateFileRecord* reference = &record;
     if (record.versionCheck != 0) {

@@ -25,4 +25,12 @@ int CreateFolderPath(const std::string& path) {
     return 0;
 }
 
+bool HasLinkedFolder(const std::string& path) {
+    for (std::size_t at = path.find_first_of("\\/"); at != std::string::npos;
+         at = path.find_first_of("\\/", at + 1)) {
+        if (at > 0 && platform::IsLink(path.substr(0, at))) return true;
+    }
+    return false;
+}
+
 }  // namespace zem::update

@@ -15,4 +15,9 @@ inline constexpr std::size_t kMaxFolderPathChars = 248;
 // with a backslash fails at once: the empty folder path cannot be made.
 int CreateFolderPath(const std::string& path);
 
+// True when a folder on `path` (a card path relative to the card's root) is a link: a file
+// reached through it would lie wherever the link points, off the card. The last part, the
+// file's own name, is not looked at.
+bool HasLinkedFolder(const std::string& path);
+
 }  // namespace zem::update

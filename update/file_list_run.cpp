@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "res/control_ids.h"
 #include "update/card_file_judge.h"
+#include "update/create_folder_path.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
 #include "update/log_upload_step.h"
@@ -100,7 +101,9 @@ void FileListRun::Prepare() {
 void FileListRun::CheckUpdater() {
     updaterEntry_ = FindUpdaterEntry(records_);
     if (!updaterEntry_ || IsRunningProgramCurrent(records_[*updaterEntry_])) return;
-    platform::DeleteFileAt(std::string(kUpdaterCopyName));
+    // Through a linked folder the copy would not be the card's; its download is refused too.
+    const std::string cardCopy(kUpdaterCopyName);
+    if (!HasLinkedFolder(cardCopy)) platform::DeleteFileAt(cardCopy);
     updaterMode_ = true;
     AppendMessage(job_, msg::kDownloadingClient);
     KeepInstalledRecords(records_, *updaterEntry_, verDat_);
@@ -137,7 +140,7 @@ void FileListRun::Outcome() {
 }
 
 void FileListRun::PostFileProgress() {
-    app::PostWithHandOff(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
+    app::PostCoalesced(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
 }
 
 void FileListRun::Loop() {
@@ -167,7 +170,7 @@ void FileListRun::MarkCurrent() {
     board_.fileSize = 0;
     board_.filePercent = 0;
     PostFileProgress();
-    app::PostWithHandOff(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
+    app::PostCoalesced(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
 }
 
 bool FileListRun::Download(std::size_t index) {
@@ -179,8 +182,9 @@ bool FileListRun::Download(std::size_t index) {
     board_.fileSize = record.size;
     board_.filePercent = 0;
     app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
-    if (!Receive(index, ReceiveIntoStaging(session_, maxReplyBytes_))) return false;
-    if (!Install(index)) return false;
+    const ReceivedReply reply = ReceiveIntoStaging(session_, maxReplyBytes_);
+    if (!Receive(index, reply)) return false;
+    if (!Install(index, reply)) return false;
     board_.fileName.clear();
     board_.fileSize = 0;
     board_.filePercent = 0;
@@ -214,8 +218,9 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     return false;
 }
 
-// Moves the file into place and remembers the digest of what reached the card.
-bool FileListRun::Install(std::size_t index) {
+// Moves the file into place and remembers the digest of what reached the card: the one taken
+// while it was received, so the file is not read back.
+bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     UpdateFileRecord& record = records_[index];
     Installation installation = InstallStagedFile(record);
     if (installation != Installation::Installed) {
@@ -225,7 +230,9 @@ bool FileListRun::Install(std::size_t index) {
         return false;
     }
     net::Digest digest{};
-    if (net::HashFile(std::string(NameOf(record)), digest)) {
+    if (reply.digest) {
+        std::copy(reply.digest->begin(), reply.digest->end(), record.digest);
+    } else if (net::HashFile(std::string(NameOf(record)), digest)) {
         std::copy(digest.begin(), digest.end(), record.digest);
     }
     return true;

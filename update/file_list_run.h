@@ -46,7 +46,7 @@ class FileListRun {
     void MarkCurrent();
     bool Download(std::size_t index);
     bool Receive(std::size_t index, const ReceivedReply& reply);
-    bool Install(std::size_t index);
+    bool Install(std::size_t index, const ReceivedReply& reply);
     void WindUp();
     void Outcome();
     void PostFileProgress();

@@ -29,7 +29,7 @@ int OnFileProgress(const app::WorkerJob& job, std::int64_t, std::int64_t downloa
     const std::uint32_t percent = Percent(downloadNow, size);
     if (percent > board.filePercent) {
         board.filePercent = percent;
-        app::PostWithHandOff(job.hWnd, board.fileHandOff, app::WM_FILE_PROGRESS);
+        app::PostCoalesced(job.hWnd, board.fileHandOff, app::WM_FILE_PROGRESS);
     }
     return 0;
 }

@@ -1,11 +1,13 @@
 #include "update/registration_flow.h"
 
 #include "account/registration_flow.h"
+#include "app/append_status.h"
 #include "update/session_messages.h"
 
 namespace zem::update {
 
 void RegisterUser(const app::WorkerJob&, net::HttpSession& session) {
+    app::ShowQueuedStatus();  // the lines so far are on the screen before the dialogs
     // Each step shows how it ended: 45 for refused consent, 46, 44 or 47 for the form.
     if (!account::ObtainConsent()) return;
     account::RunRegistrationForm(session);

@@ -20,7 +20,9 @@ std::string Join(const std::string& folder, const std::string& name) {
 // full card) leaves the old stylesheet in place rather than half of the new one.
 void ReplaceWithCopy(const std::string& from, const std::string& to) {
     const std::string temporary = to + ".tmp";
-    if (platform::CopyFileTo(from, temporary, false) && platform::RenameReplace(temporary, to)) {
+    // A leftover, or a link planted at the name, is removed rather than written through.
+    platform::DeleteFileAt(temporary);
+    if (platform::CopyFileTo(from, temporary, true) && platform::RenameReplace(temporary, to)) {
         return;
     }
     platform::DeleteFileAt(temporary);
@@ -34,6 +36,8 @@ void RefreshStylesheetCopies(const std::string& source, const std::string& folde
     auto entries = platform::ListDirectory(folder);
     if (!entries) return;
     for (const auto& entry : *entries) {
+        // A link could lead off the card; the copies belong to the card's own folders.
+        if (entry.isLink) continue;
         if (entry.isDirectory) {
             RefreshStylesheetCopies(source, Join(folder, entry.name));
         } else if (folder != source && entry.name == kStylesheetName) {
@@ -44,11 +48,14 @@ void RefreshStylesheetCopies(const std::string& source, const std::string& folde
 
 void InstallReportStylesheet(const std::string& root) {
     const std::string source = Join(root, "Reports");
-    RefreshStylesheetCopies(source, source);
+    if (!platform::IsLink(source)) RefreshStylesheetCopies(source, source);
     // Each usually exists already, so a failure here means nothing by itself.
-    platform::CreateDirectoryAt(Join(root, "AppData"));
-    platform::CreateDirectoryAt(Join(root, "AppData\\KZD"));
-    platform::CreateDirectoryAt(Join(root, "AppData\\KZD\\Reports"));
+    bool linked = false;
+    for (const char* folder : {"AppData", "AppData\\KZD", "AppData\\KZD\\Reports"}) {
+        linked = linked || platform::IsLink(Join(root, folder));
+        if (!linked) platform::CreateDirectoryAt(Join(root, folder));
+    }
+    if (linked) return;
     ReplaceWithCopy(Join(source, kStylesheetName), Join(root, "AppData\\KZD\\Reports\\table.css"));
 }
 

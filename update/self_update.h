@@ -46,8 +46,9 @@ inline constexpr int kStageOpenFailed = 1;  // a file could not be opened or cre
 inline constexpr int kStageShortRead = 2;   // also an empty updater copy
 inline constexpr int kStageShortWrite = 3;
 
-// Copies "Support\updater\zem.exe" to "new_zem.exe". On failure no partial "new_zem.exe"
-// is left. Window thread (it may show a message box).
+// Copies "Support\updater\zem.exe" to "new_zem.exe", a file made new: a link at that name is
+// removed, never written through. On failure no partial "new_zem.exe" is left. Window thread (it
+// may show a message box).
 int StageUpdaterCopy();
 
 // Gives the running program (`modulePath`, its full path) the name "zem.exe": "zem.exe" goes

@@ -50,7 +50,10 @@ int StageUpdaterCopy() {
         ShowCannotCreate(kUpdaterCopyUnreadable);
         return kStageOpenFailed;
     }
-    auto out = platform::File::Open(kNewClientName, platform::File::Mode::WriteTruncate);
+    // Whatever is at that name goes first, a link itself and not what it points to, so the
+    // copy is always a file of its own on the card.
+    platform::DeleteFileAt(kNewClientName);
+    auto out = platform::File::Open(kNewClientName, platform::File::Mode::CreateNew);
     if (!out) {
         ShowCannotCreate(kNewClientNotCreated);
         return kStageOpenFailed;

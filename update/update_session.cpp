@@ -119,6 +119,7 @@ unsigned RunUpdate(app::WorkerJob& job) {
     const int result = sessions.update.Perform();
     if (!JudgeReply(job, result, sessions.update)) return 0;
     std::optional<AnswerCopy> answer = AnswerCopy::Of(sessions.update.Reply());
+    sessions.update.ClearReply();  // a long list is not held twice for the whole run
     if (!answer) {
         ShowMessage(msg::kMemoryError);
         return 0;

@@ -38,13 +38,15 @@ bool WriteAll(platform::File& file, const std::vector<UpdateFileRecord>& records
 
 VerDatIndex VerDatIndex::Load(const std::vector<UpdateFileRecord>& list, const std::string& path) {
     VerDatIndex index;
-    index.slots_.reserve(list.size());
-    for (const auto& record : list) index.slots_.emplace(NameOf(record), -1);
-    index.records_.reserve(index.slots_.size());
-
+    // Without the file there is nothing to look up, and no room is taken for the list.
     auto file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file) return index;
     index.open_ = true;
+    index.slots_.reserve(list.size());
+    for (const auto& record : list) index.slots_.emplace(NameOf(record), -1);
+    const std::int64_t fileRecords = platform::FileSize64(path) / std::int64_t{kRecordBytes};
+    index.records_.reserve(std::min(
+        index.slots_.size(), static_cast<std::size_t>(std::max<std::int64_t>(fileRecords, 0))));
     std::vector<std::uint8_t> chunk(kChunkRecords * kRecordBytes);
     for (;;) {
         std::size_t got = ReadFull(*file, chunk.data(), chunk.size());
@@ -71,9 +73,12 @@ const UpdateFileRecord* VerDatIndex::Find(std::string_view name) const {
 
 bool WriteVerDat(const std::vector<UpdateFileRecord>& records, const std::string& path) {
     const std::string temporary = path + ".tmp";
-    auto file = platform::File::Open(temporary, platform::File::Mode::WriteTruncate);
+    // A leftover, or a link planted at the name, is removed rather than written through.
+    platform::DeleteFileAt(temporary);
+    auto file = platform::File::Open(temporary, platform::File::Mode::CreateNew);
     if (!file) return false;
-    bool written = WriteAll(*file, records);
+    // On the card before it takes the old file's place: the one record of every file.
+    bool written = WriteAll(*file, records) && file->Flush();
     written = file->Close() && written;
     if (written && platform::RenameReplace(temporary, path)) return true;
     platform::DeleteFileAt(temporary);

@@ -48,9 +48,9 @@ class VerDatIndex {
     std::unordered_map<std::string, std::int64_t, NameHash, std::equal_to<>> slots_;
 };
 
-// Replaces the file with `records` in one step: written beside it under a temporary name and
-// renamed over it. On any failure the old file stays as it was, the temporary file is
-// removed, and false is returned.
+// Replaces the file with `records` in one step: written beside it under a temporary name,
+// flushed to the medium and renamed over it. On any failure the old file stays as it was, the
+// temporary file is removed, and false is returned.
 bool WriteVerDat(const std::vector<UpdateFileRecord>& records,
                  const std::string& path = kVerDatPath);
 

@@ -1,9 +1,11 @@
 // Simulated tools against a running zem-service: each logs in (update.php), checks the file
 // list, then fetches files by index (get.php), all tools at once. Every request has a time
 // limit and the whole run a deadline. Prints requests per second, latency percentiles and
-// the number of failed requests; exits 1 when any failed.
+// the number of failed requests; exits 1 when any failed. With ACK_FILE each tool then uploads
+// a log (logsetdir.php + logupload.php) and the serials whose upload was answered 200 are
+// written there, one a line.
 //
-// service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE_SECONDS]
+// service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE_SECONDS] [ACK_FILE]
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -26,11 +28,15 @@ struct Settings {
     std::string serialPrefix;
     std::string password;
     Clock::time_point deadline;
+    bool upload = false;
 };
 
 struct ToolResult {
     std::vector<double> loginMs;
     std::vector<double> fileMs;
+    std::vector<double> uploadMs;
+    bool uploaded = false;
+    bool failedTool = false;
     std::vector<double> latenciesMs;  // every request
     int failures = 0;
     int notRun = 0;
@@ -69,12 +75,49 @@ std::vector<uint32_t> ListSizes(const std::string& list) {
     return sizes;
 }
 
+// The log folder, then one log of 4 KiB in it.
+void Upload(CURL* curl, const Settings& settings, const std::string& serial, std::string& reply,
+            ToolResult& result) {
+    if (!Post(curl, settings.url + "/script/logsetdir.php", "dir=load", reply, result)) {
+        result.failures += 1;
+        return;
+    }
+    std::string contents = "log of " + serial + "\n" + std::string(4096, 'l');
+    curl_mime* mime = curl_mime_init(curl);
+    curl_mimepart* file = curl_mime_addpart(mime);
+    curl_mime_name(file, "file");
+    curl_mime_filename(file, "tool.log");
+    curl_mime_data(file, contents.data(), contents.size());
+    curl_mimepart* name = curl_mime_addpart(mime);
+    curl_mime_name(name, "name");
+    curl_mime_data(name, "tool.log", CURL_ZERO_TERMINATED);
+    curl_easy_setopt(curl, CURLOPT_URL, (settings.url + "/script/logupload.php").c_str());
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    reply.clear();
+    Clock::time_point start = Clock::now();
+    CURLcode code = curl_easy_perform(curl);
+    result.uploadMs.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    result.latenciesMs.push_back(result.uploadMs.back());
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+    curl_mime_free(mime);
+    result.uploaded = code == CURLE_OK && status == 200;
+    if (!result.uploaded) result.failures += 1;
+}
+
 void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResult& result) {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Each tool from its own loopback address, as tools in the field come from their own.
+    std::string source =
+        "host!127.1." + std::to_string(tool / 250) + "." + std::to_string(tool % 250 + 1);
+    curl_easy_setopt(curl, CURLOPT_INTERFACE, source.c_str());
     while (!go.load()) std::this_thread::yield();
 
     std::string reply;
@@ -101,6 +144,8 @@ void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResu
             result.failures += 1;
         }
     }
+    if (settings.upload && !sizes.empty()) Upload(curl, settings, serial, reply, result);
+    result.failedTool = result.failures > 0;
     curl_easy_cleanup(curl);
 }
 
@@ -115,11 +160,14 @@ double Percentile(std::vector<double>& sorted, double fraction) {
 int main(int argc, char** argv) {
     if (argc < 6) {
         std::fprintf(stderr,
-                     "usage: service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE]\n");
+                     "usage: service_load URL TOOLS FILES SERIAL_PREFIX PASSWORD [DEADLINE] "
+                     "[ACK_FILE]\n");
         return 2;
     }
     Settings settings{argv[1], std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5], {}};
     int deadlineSeconds = argc > 6 ? std::atoi(argv[6]) : 120;
+    const char* ackFile = argc > 7 ? argv[7] : nullptr;
+    settings.upload = ackFile != nullptr;
     curl_global_init(CURL_GLOBAL_ALL);
 
     std::vector<ToolResult> results(static_cast<size_t>(settings.tools));
@@ -135,15 +183,25 @@ int main(int argc, char** argv) {
     for (std::thread& thread : threads) thread.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-    std::vector<double> latencies, logins, files;
-    int failures = 0, notRun = 0;
+    std::vector<double> latencies, logins, files, uploads;
+    int failures = 0, notRun = 0, failedTools = 0, acknowledged = 0;
+    FILE* acks = ackFile ? std::fopen(ackFile, "w") : nullptr;
     for (ToolResult& result : results) {
         latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
         logins.insert(logins.end(), result.loginMs.begin(), result.loginMs.end());
         files.insert(files.end(), result.fileMs.begin(), result.fileMs.end());
+        uploads.insert(uploads.end(), result.uploadMs.begin(), result.uploadMs.end());
         failures += result.failures;
         notRun += result.notRun;
+        failedTools += result.failedTool ? 1 : 0;
+        if (result.uploaded && acks) {
+            std::fprintf(acks, "%s%zu\n", settings.serialPrefix.c_str(),
+                         static_cast<size_t>(&result - results.data()));
+            ++acknowledged;
+        }
     }
+    if (acks) std::fclose(acks);
+    std::sort(uploads.begin(), uploads.end());
     std::sort(latencies.begin(), latencies.end());
     std::sort(logins.begin(), logins.end());
     std::sort(files.begin(), files.end());
@@ -155,7 +213,12 @@ int main(int argc, char** argv) {
                 Percentile(logins, 0.99));
     std::printf("  get.php (64 KiB file):     p50 %.1f  p99 %.1f\n", Percentile(files, 0.50),
                 Percentile(files, 0.99));
-    std::printf("failed requests: %d, not run: %d\n", failures, notRun);
+    if (settings.upload) {
+        std::printf("  logupload.php (4 KiB log):  p50 %.1f  p99 %.1f  (%d acknowledged)\n",
+                    Percentile(uploads, 0.50), Percentile(uploads, 0.99), acknowledged);
+    }
+    std::printf("failed requests: %d, not run: %d, failed tools: %d\n", failures, notRun,
+                failedTools);
     curl_global_cleanup();
     return failures == 0 && notRun == 0 ? 0 : 1;
 }

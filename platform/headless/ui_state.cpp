@@ -3,6 +3,15 @@
 namespace zem::platform::headless {
 namespace {
 
+// As the system dialogs do: a typed name without an extension gets the default one.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+    if (extension.empty()) return path;
+    std::size_t name = path.find_last_of("/\\");
+    name = name == std::string::npos ? 0 : name + 1;
+    if (path.find('.', name) != std::string::npos || name == path.size()) return path;
+    return path + "." + extension;
+}
+
 thread_local std::optional<std::thread::id> t_requester;
 
 int DefaultAnswer(unsigned flags) {
@@ -108,6 +117,7 @@ std::optional<std::string> UiState::AnswerSaveDialog(const SaveFileRequest& requ
         answer = script_.saveAnswers.front();
         script_.saveAnswers.pop_front();
     }
+    if (answer) *answer = WithDefaultExtension(*answer, request.defaultExtension);
     records_.saveDialogs.push_back({request, caller, answer});
     return answer;
 }

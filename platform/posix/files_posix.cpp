@@ -54,6 +54,17 @@ class PosixFile final : public File {
         return true;
     }
 
+    bool Flush() override {
+        if (fd_ < 0 || Injected(FileOp::Flush, path_)) return false;
+        return ::fsync(fd_) == 0;
+    }
+
+    void ExpectWholeRead() override {
+        if (fd_ < 0) return;
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+    }
+
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = !Injected(FileOp::Close, path_);
@@ -94,6 +105,11 @@ bool IsDirectory(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::int64_t FileSize64(const std::string& path) {
     struct stat st;
     if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -130,7 +146,8 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExist
     if (Injected(FileOp::Copy, src)) return false;
     if (failIfExists && PathExists(dst)) return false;
     auto in = File::Open(src, File::Mode::Read);
-    auto out = in ? File::Open(dst, File::Mode::WriteTruncate) : nullptr;
+    const auto mode = failIfExists ? File::Mode::CreateNew : File::Mode::WriteTruncate;
+    auto out = in ? File::Open(dst, mode) : nullptr;
     if (!out) return false;
     char buffer[64 * 1024];
     for (;;) {

@@ -26,19 +26,28 @@ bool IsPrivateDirectory(const std::string& path) {
     return (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-}  // namespace
-
-std::optional<std::string> PrivateTempDirectory() {
+// The session's runtime folder, when it is set and really the user's alone (a value left
+// from another user after su, or an open folder, is not).
+std::optional<std::string> RuntimeDirectory() {
     std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR");
-    if (!runtime.empty()) {
-        runtime = WithoutTrailingSlashes(runtime);
-        if (runtime.front() != '/' || !IsPrivateDirectory(runtime)) return std::nullopt;
-        return runtime;
-    }
+    if (runtime.empty()) return std::nullopt;
+    runtime = WithoutTrailingSlashes(runtime);
+    if (runtime.front() != '/' || !IsPrivateDirectory(runtime)) return std::nullopt;
+    return runtime;
+}
+
+std::optional<std::string> OwnFolderInTemp() {
     std::string own = TempDirectory() + "/zem-" + std::to_string(::geteuid());
     if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
     if (!IsPrivateDirectory(own)) return std::nullopt;
     return own;
+}
+
+}  // namespace
+
+std::optional<std::string> PrivateTempDirectory() {
+    if (std::optional<std::string> runtime = RuntimeDirectory()) return runtime;
+    return OwnFolderInTemp();
 }
 
 }  // namespace zem::platform

@@ -1,12 +1,14 @@
 // RunApplication on Qt: the QApplication, then the program's instance on its thread.
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
 #include "platform/application.h"
 #include "platform/language_id.h"
 #include "platform/qt/app_icon.h"
+#include "platform/qt/dialog_font.h"
 #include "platform/qt/qt_application.h"
 #include "platform/system.h"
 #include "res/control_ids.h"
@@ -29,12 +31,35 @@ void TranslateQtTexts(QApplication& app) {
         delete translator;
 }
 
+// Buttons of message boxes and of the file dialog carry their text only, as a Windows
+// dialog program's do, whatever the desktop theme would add.
+class TextOnlyButtonsStyle final : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// Message boxes and the file dialog in the dialogs' face: for Japanese the same proportional
+// Gothic, not whatever the desktop falls back to for the glyphs. The size stays the desktop's.
+void UseDialogFace(QApplication& app) {
+    QFont font = app.font();
+    font.setFamilies(DialogFont("MS Shell Dlg", font.pointSize(), UserUiLanguageId()).families());
+    app.setFont(font);
+}
+
 }  // namespace
 
 void SetUpApplication(QApplication& app) {
     app.setApplicationName(QString::fromUtf8(kApplicationName));
     // One look on every desktop, the one the dialog layouts are checked against.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(new TextOnlyButtonsStyle(fusion));
+    UseDialogFace(app);
     app.setWindowIcon(IconResource(res::IDR_MAINFRAME));
     TranslateQtTexts(app);
 }

@@ -13,8 +13,9 @@ namespace {
 const QStringList& JapaneseSansFamilies() {
     static const QStringList kFamilies = {
         QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
-        QStringLiteral("IPAGothic"),        QStringLiteral("VL PGothic"),
-        QStringLiteral("TakaoPGothic"),     QStringLiteral("Droid Sans Fallback")};
+        QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
+        // Monospaced: only when no proportional face is there.
+        QStringLiteral("IPAGothic"), QStringLiteral("Droid Sans Fallback")};
     return kFamilies;
 }
 

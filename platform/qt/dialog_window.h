@@ -1,9 +1,12 @@
 // The top-level QDialog behind one modal run. It hands the window system's requests to its
 // owner: Escape and the close box become the Cancel command, posted calls are delivered.
-// Window thread only.
+// Posted calls can come thousands of times a second; the window is painted for them at most
+// once per repaint interval, and at once before anything opens over it. Window thread only.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -15,6 +18,9 @@ class DialogWindow final : public QDialog {
   public:
     DialogWindow(QWidget* owner, ChannelTarget& target, std::function<void()> onCancel);
 
+    // Paints what changed while painting waited: before a message box or a dialog opens.
+    void PaintNow();
+
   protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -23,8 +29,16 @@ class DialogWindow final : public QDialog {
     void reject() override;  // Escape
 
   private:
+    void PaceRepaints();
+
     ChannelTarget& target_;
     std::function<void()> onCancel_;
+    QElapsedTimer sincePaint_;
+    QTimer resumePainting_;
+    bool paintingHeld_ = false;
 };
+
+// PaintNow for every open dialog window.
+void PaintOpenWindowsNow();
 
 }  // namespace zem::platform::qt

@@ -21,6 +21,27 @@ void ApplyCommonStyle(QWidget* widget, const ControlTemplate& tmpl) {
     if (!(tmpl.style & kStyleTabStop)) widget->setFocusPolicy(Qt::ClickFocus);
 }
 
+// A document keeps a layout and a block record of several hundred bytes for each paragraph,
+// and the status box holds some 90,000 lines after a large update. A plain edit therefore
+// keeps its lines in paragraphs of up to this many, broken inside by line separators, which
+// show and read back as line breaks.
+constexpr int kLinesPerParagraph = 32;
+
+// `text` with its line breaks turned into line separators, except each one that ends a
+// paragraph; `linesBefore` is the number of separators in the paragraph it continues.
+QString GroupLines(QString text, int linesBefore) {
+    int separators = linesBefore;
+    for (QChar& c : text) {
+        if (c != u'\n') continue;
+        if (++separators < kLinesPerParagraph) {
+            c = QChar::LineSeparator;
+        } else {
+            separators = 0;
+        }
+    }
+    return text;
+}
+
 class LineEditControl final : public Control {
   public:
     LineEditControl(const ControlTemplate& tmpl, QWidget* parent) : edit_(new QLineEdit(parent)) {
@@ -100,8 +121,23 @@ class PlainEditControl final : public TextDocumentControl<MultiLineEdit> {
         SetText(tmpl.caption);
     }
     void SetText(const std::string& text) override {
-        edit_->setPlainText(ToQtLines(text, loneCr_));
+        edit_->setPlainText(GroupLines(ToQtLines(text, loneCr_), 0));
         edit_->document()->setModified(false);
+    }
+    // Appends without an undo record: the program's text is not the user's to undo, and a
+    // record for each of many thousand lines is memory the box would keep.
+    void AppendText(const std::string& text) override {
+        QTextDocument* document = edit_->document();
+        const bool modified = document->isModified();
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        const int linesBefore =
+            static_cast<int>(document->lastBlock().text().count(QChar::LineSeparator));
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(GroupLines(ToQtLines(text, loneCr_), linesBefore));
+        document->setUndoRedoEnabled(undo);
+        document->setModified(modified);
     }
     void SetTextLimit(int limit) override { edit_->SetUserTextLimit(limit); }
 };

@@ -1,6 +1,7 @@
 // ShowMessageBox on Qt: a QMessageBox owned by the innermost open dialog.
 #include <QMessageBox>
 
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_stack.h"
@@ -25,6 +26,7 @@ QMessageBox::Icon IconFor(unsigned flags) {
 }
 
 int ExecMessageBox(const std::string& text, unsigned flags) {
+    qt::PaintOpenWindowsNow();  // what the job showed is on the screen first
     const bool yesNo = (flags & kMbButtonMask) == kMbYesNo;
     QMessageBox box(IconFor(flags), QString::fromUtf8(qt::kApplicationName),
                     qt::ToQtLines(text, qt::LoneCarriageReturn::LineBreak),

@@ -90,6 +90,7 @@ void QtDialogHost::BuildControls() {
 }
 
 int QtDialogHost::RunModal() {
+    PaintOpenWindowsNow();  // the windows below are up to date before this one opens
     PushOpenWindow(window_.get());
     RunningHosts().push_back(this);
     const bool focusFirst = dialog_.HandleInit(*this);

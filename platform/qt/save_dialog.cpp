@@ -2,7 +2,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListView>
+#include <QStyle>
 
+#include <algorithm>
+
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/save_filter.h"
 #include "platform/qt/window_stack.h"
@@ -11,7 +16,21 @@
 namespace zem::platform {
 namespace {
 
+// Qt's dialog gives its side bar a fixed width; Japanese place names ("コンピュータ") need more.
+void WidenSideBarToItsNames(QFileDialog& dialog) {
+    auto* sideBar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (!sideBar || !sideBar->model()) return;
+    int widest = 0;
+    for (int row = 0; row < sideBar->model()->rowCount(); ++row) {
+        QModelIndex item = sideBar->model()->index(row, 0);
+        widest = std::max(widest, sideBar->sizeHintForIndex(item).width());
+    }
+    const int scrollBar = sideBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    sideBar->setMinimumWidth(widest + 2 * sideBar->frameWidth() + scrollBar);
+}
+
 std::optional<std::string> ExecSaveDialog(const SaveFileRequest& request) {
+    qt::PaintOpenWindowsNow();
     QFileDialog dialog(qt::InnermostOpenWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -25,6 +44,7 @@ std::optional<std::string> ExecSaveDialog(const SaveFileRequest& request) {
         dialog.setDefaultSuffix(qt::ToQString(request.defaultExtension));
     // Only a name is offered; a folder part in it must not move the dialog elsewhere.
     dialog.selectFile(QFileInfo(qt::ToQString(request.defaultName)).fileName());
+    WidenSideBarToItsNames(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
     if (!request.keepWorkingDirectory) QDir::setCurrent(QFileInfo(chosen).absolutePath());

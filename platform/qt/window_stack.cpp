@@ -22,6 +22,10 @@ void PopOpenWindow(QWidget* window) {
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
+void ForEachOpenWindow(const std::function<void(QWidget*)>& visit) {
+    for (QWidget* window : OpenWindows()) visit(window);
+}
+
 QWidget* InnermostOpenWindow() {
     const auto& windows = OpenWindows();
     return windows.empty() ? nullptr : windows.back();

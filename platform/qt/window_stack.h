@@ -3,6 +3,8 @@
 // Window thread only.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace zem::platform::qt {
@@ -10,5 +12,6 @@ namespace zem::platform::qt {
 void PushOpenWindow(QWidget* window);
 void PopOpenWindow(QWidget* window);
 QWidget* InnermostOpenWindow();  // null when none is open
+void ForEachOpenWindow(const std::function<void(QWidget*)>& visit);
 
 }  // namespace zem::platform::qt

@@ -84,7 +84,13 @@ TEST_P(AccountLayoutTest, CaptionsFitAndFieldsLineUp) {
         QtDialogHost* host = platform::qt::InnermostDialogHost();
         ASSERT_NE(host, nullptr);
         ExpectCaptionsFit(*host, dialog->Template());
-        if (dialog->Template().id == res::IDD_REGISTRATION) ExpectFieldsLineUp(*host);
+        if (dialog->Template().id == res::IDD_REGISTRATION) {
+            ExpectFieldsLineUp(*host);
+            // Typing starts in the first field; OK stays the template's first tab stop.
+            EXPECT_EQ(host->Window()->focusWidget(), host->ItemWidget(res::IDC_REG_NAME));
+            EXPECT_EQ(host->ItemWidget(platform::kIdCancel)->nextInFocusChain(),
+                      host->ItemWidget(res::IDC_REG_NAME));
+        }
         if (dialog->Template().id == res::IDD_CONSENT) {
             auto* note = qobject_cast<QTextEdit*>(host->ItemWidget(res::IDC_POLICY_TEXT));
             ASSERT_NE(note, nullptr);

@@ -1,6 +1,8 @@
 #include "account/agree_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -191,17 +193,37 @@ TEST_F(AgreeDialogTest, AFailingViewAfterASuccessfulOneKeepsAcceptEnabled) {
     EXPECT_TRUE(view.Enabled(kIdOk));
 }
 
-TEST_F(AgreeDialogTest, ALinkedTemporaryFolderIsRefusedAndNothingIsWritten) {
+TEST_F(AgreeDialogTest, ARuntimeFolderThatIsNotPrivateIsPassedOver) {
+    ServePolicy();
+    fs::path tmp = card_.Root() / "tmp";
+    fs::create_directory(tmp);
+    env_.Set("TMPDIR", tmp.string());
+    ::chmod(runtime_.c_str(), 0755);  // as left by another user's session
+    CAgreeDialog dialog;
+    auto view = harness_.Open(dialog);
+    view.Click(res::IDC_VIEW_POLICY);
+    EXPECT_TRUE(view.Enabled(kIdOk));
+    EXPECT_EQ(Boxes(), BoxList{});
+    fs::path own = tmp / ("zem-" + std::to_string(::geteuid())) / "ORVANTEK_ZEM_3.4.0";
+    EXPECT_EQ(ReadAll(own / "privacy_policy.html"), test::kPolicyPage);
+    EXPECT_TRUE(fs::is_empty(runtime_));
+}
+
+TEST_F(AgreeDialogTest, WithoutAnyPrivateFolderTheUserIsToldAndNothingIsWritten) {
     ServePolicy();
     fs::path elsewhere = card_.Root() / "elsewhere";
     fs::create_directory(elsewhere);
     fs::create_directory_symlink(elsewhere, card_.Root() / "link");
     env_.Set("XDG_RUNTIME_DIR", (card_.Root() / "link").string());
+    fs::path tmp = card_.Root() / "tmp";
+    fs::create_directory(tmp);
+    env_.Set("TMPDIR", tmp.string());
+    fs::create_directory_symlink(elsewhere, tmp / ("zem-" + std::to_string(::geteuid())));
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_FALSE(view.Enabled(kIdOk));
-    EXPECT_EQ(Boxes(), BoxList{});
+    EXPECT_EQ(Boxes(), (BoxList{{app::GetMessageText(77), kMbOk | kMbIconError}}));
     EXPECT_EQ(harness_.ShellOpens().size(), 0u);
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }

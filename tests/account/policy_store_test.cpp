@@ -47,24 +47,35 @@ TEST_F(PolicyStoreTest, PrivateTempDirectoryIsTheRuntimeFolderWhenItIsPrivate) {
     EXPECT_EQ(platform::PrivateTempDirectory(), runtime_.string());
 }
 
-TEST_F(PolicyStoreTest, PrivateTempDirectoryRefusesALinkAnOpenFolderOrAForeignOne) {
+TEST_F(PolicyStoreTest, ARuntimeFolderThatIsNotPrivateGivesWayToAnOwnFolderInTmp) {
+    fs::path tmp = card_.Root() / "tmp";
+    fs::create_directory(tmp);
+    env_.Set("TMPDIR", tmp.string());
+    const std::string own = (tmp / ("zem-" + std::to_string(::geteuid()))).string();
+
     fs::create_directory_symlink(runtime_, card_.Root() / "link");
     env_.Set("XDG_RUNTIME_DIR", (card_.Root() / "link"));
-    EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
+    EXPECT_EQ(platform::PrivateTempDirectory(), own);
     env_.Set("XDG_RUNTIME_DIR", (card_.Root() / "link/"));
-    EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
+    EXPECT_EQ(platform::PrivateTempDirectory(), own);
 
     env_.Set("XDG_RUNTIME_DIR", runtime_);
     ::chmod(runtime_.c_str(), 0755);
-    EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
+    EXPECT_EQ(platform::PrivateTempDirectory(), own);
     ::chmod(runtime_.c_str(), 0700);
 
     env_.Set("XDG_RUNTIME_DIR", "relative/runtime");
+    EXPECT_EQ(platform::PrivateTempDirectory(), own);
+
+    // Nothing is left when the own folder is taken too.
+    fs::remove(own);
+    fs::create_directory_symlink(runtime_, own);
     EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
+    fs::remove(own);
 
     env_.Set("XDG_RUNTIME_DIR", runtime_);
     if (!GiveAway(runtime_)) GTEST_SKIP() << "changing a folder's owner needs root";
-    EXPECT_EQ(platform::PrivateTempDirectory(), std::nullopt);
+    EXPECT_EQ(platform::PrivateTempDirectory(), own);
 }
 
 TEST_F(PolicyStoreTest, WithoutRuntimeFolderAnOwnFolderOfMode0700IsMadeInTmp) {
@@ -115,9 +126,15 @@ TEST_F(PolicyStoreTest, NothingIsStoredWithoutPageLogoOrPrivateFolder) {
     EXPECT_EQ(StorePolicyCopy(kPage, ""), std::nullopt);
     EXPECT_FALSE(fs::exists(PolicyDir()));
 
+    // No candidate left: the runtime folder is open to others and the own folder is taken.
     ::chmod(runtime_.c_str(), 0777);
+    fs::path tmp = card_.Root() / "tmp";
+    fs::create_directories(tmp / "elsewhere");
+    env_.Set("TMPDIR", tmp.string());
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / ("zem-" + std::to_string(::geteuid())));
     EXPECT_EQ(StorePolicyCopy(kPage, "logo"), std::nullopt);
     EXPECT_FALSE(fs::exists(PolicyDir()));
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
 }
 
 TEST_F(PolicyStoreTest, AnUnwritablePageFailsAndAnUnwritableLogoIsLeftOut) {

@@ -66,6 +66,8 @@ TEST_F(RegDialogTest, OpensEmptyWithCatalogCaptionsAndTheFieldLimits) {
         EXPECT_EQ(view.Limit(id), limit) << id;
         EXPECT_EQ(view.Text(id), "") << id;
     }
+    // Typing starts in the first field, not on OK (the template's first tab stop).
+    EXPECT_EQ(view.Focus(), res::IDC_REG_NAME);
 }
 
 TEST_F(RegDialogTest, ACompleteFormIsPostedOnTheBorrowedSessionAndEndsWithOk) {

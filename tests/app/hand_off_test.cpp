@@ -1,5 +1,9 @@
-// The worker-to-window hand-off under load; run it with the tsan preset as well.
+// The worker-to-window hand-over under load; run it with the tsan preset as well.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "app/append_status.h"
 #include "app/progress_board.h"
@@ -7,6 +11,8 @@
 
 namespace zem::app::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using namespace res;
 
@@ -25,9 +31,9 @@ TEST_F(MainWindowTest, ManyHandOffsLeaveTheWindowShowingExactlyTheBoard) {
             board.fileSize = 1000;
             for (std::uint32_t percent : {10u, 60u, 100u}) {
                 board.filePercent = percent;
-                PostWithHandOff(job.hWnd, board.fileHandOff, WM_FILE_PROGRESS);
+                PostCoalesced(job.hWnd, board.fileHandOff, WM_FILE_PROGRESS);
             }
-            // A progress callback's post, without a hand-off.
+            // A progress callback's post, straight to the window.
             board.counterPos = i;
             job.hWnd.Post(WM_STATUS_UPDATE);
             AppendStatus(job, "Downloading file: " + std::to_string(i) + "\r\n");
@@ -48,9 +54,62 @@ TEST_F(MainWindowTest, ManyHandOffsLeaveTheWindowShowingExactlyTheBoard) {
     EXPECT_FALSE(board.fileHandOff.IsRaised());
 }
 
+// The worker queues its lines and goes on while the window thread is busy; one post of each
+// kind carries everything, and the box then reads every line in order.
+TEST_F(MainWindowTest, TheWorkerGoesOnWhileTheWindowIsBusyAndOnePostCarriesItAll) {
+    ProgressBoard& board = GetProgressBoard();
+    std::atomic<bool> queued{false};
+    std::string expected;
+    for (int i = 0; i < 500; ++i) expected += "line " + std::to_string(i) + "\r\n";
+    MainWindowJobs jobs = Jobs();
+    jobs.runUpdate = [&](WorkerJob& job) {
+        board.statusText = "";
+        for (int i = 0; i < 500; ++i) {
+            AppendStatus(job, "line " + std::to_string(i) + "\r\n");
+            board.fileName = "f" + std::to_string(i);
+            board.fileSize = 0;
+            PostCoalesced(job.hWnd, board.fileHandOff, WM_FILE_PROGRESS);
+        }
+        queued = true;
+        return 0u;
+    };
+    CPlovikDlg dialog(std::move(jobs));
+    auto window = harness_.Open(dialog);
+    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+    for (int i = 0; i < 1000 && !queued; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(queued) << "the worker waited for the window";
+    EXPECT_EQ(2u, harness_.Pending());  // one WM_STATUS_UPDATE, one WM_FILE_PROGRESS
+    ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); }));
+    EXPECT_EQ(expected, window.Text(IDC_STATUS));
+    EXPECT_EQ("f499", window.Text(IDC_FILE_TEXT));
+}
+
+// Before a message box the worker waits until the window has taken every queued line.
+TEST_F(MainWindowTest, QueuedLinesReachTheWindowBeforeTheWorkerGoesOnToABox) {
+    std::atomic<bool> shown{false};
+    MainWindowJobs jobs = Jobs();
+    jobs.runUpdate = [&](WorkerJob& job) {
+        GetProgressBoard().statusText = "Connecting to server...";
+        AppendStatus(job, " Error\r\n\r\n");
+        ShowQueuedStatus();
+        shown = true;
+        return 0u;
+    };
+    CPlovikDlg dialog(std::move(jobs));
+    auto window = harness_.Open(dialog);
+    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(shown) << "went on before the window had the lines";
+    ASSERT_TRUE(harness_.PumpUntil([&] { return shown.load(); }));
+    EXPECT_EQ("Connecting to server... Error\r\n\r\n", window.Text(IDC_STATUS));
+}
+
 TEST(HandOffTest, WithoutAWindowNobodyWaits) {
     WorkerJob job;  // no window
-    std::thread worker([&] { AppendStatus(job, ""); });
+    std::thread worker([&] {
+        AppendStatus(job, "nobody reads this\r\n");
+        ShowQueuedStatus();
+    });
     worker.join();
     EXPECT_FALSE(GetProgressBoard().statusHandOff.IsRaised());
 }

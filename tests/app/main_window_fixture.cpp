@@ -36,10 +36,13 @@ bool SteppedJob::Run(platform::headless::Harness& harness, Step step) {
         target = state_->completed + state_->steps.size();
     }
     state_->wake.notify_all();
-    return harness.PumpUntil([&] {
+    const bool completed = harness.PumpUntil([&] {
         std::lock_guard lock(state_->mutex);
         return state_->completed >= target;
     });
+    // The worker does not wait for the window: what the step posted is handled here.
+    harness.PumpPending();
+    return completed;
 }
 
 void SteppedJob::Finish() {

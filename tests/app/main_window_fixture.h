@@ -28,7 +28,8 @@ class SteppedJob {
     // The job to give the window; it keeps a copy of the job it was started with.
     WorkerJobFunction Function();
 
-    // Test thread: lets the worker run `step` and pumps until it has finished.
+    // Test thread: lets the worker run `step`, pumps until it has finished, then handles what
+    // it posted.
     bool Run(platform::headless::Harness& harness, Step step);
     // Test thread: lets the job return (the window then gets WM_WORKER_DONE).
     void Finish();

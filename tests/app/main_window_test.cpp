@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, EscapeWhileAJobRunsLeavesTheWorkerFreeToEnd) {
     ASSERT_TRUE(harness_.PumpUntil([&] { return updateJob_.Started(); }));
     window.PressEscape();
     ASSERT_TRUE(window.Ended());
-    // Nobody will take this hand-off any more: the worker must not wait for ever.
+    // Nobody will take these lines any more: the worker must not wait for ever.
     ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob& job) { AppendStatus(job, "late\r\n"); }));
     updateJob_.Finish();
     EXPECT_TRUE(harness_.PumpUntil([&] { return updateJob_.Returned(); }));

@@ -61,7 +61,7 @@ TEST_F(StatusUpdateTest, PerFileTextWithAndWithoutSize) {
         board_.fileName = "update.bin";
         board_.fileSize = 954568;
         board_.filePercent = 45;
-        PostWithHandOff(job.hWnd, board_.fileHandOff, WM_FILE_PROGRESS);
+        PostCoalesced(job.hWnd, board_.fileHandOff, WM_FILE_PROGRESS);
     });
     EXPECT_EQ("update.bin - 45% (954568 B)", window_.Text(IDC_FILE_TEXT));
     EXPECT_EQ(45, window_.Pos(IDC_FILE_BAR));
@@ -70,7 +70,7 @@ TEST_F(StatusUpdateTest, PerFileTextWithAndWithoutSize) {
         board_.fileName = "table.css";
         board_.fileSize = 0;
         board_.filePercent = 0;
-        PostWithHandOff(job.hWnd, board_.fileHandOff, WM_FILE_PROGRESS);
+        PostCoalesced(job.hWnd, board_.fileHandOff, WM_FILE_PROGRESS);
     });
     EXPECT_EQ("table.css", window_.Text(IDC_FILE_TEXT));
     EXPECT_EQ(0, window_.Pos(IDC_FILE_BAR));
@@ -155,7 +155,7 @@ TEST_F(StatusUpdateTest, WorkerDoneKeepsWhatTheJobShowed) {
         board_.fileName = "last.bin";
         board_.fileSize = 10;
         board_.filePercent = 100;
-        PostWithHandOff(job.hWnd, board_.fileHandOff, WM_FILE_PROGRESS);
+        PostCoalesced(job.hWnd, board_.fileHandOff, WM_FILE_PROGRESS);
     });
     updateJob_.Finish();
     ASSERT_TRUE(harness_.PumpUntil([&] { return window_.Enabled(IDC_START_UPDATE); }));

@@ -105,6 +105,27 @@ TEST_F(LogUploadTest, FoldersThatAreNotWalkedGetNoRequest) {
     }
 }
 
+// A log folder reached through a link is treated as no log folder: what the link leads to is
+// neither sent nor deleted.
+TEST_F(LogUploadTest, LogFolderReachedThroughALinkIsLeftAlone) {
+    card_.Write("elsewhere/logs/a.log", "not the card's");
+    card_.Write("elsewhere/logs/A/b.log", "not the card's");
+    fs::create_directory_symlink(card_.Root() / "elsewhere" / "logs", card_.Root() / "logs");
+    fs::create_directory_symlink(card_.Root() / "elsewhere", card_.Root() / "card");
+    const std::string root = card_.Root().string();
+    for (const std::string& folder :
+         {LogFolder(), LogFolder() + "/", std::string("logs"), std::string("card\\logs"),
+          root + "/card/logs", root + "/card/logs/A"}) {
+        SCOPED_TRACE(folder);
+        UploadLogDirectory(folder, "*.*");
+        EXPECT_EQ(server_.RequestCount(), 0u);
+        EXPECT_FALSE(UploadFailed);
+        EXPECT_EQ(card_.Read("elsewhere/logs/a.log"), "not the card's");
+        EXPECT_EQ(card_.Read("elsewhere/logs/A/b.log"), "not the card's");
+        EXPECT_TRUE(fs::is_symlink(card_.Root() / "logs"));
+    }
+}
+
 TEST_F(LogUploadTest, EmptyFolderIsRemovedWithoutRequest) {
     fs::create_directory(LogFolder());
     Run();

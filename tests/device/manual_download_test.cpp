@@ -157,7 +157,7 @@ TEST_F(ManualDownloadTest, SavesWhereTheUserSaidOpensItAndReportsEachStep) {
     const platform::SaveFileRequest& asked = outcome.saveDialogs[0].request;
     EXPECT_EQ("manual.pdf", asked.defaultName);
     EXPECT_EQ("PDF Document (*.pdf)|*.pdf||", asked.filter);
-    EXPECT_EQ("", asked.defaultExtension);
+    EXPECT_EQ("pdf", asked.defaultExtension);
     EXPECT_TRUE(asked.promptOverwrite);
     EXPECT_TRUE(asked.keepWorkingDirectory);
 
@@ -194,19 +194,24 @@ TEST_F(ManualDownloadTest, CancelledSaveDropsTheDownloadSilently) {
     EXPECT_TRUE(StagingEmpty());
 }
 
-// The shell's "open" would run a program: only a file saved as a PDF is opened.
+// The shell's "open" would run a program: only a file saved as a PDF is opened. A name typed
+// without an extension is saved as a PDF.
 TEST_F(ManualDownloadTest, OnlyAFileSavedAsPdfIsOpened) {
     const struct {
-        const char* name;
+        const char* typed;
+        const char* saved;
         bool opened;
-    } cases[] = {{"setup.exe", false}, {"Manual.PDF", true}, {"manual", false}};
+    } cases[] = {{"setup.exe", "setup.exe", false},
+                 {"Manual.PDF", "Manual.PDF", true},
+                 {"handbook", "handbook.pdf", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        harness_.AnswerSaveDialog(Target(c.name));
+        SCOPED_TRACE(c.typed);
+        harness_.AnswerSaveDialog(Target(c.typed));
         Outcome outcome = Press();
-        EXPECT_EQ(kUpToDownload + kOk + kSavedAs + c.name, outcome.status);
-        EXPECT_EQ(Pdf(300 * 1024), card_.Read(c.name));
-        EXPECT_EQ(c.opened ? Texts{Target(c.name)} : Texts{}, outcome.opened);
+        EXPECT_EQ(kUpToDownload + kOk + kSavedAs + c.saved, outcome.status);
+        EXPECT_EQ(Pdf(300 * 1024), card_.Read(c.saved));
+        EXPECT_FALSE(c.typed != std::string(c.saved) && card_.Exists(c.typed));
+        EXPECT_EQ(c.opened ? Texts{Target(c.saved)} : Texts{}, outcome.opened);
         EXPECT_EQ(Texts{}, outcome.boxes);
     }
 }
@@ -389,11 +394,12 @@ TEST(DefaultManualFileNameTest, LastSegmentOfAtLeastThreeBytes) {
     for (const auto& c : cases) EXPECT_EQ(c.name, DefaultManualFileName(c.answer)) << c.answer;
 }
 
-// Counts what reaches the window.
+// Counts what reaches the window, which handles each post at once.
 class CountingChannel : public platform::WindowChannel {
   public:
     void Post(unsigned message, platform::WParam, platform::LParam) override {
         posts.push_back(message);
+        app::GetProgressBoard().statusHandOff.Clear();
     }
     void ShowItem(int, bool) override {}
     void EnableItem(int, bool) override {}
@@ -427,6 +433,14 @@ TEST(ManualProgressTest, KilobytesPostedOnlyWhenTheyChange) {
         EXPECT_EQ(step.posted ? 1u : 0u, channel->posts.size() - before) << step.total;
     }
     for (unsigned message : channel->posts) EXPECT_EQ(app::WM_STATUS_UPDATE, message);
+
+    // While one waits to be handled, a change posts nothing: the window reads the latest.
+    ASSERT_TRUE(board.statusHandOff.Raise());
+    const std::size_t before = channel->posts.size();
+    OnManualProgress(job, 8 << 20, 4 << 20);
+    EXPECT_EQ(before, channel->posts.size());
+    EXPECT_EQ(4096, board.counterPos.load());
+    board.statusHandOff.Clear();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "net/file_digest.h"
 #include "net/http_session.h"
 #include "platform/files.h"
 #include "tests/support/sandbox.h"
@@ -101,16 +102,22 @@ TEST_F(HttpLimitsTest, ReplyFileTakesTheBodyAfterTheHead) {
     ASSERT_TRUE(platform::CreateDirectoryAt("Support"));
     HttpSession session;
     session.SetUrl(server_.Url("/get"));
-    session.SetReplyFile("Support\\zem.part", 2);
+    session.SetReplyFile("Support\\zem.part", 2, /*digest=*/true);
     ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.Reply(), "BF");
     EXPECT_EQ(session.StreamedLength(), static_cast<std::int64_t>(data.size()));
     EXPECT_TRUE(card_.Read("Support/zem.part") == data);
+    // The digest taken while writing is that of the file as it lies on the card.
+    Digest written{};
+    ASSERT_TRUE(HashFile("Support\\zem.part", written));
+    ASSERT_TRUE(session.StreamedDigest().has_value());
+    EXPECT_EQ(*session.StreamedDigest(), written);
 
     // The file was for that request only.
     ASSERT_EQ(session.Perform(), kTransferOk);
     EXPECT_EQ(session.ReplyLength(), static_cast<std::int32_t>(data.size() + 2));
     EXPECT_EQ(session.StreamedLength(), 0);
+    EXPECT_FALSE(session.StreamedDigest().has_value());
 }
 
 TEST_F(HttpLimitsTest, ReplyFileFaultsFailTheTransfer) {

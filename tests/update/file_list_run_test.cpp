@@ -93,7 +93,12 @@ TEST_F(DownloadLoopTest, DigestOfWhatReachedTheCardIsRecorded) {
     listed.digest[0] ^= 0xFF;
     AnswerWithRecords({listed});
     ServeInstead(0, {.body = "BFshorter"});
+    // The digest comes from the bytes as they were received: the card file is never read.
+    platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Read && path.ends_with("readme.txt");
+    });
     RunSession();
+    platform::SetFileFaultHook(nullptr);
     EXPECT_EQ(Status(), kLoggedIn + Downloaded(readme_.name, 7));
     EXPECT_EQ(card_.Read("readme.txt"), "shorter");
     UpdateFileRecord recorded = listed;
@@ -241,6 +246,75 @@ TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
         EXPECT_FALSE(std::filesystem::exists(card_.Root().parent_path() / "outside.bin"));
         EXPECT_FALSE(std::filesystem::exists("/rooted.bin"));
     }
+}
+
+TEST_F(DownloadLoopTest, ListedProgramFilesAreRefused) {
+    const ServedFile first{"first.txt", "current"};
+    card_.Write("first.txt", first.content);
+    card_.Write("zem.exe", "the running program");
+    const std::string names[] = {"zem.exe",     "ZEM.EXE",     "Zem.Exe",     "new_zem.exe",
+                                 "NEW_ZEM.exe", "old_zem.exe", "Old_Zem.EXE", ".\\zem.exe",
+                                 "zem.exe.",    "zem.exe "};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        AnswerWithList({first, {name, "program nobody checked"}});
+        RunSession();
+        EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1002)", 0}, kFailedBox}));
+        EXPECT_EQ(card_.Read("zem.exe"), "the running program");
+        EXPECT_FALSE(card_.Exists("new_zem.exe"));
+        EXPECT_FALSE(card_.Exists("old_zem.exe"));
+        EXPECT_FALSE(card_.Exists(kStagingPath));
+        EXPECT_FALSE(card_.Exists("ver.dat"));
+    }
+}
+
+TEST_F(DownloadLoopTest, NothingIsWrittenThroughAFolderLink) {
+    zem::test::CardSandbox outside;  // a folder off the card; the card stays the working one
+    std::filesystem::current_path(card_.Root());
+    outside.Write("file.bin", "off the card");
+    struct Case {
+        const char* what;
+        const char* linked;  // card path made a link to `outside`
+        std::string name;
+    };
+    const Case cases[] = {
+        {"first folder", "Data", "Data\\file.bin"},
+        {"deeper folder", "Deep/Linked", "Deep\\Linked\\file.bin"},
+        {"through a link even when current", "Same", "Same\\file.bin"},
+    };
+    const ServedFile first{"first.txt", "current"};
+    card_.Write("first.txt", first.content);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path link = card_.Root() / c.linked;
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_directory_symlink(outside.Root(), link);
+        AnswerWithList({first, {c.name, "off the card"}});
+        ServeInstead(1, {.body = "BFnew bytes"});
+        RunSession();
+        EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1002)", 0}, kFailedBox}));
+        EXPECT_EQ(outside.Read("file.bin"), "off the card");
+        std::filesystem::remove(link);
+    }
+    // A changed updater entry below a linked folder: the copy it points at stays.
+    outside.Write("updater/zem.exe", "not the card's");
+    std::filesystem::create_directory_symlink(outside.Root(), card_.Root() / "Support");
+    card_.Write("zem.exe", "zem program v1");
+    AnswerWithList({{"Support\\updater\\zem.exe", "zem program v2"}});
+    RunSession();
+    EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1001)", 0}, kFailedBox}));
+    EXPECT_EQ(outside.Read("updater/zem.exe"), "not the card's");
+    std::filesystem::remove(card_.Root() / "Support");
+    std::filesystem::remove_all(outside.Root() / "updater");
+
+    // A link at the staging name is replaced, not written through.
+    std::filesystem::create_symlink(outside.Root() / "file.bin", card_.Root() / kStagingPath);
+    AnswerWithList({first, {"Data\\file.bin", "new bytes"}});
+    RunSession();
+    EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
+    EXPECT_EQ(card_.Read("Data/file.bin"), "new bytes");
+    EXPECT_EQ(outside.Read("file.bin"), "off the card");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.Root()), {}), 1);
 }
 
 TEST_F(DownloadLoopTest, VersionStampDecidesWithVerDat) {

@@ -13,19 +13,21 @@
 namespace zem::update {
 namespace {
 
-// A window that takes every hand-off at once and remembers each post with the percentage
-// the board held at that moment.
+// A window that handles every post at once and remembers each with the percentage the board
+// held at that moment.
 class RecordingWindow : public platform::WindowChannel {
   public:
     struct Post {
         unsigned message;
         std::uint32_t percent;
-        bool handOff;
+        bool flagged;  // its kind's flag was raised: no other post was on its way
     };
     void Post(unsigned message, platform::WParam, platform::LParam) override {
         app::ProgressBoard& board = app::GetProgressBoard();
-        posts.push_back({message, board.filePercent, board.fileHandOff.IsRaised()});
-        board.fileHandOff.Clear();
+        app::PostedFlag& flag =
+            message == app::WM_FILE_PROGRESS ? board.fileHandOff : board.statusHandOff;
+        posts.push_back({message, board.filePercent, flag.IsRaised()});
+        flag.Clear();
     }
     void ShowItem(int, bool) override {}
     void EnableItem(int, bool) override {}
@@ -43,7 +45,7 @@ class FileProgressTest : public ::testing::Test {
         std::vector<std::uint32_t> percents;
         for (const auto& post : window_->posts) {
             EXPECT_EQ(post.message, app::WM_FILE_PROGRESS);
-            EXPECT_TRUE(post.handOff);
+            EXPECT_TRUE(post.flagged);
             percents.push_back(post.percent);
         }
         return percents;
@@ -80,11 +82,11 @@ TEST_F(FileProgressTest, NothingWhileNoFileIsInTransfer) {
     EXPECT_TRUE(window_->posts.empty());
 }
 
-TEST_F(FileProgressTest, ClientProgressCountsKilobytesWithoutAHandOff) {
+TEST_F(FileProgressTest, ClientProgressCountsKilobytes) {
     EXPECT_EQ(OnClientProgress(job_, 3 * 1024 * 1024 + 1023, 2047, 0, 0), 0);
     ASSERT_EQ(window_->posts.size(), 1u);
     EXPECT_EQ(window_->posts[0].message, app::WM_STATUS_UPDATE);
-    EXPECT_FALSE(board_.statusHandOff.IsRaised());
+    EXPECT_TRUE(window_->posts[0].flagged);
     EXPECT_EQ(board_.counterTotal, 3072);
     EXPECT_EQ(board_.counterPos, 1);
 }

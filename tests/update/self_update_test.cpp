@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -148,6 +149,54 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyReplacesAnOldNewClientWithAnExactCopy) {
     EXPECT_TRUE(card_.Read(kNewClientName) == client);
     EXPECT_TRUE(card_.Read("Support/updater/zem.exe") == client);
     EXPECT_TRUE(harness_.MessageBoxes().empty());
+}
+
+TEST_F(SelfUpdateTest, StageUpdaterCopyNeverWritesThroughWhatIsAtTheNewClientName) {
+    namespace fs = std::filesystem;
+    const std::string client = ClientBytes(4096);
+    const fs::path target = card_.Root() / "elsewhere" / "victim";
+    struct Case {
+        const char* name;
+        bool targetExists;
+        bool folderInTheWay;  // a folder at the name cannot be removed
+        int result;
+    };
+    const Case cases[] = {
+        {"link to a file", true, false, kStaged},
+        {"dangling link", false, false, kStaged},
+        {"folder", false, true, kStageOpenFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(card_.Root() / kNewClientName);
+        fs::remove_all(card_.Root() / "elsewhere");
+        card_.Write("Support/updater/zem.exe", client);
+        if (c.targetExists) card_.Write("elsewhere/victim", "not the card's");
+        if (c.folderInTheWay) {
+            fs::create_directory(card_.Root() / kNewClientName);
+        } else {
+            fs::create_directories(target.parent_path());
+            fs::create_symlink(target, card_.Root() / kNewClientName);
+        }
+        const std::size_t boxesBefore = harness_.MessageBoxes().size();
+
+        EXPECT_EQ(c.result, StageUpdaterCopy());
+
+        if (c.targetExists) {
+            EXPECT_TRUE(card_.Read("elsewhere/victim") == "not the card's") << "written through";
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        }
+        const auto boxes = harness_.MessageBoxes();
+        if (c.result == kStaged) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(card_.Root() / kNewClientName)));
+            EXPECT_TRUE(card_.Read(kNewClientName) == client);
+            EXPECT_EQ(boxesBefore, boxes.size());
+        } else {
+            ASSERT_EQ(boxesBefore + 1, boxes.size());
+            EXPECT_EQ("Cannot create file (2)", boxes.back().text);
+        }
+    }
 }
 
 // ---- FinishClientSwap

@@ -56,7 +56,7 @@ struct NameCase {
 
 TEST(UpdateFileRecordTest, NamesThatCouldLeaveTheCardAreUnusable) {
     const NameCase cases[] = {
-        {"zem.exe", true},
+        {"readme.txt", true},
         {"Support\\updater\\zem.exe", true},
         {"Reports\\A\\table.css", true},
         {"\xE5\xA0\xB1\xE5\x91\x8A\\table.css", true},  // UTF-8 folder name
@@ -77,6 +77,17 @@ TEST(UpdateFileRecordTest, NamesThatCouldLeaveTheCardAreUnusable) {
         {"C:\\x", false},
         {"C:x", false},
         {"a\\b:stream", false},
+        // The program's own files at the root, in any case, as Windows would open them.
+        {"zem.exe", false},
+        {"ZEM.EXE", false},
+        {"new_zem.exe", false},
+        {"Old_Zem.Exe", false},
+        {".\\zem.exe", false},
+        {"\\zem.exe", false},
+        {"zem.exe. ", false},
+        {"tools\\zem.exe", true},
+        {"zem.exe\\notes.txt", true},
+        {"zem.exe.bak", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsUsableCardPath(c.name), c.usable) << c.name;

@@ -108,8 +108,9 @@ TEST_F(VerDatTest, MissingEmptyAndUnreadableFiles) {
 
 TEST_F(VerDatTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     const std::string old = Stored({MakeRecord("old", 5, 5)});
-    for (platform::FileOp failing : {platform::FileOp::Open, platform::FileOp::Write,
-                                     platform::FileOp::Close, platform::FileOp::Rename}) {
+    for (platform::FileOp failing :
+         {platform::FileOp::Open, platform::FileOp::Write, platform::FileOp::Flush,
+          platform::FileOp::Close, platform::FileOp::Rename}) {
         card_.Write("ver.dat", old);
         platform::SetFileFaultHook([failing](platform::FileOp op, const std::string& path) {
             return op == failing && path.ends_with("ver.dat.tmp");
@@ -120,6 +121,22 @@ TEST_F(VerDatTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(card_.Read("ver.dat"), old) << static_cast<int>(failing);
         EXPECT_FALSE(card_.Exists("ver.dat.tmp")) << static_cast<int>(failing);
     }
+}
+
+TEST_F(VerDatTest, TheNewFileReachesTheMediumBeforeItReplacesTheOld) {
+    card_.Write("ver.dat", Stored({MakeRecord("old", 5, 5)}));
+    std::vector<platform::FileOp> seen;
+    platform::SetFileFaultHook([&seen](platform::FileOp op, const std::string& path) {
+        if (path.ends_with("ver.dat.tmp")) seen.push_back(op);
+        return false;
+    });
+    EXPECT_TRUE(WriteVerDat({MakeRecord("new", 6, 6)}));
+    platform::SetFileFaultHook(nullptr);
+    using platform::FileOp;
+    // A leftover at the temporary name is removed first.
+    EXPECT_EQ(seen, (std::vector<FileOp>{FileOp::Delete, FileOp::Open, FileOp::Write, FileOp::Flush,
+                                         FileOp::Close, FileOp::Rename}));
+    EXPECT_EQ(card_.Read("ver.dat"), Stored({MakeRecord("new", 6, 6)}));
 }
 
 }  // namespace

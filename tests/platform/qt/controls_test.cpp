@@ -82,7 +82,28 @@ TEST(ControlsTest, MultiLineEditKeepsWindowsLineEndsAcrossAppends) {
             "Connecting to server... OK\r\n\r\nDownloading file: a.bin\r\n * 12 bytes: OK\r\n",
             d.GetItemText(kStatus));
         auto* edit = Widget<QPlainTextEdit>(d, kStatus);
-        EXPECT_EQ(5, edit->document()->blockCount());
+        EXPECT_EQ("Connecting to server... OK\n\nDownloading file: a.bin\n * 12 bytes: OK\n",
+                  edit->toPlainText().toStdString());
+    });
+}
+
+// A long status keeps its lines in few paragraphs (memory), and reads back line for line.
+TEST(ControlsTest, ManyLinesReadBackExactlyFromFewParagraphs) {
+    WithOpenDialog([](ScriptedDialog& d) {
+        std::string expected = "Connecting to server...\r\n";
+        d.SetItemText(kStatus, expected);
+        for (int i = 0; i < 1000; ++i) {
+            const std::string lines = "Downloading file: f" + std::to_string(i) + "\r\n * 1 bytes:";
+            d.AppendItemText(kStatus, lines);
+            d.AppendItemText(kStatus, " OK\r\n\r\n");
+            expected += lines + " OK\r\n\r\n";
+        }
+        EXPECT_EQ(expected, d.GetItemText(kStatus));
+        auto* edit = Widget<QPlainTextEdit>(d, kStatus);
+        EXPECT_LE(edit->document()->blockCount(), 3002 / 32 + 1);
+        d.SetItemText(kStatus, expected);  // the whole text at once
+        EXPECT_EQ(expected, d.GetItemText(kStatus));
+        EXPECT_LE(edit->document()->blockCount(), 3002 / 32 + 1);
     });
 }
 

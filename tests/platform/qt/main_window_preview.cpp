@@ -90,7 +90,7 @@ class PreviewDialog final : public platform::Dialog {
             } else {
                 platform::ShowSaveDialog({.defaultName = "manual.pdf",
                                           .filter = "PDF Document (*.pdf)|*.pdf||",
-                                          .defaultExtension = ""});
+                                          .defaultExtension = "pdf"});
             }
         });
     }

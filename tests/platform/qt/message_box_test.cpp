@@ -1,9 +1,13 @@
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "platform/language_id.h"
+#include "platform/qt/dialog_font.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 #include "tests/platform/qt/qt_test_support.h"
 
@@ -30,9 +34,14 @@ TEST_P(MessageBoxTest, ShowsIconAndButtonsAndReturnsTheAnswer) {
     QMessageBox::Icon icon{};
     QMessageBox::StandardButtons buttons{};
     QString title;
+    bool buttonWithIcon = false;
+    QStringList families;
     WhileModal([&] {
         auto* box = qobject_cast<QMessageBox*>(TopModalWidget());
         if (!box) return false;
+        for (QAbstractButton* button : box->buttons())
+            buttonWithIcon = buttonWithIcon || !button->icon().isNull();
+        families = box->font().families();
         icon = box->icon();
         buttons = box->standardButtons();
         title = box->windowTitle();
@@ -46,6 +55,22 @@ TEST_P(MessageBoxTest, ShowsIconAndButtonsAndReturnsTheAnswer) {
     EXPECT_EQ(c.icon, icon);
     EXPECT_EQ(c.buttons, buttons);
     EXPECT_EQ(QStringLiteral("ZEM"), title);
+    // Text only, as on Windows; and the dialogs' face, not the desktop's fallback.
+    EXPECT_FALSE(buttonWithIcon);
+    ASSERT_FALSE(families.isEmpty());
+    EXPECT_EQ(
+        qt::DialogFont("MS Shell Dlg", 8, UserUiLanguageId()).families().first().toStdString(),
+        families.first().toStdString());
+}
+
+// Japanese dialogs and message boxes share one proportional face when one is installed.
+TEST(JapaneseFaceTest, IsProportional) {
+    test::TestApplication();
+    const QStringList families = qt::DialogFont("MS Shell Dlg", 8, kLangJapanese).families();
+    ASSERT_FALSE(families.isEmpty());
+    if (!QFontDatabase::hasFamily(QStringLiteral("IPAPGothic")))
+        GTEST_SKIP() << "no proportional Japanese face installed (scripts/setup)";
+    EXPECT_FALSE(QFontDatabase::isFixedPitch(families.first())) << families.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,7 +61,7 @@ class SaveDialogTest : public ::testing::Test {
 SaveFileRequest ManualRequest() {
     return {.defaultName = "manual.pdf",
             .filter = "PDF Document (*.pdf)|*.pdf||",
-            .defaultExtension = ""};
+            .defaultExtension = "pdf"};
 }
 
 TEST_F(SaveDialogTest, OffersNameAndFilterAndAsksBeforeOverwriting) {
@@ -96,6 +96,19 @@ TEST_F(SaveDialogTest, OffersNameAndFilterAndAsksBeforeOverwriting) {
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ((card_.Root() / "manual.pdf").string(), *chosen);
     EXPECT_EQ(cwdBefore, CurrentDirectory());
+}
+
+TEST_F(SaveDialogTest, ANameWithoutExtensionGetsTheDefaultOne) {
+    WhileModal([] {
+        auto* dialog = qobject_cast<QFileDialog*>(TopModalWidget());
+        if (!dialog) return false;
+        dialog->selectFile(QStringLiteral("handbook"));  // as the user types it
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        return true;
+    });
+    std::optional<std::string> chosen = RunFromWorker(ManualRequest());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ((card_.Root() / "handbook.pdf").string(), *chosen);
 }
 
 TEST_F(SaveDialogTest, CancelGivesNothing) {

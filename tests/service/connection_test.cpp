@@ -1,0 +1,124 @@
+// Connections that send slowly or nothing hold no worker and end by their deadlines; one
+// address opens a bounded number; one connection serves as many requests as the client sends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tests/service/raw_connection.h"
+#include "tests/service/service_fixture.h"
+
+namespace zem::test {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+class ConnectionTest : public ServiceTest {
+  protected:
+    void SetUp() override {
+        AddCardFile("Data\\a.bin", "0123456789");
+        AddAccount("SN1", "good1", true);
+    }
+
+    // A tool's login and first file on a fresh connection, in the given time.
+    void ExpectToolServed(milliseconds limit) {
+        auto tool = NewClient();
+        Clock::time_point start = Clock::now();
+        HttpReply login = Login(*tool, "SN1", "good1");
+        HttpReply file = tool->Post("/script/get.php", "f=0");
+        EXPECT_EQ(200, login.status);
+        EXPECT_EQ('L', login.body.empty() ? 0 : login.body[0]);
+        EXPECT_EQ("BF0123456789", file.body);
+        EXPECT_LT(Clock::now() - start, limit);
+    }
+};
+
+std::string Source(int i) {
+    return "127.2." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
+}
+
+TEST_F(ConnectionTest, SlowAndSilentClientsHoldNoWorker) {
+    StartService({"--threads", "2", "--request-timeout", "60", "--idle-timeout", "60"});
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 90; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(Service().Port(), Source(i)));
+        ASSERT_TRUE(slow.back()->Connected()) << i;
+        if (i % 3 == 1) slow.back()->Send("POST /script/update.php HTTP/1.1\r\nHo");
+        if (i % 3 == 2) {
+            slow.back()->Send("POST /script/get.php HTTP/1.1\r\nContent-Length: 100\r\n\r\nf=0");
+        }
+    }
+    // Let every connection reach the service before the tool comes.
+    std::this_thread::sleep_for(milliseconds(300));
+    ExpectToolServed(milliseconds(3000));
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+        EXPECT_FALSE(slow[i]->ClosedWithin(milliseconds(0))) << i;
+    }
+}
+
+TEST_F(ConnectionTest, DeadlinesEndSlowHeadsSlowBodiesAndIdleConnections) {
+    StartService({"--request-timeout", "1", "--idle-timeout", "1"});
+    RawConnection idle(Service().Port());
+    RawConnection slowHead(Service().Port());
+    RawConnection slowBody(Service().Port());
+    RawConnection afterAnswer(Service().Port());
+    slowHead.Send("POST /script/update.php HTTP/1.1\r\n");
+    slowBody.Send("POST /script/update.php HTTP/1.1\r\nContent-Length: 1000\r\n\r\nserial=");
+    afterAnswer.Send("GET /priv-policy/usr-reg/en/ HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(0u, afterAnswer.ReadAnswer(milliseconds(2000)).rfind("HTTP/1.1 200 ", 0));
+    // A byte every 200 ms keeps neither alive past its deadline.
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(milliseconds(200));
+        slowHead.Send("X");
+    }
+    std::string headAnswer = slowHead.ReadUntilClosed(milliseconds(3000));
+    EXPECT_EQ(0u, headAnswer.rfind("HTTP/1.1 408 ", 0)) << headAnswer;
+    EXPECT_EQ("", idle.ReadUntilClosed(milliseconds(3000)));
+    EXPECT_TRUE(idle.ClosedWithin(milliseconds(0)));
+    EXPECT_EQ("", afterAnswer.ReadUntilClosed(milliseconds(3000)));
+    EXPECT_TRUE(afterAnswer.ClosedWithin(milliseconds(0)));
+    // The body's floor rate only counts after the grace of the request timeout.
+    std::string bodyAnswer = slowBody.ReadUntilClosed(milliseconds(3000));
+    EXPECT_EQ(0u, bodyAnswer.rfind("HTTP/1.1 408 ", 0)) << bodyAnswer;
+}
+
+TEST_F(ConnectionTest, OneAddressOpensABoundedNumberOfConnections) {
+    StartService({"--max-per-address", "3"});
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawConnection>(Service().Port(), "127.3.0.1"));
+    }
+    RawConnection over(Service().Port(), "127.3.0.1");
+    EXPECT_TRUE(over.ClosedWithin(milliseconds(2000)));
+    RawConnection other(Service().Port(), "127.3.0.2");
+    other.Send("GET /priv-policy/usr-reg/en/ HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(0u, other.ReadAnswer(milliseconds(2000)).rfind("HTTP/1.1 200 ", 0));
+    // A connection that ends frees its place.
+    held.pop_back();
+    std::this_thread::sleep_for(milliseconds(200));
+    RawConnection again(Service().Port(), "127.3.0.1");
+    again.Send("GET /priv-policy/usr-reg/en/ HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(0u, again.ReadAnswer(milliseconds(2000)).rfind("HTTP/1.1 200 ", 0));
+}
+
+TEST_F(ConnectionTest, OneConnectionServesEveryRequestOfARun) {
+    StartService();
+    RawConnection connection(Service().Port());
+    HttpReply login = [&] {
+        auto tool = NewClient();
+        return Login(*tool, "SN1", "good1");
+    }();
+    ASSERT_EQ(200, login.status);
+    for (int i = 0; i < 300; ++i) {
+        connection.Send("GET /priv-policy/usr-reg/jp/ HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::string answer = connection.ReadAnswer(milliseconds(2000));
+        ASSERT_EQ(0u, answer.rfind("HTTP/1.1 200 ", 0)) << i;
+        ASSERT_EQ(std::string::npos, answer.find("Connection: close")) << i;
+    }
+    EXPECT_FALSE(connection.ClosedWithin(milliseconds(0)));
+}
+
+}  // namespace
+}  // namespace zem::test
