@@ -9,6 +9,10 @@ namespace {
 // The old program is usually still ending when the new one starts.
 constexpr std::uint64_t kRenameBudgetMs = 500;
 constexpr std::size_t kShortestModulePath = 7;
+// Windows keeps the old program's file while that program still runs, which it does for a
+// moment after starting this one: the deletion waits for it, but not for ever.
+constexpr std::uint64_t kDeleteBudgetMs = 3000;
+constexpr unsigned kDeleteRetryMs = 50;
 
 // Tries at once again until the budget counted from `start` is spent; the first attempt is
 // always made.
@@ -16,6 +20,15 @@ bool RenameWithin(const std::string& from, const std::string& to, std::uint64_t 
     for (;;) {
         if (platform::RenameNoReplace(from, to)) return true;
         if (platform::TickCount64() - start >= kRenameBudgetMs) return false;
+    }
+}
+
+bool DeleteWithin(const std::string& path) {
+    const std::uint64_t start = platform::TickCount64();
+    for (;;) {
+        if (platform::DeleteFileAt(path) || !platform::PathExists(path)) return true;
+        if (platform::TickCount64() - start >= kDeleteBudgetMs) return false;
+        platform::SleepMilliseconds(kDeleteRetryMs);
     }
 }
 
@@ -33,7 +46,7 @@ void FinishClientSwap(const std::string& modulePath) {
         return;
     }
     // Should this fail, the file stays until a later swap or the user removes it.
-    platform::DeleteFileAt(kOldClientName);
+    DeleteWithin(kOldClientName);
 }
 
 }  // namespace zem::update

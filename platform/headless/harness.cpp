@@ -1,8 +1,8 @@
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/headless/child.h"
 #include "platform/headless/headless_dialog_host.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/headless/ui_state.h"
@@ -170,7 +170,7 @@ Harness::Harness() : windowThread_(std::this_thread::get_id()) {
 
 Harness::~Harness() {
     for (const ProgramStartRecord& start : ProgramStarts())
-        if (start.pid > 0) ::waitpid(start.pid, nullptr, WNOHANG);
+        if (start.pid > 0) ReapChild(start.pid);
     SetProgramStarter({});
     UiState::Get().Detach();
 }
@@ -253,13 +253,7 @@ std::vector<ModalRunRecord> Harness::ModalRuns() const {
 std::optional<int> Harness::WaitForProgram(std::size_t index, std::chrono::milliseconds timeout) {
     const std::vector<ProgramStartRecord> starts = ProgramStarts();
     if (index >= starts.size() || starts[index].pid <= 0) return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (::waitpid(starts[index].pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WaitChild(starts[index].pid, timeout);
 }
 
 }  // namespace zem::platform::headless

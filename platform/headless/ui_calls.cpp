@@ -1,39 +1,20 @@
 // platform/ui.h without a screen: calls from other threads run on the window thread while the
 // caller waits; boxes and dialogs are answered from the test's script and recorded.
-#include <spawn.h>
-
 #include <condition_variable>
 #include <mutex>
 
 #include "platform/call_completion.h"
 #include "platform/files.h"
+#include "platform/headless/child.h"
 #include "platform/headless/ui_state.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
-extern char** environ;
-
 namespace zem::platform {
 namespace {
 
 using headless::UiState;
-
-// A bare name is the file in the working directory; the search path is never used.
-std::string AbsoluteProgramPath(const std::string& program) {
-    std::string path = NativePath(program);
-    if (!path.empty() && path[0] != '/') path = CurrentDirectory() + "/" + path;
-    return path;
-}
-
-pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
-}
 
 }  // namespace
 
@@ -91,7 +72,7 @@ bool StartRecordedProgram(const std::string& program, const std::vector<std::str
     if (!start) return true;
     const std::string path = AbsoluteProgramPath(program);
     if (FileSize64(path) < 0) return false;
-    const pid_t pid = Spawn(path, arguments);
+    const pid_t pid = SpawnChild(path, arguments);
     UiState::Get().SetStartedPid(index, pid);
     return pid != 0;
 }

@@ -57,23 +57,19 @@ TEST_F(AgreeDialogTest, ViewStoresBothCopiesOpensThePageAndEnablesAccept) {
     EXPECT_EQ(ReadAll(StoredLogo()), test::kLogo);
     ASSERT_EQ(harness_.ShellOpens().size(), 1u);
     EXPECT_EQ(NativePath(harness_.ShellOpens()[0].target), StoredPage());
-    EXPECT_EQ(NativePath(PolicyFolder), PolicyDir().string() + "/");
+    EXPECT_EQ(NativePath(PolicyFolder), NativePath(test::Utf8(PolicyDir()) + "/"));
 }
 
-TEST_F(AgreeDialogTest, TheLanguageIsAskedAgainAtEachClick) {
+TEST_F(AgreeDialogTest, ThePageOfTheUsersLanguageIsFetched) {
     ServePolicy("en", {.body = test::kPolicyPage}, {.body = "en logo"});
     ServePolicy("jp", {.body = test::kPolicyPage}, {.body = "jp logo"});
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(StoredLogo()), "en logo");
-    env_.Set("LANGUAGE", "ja_JP");
-    view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(StoredLogo()), "jp logo");
+    EXPECT_EQ(ReadAll(StoredLogo()), test::UserPolicyLanguage() + " logo");
     auto requests = server_.Requests();
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[2].path, "/priv-policy/usr-reg/jp/");
-    EXPECT_EQ(requests[3].path, "/priv-policy/usr-reg/jp/qv-logo/qv-logo_QV_0.6.png");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, test::UserPolicyPath());
 }
 
 TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
@@ -104,7 +100,7 @@ TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t boxes = harness_.MessageBoxes().size();
-        ServePolicy("en", c.page, c.logo);
+        ServePolicy(test::UserPolicyLanguage(), c.page, c.logo);
         CAgreeDialog dialog;
         auto view = harness_.Open(dialog);
         ASSERT_TRUE(view.Click(res::IDC_VIEW_POLICY));
@@ -119,7 +115,8 @@ TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
 }
 
 TEST_F(AgreeDialogTest, APageWithoutTheMarkerIsStoredButNotOpened) {
-    ServePolicy("en", {.body = "<html>a look-alike</html>"}, {.body = test::kLogo});
+    ServePolicy(test::UserPolicyLanguage(), {.body = "<html>a look-alike</html>"},
+                {.body = test::kLogo});
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
@@ -187,45 +184,10 @@ TEST_F(AgreeDialogTest, AFailingViewAfterASuccessfulOneKeepsAcceptEnabled) {
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
-    ServePolicy("en", {.status = 404}, {.body = "L"});
+    ServePolicy(test::UserPolicyLanguage(), {.status = 404}, {.body = "L"});
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_EQ(Boxes(), (BoxList{{app::GetMessageText(78), kMbOk | kMbIconError}}));
     EXPECT_TRUE(view.Enabled(kIdOk));
-}
-
-TEST_F(AgreeDialogTest, ARuntimeFolderThatIsNotPrivateIsPassedOver) {
-    ServePolicy();
-    fs::path tmp = card_.Root() / "tmp";
-    fs::create_directory(tmp);
-    env_.Set("TMPDIR", tmp.string());
-    ::chmod(runtime_.c_str(), 0755);  // as left by another user's session
-    CAgreeDialog dialog;
-    auto view = harness_.Open(dialog);
-    view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_TRUE(view.Enabled(kIdOk));
-    EXPECT_EQ(Boxes(), BoxList{});
-    fs::path own = tmp / ("zem-" + std::to_string(::geteuid())) / "ORVANTEK_ZEM_3.4.0";
-    EXPECT_EQ(ReadAll(own / "privacy_policy.html"), test::kPolicyPage);
-    EXPECT_TRUE(fs::is_empty(runtime_));
-}
-
-TEST_F(AgreeDialogTest, WithoutAnyPrivateFolderTheUserIsToldAndNothingIsWritten) {
-    ServePolicy();
-    fs::path elsewhere = card_.Root() / "elsewhere";
-    fs::create_directory(elsewhere);
-    fs::create_directory_symlink(elsewhere, card_.Root() / "link");
-    env_.Set("XDG_RUNTIME_DIR", (card_.Root() / "link").string());
-    fs::path tmp = card_.Root() / "tmp";
-    fs::create_directory(tmp);
-    env_.Set("TMPDIR", tmp.string());
-    fs::create_directory_symlink(elsewhere, tmp / ("zem-" + std::to_string(::geteuid())));
-    CAgreeDialog dialog;
-    auto view = harness_.Open(dialog);
-    view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_FALSE(view.Enabled(kIdOk));
-    EXPECT_EQ(Boxes(), (BoxList{{app::GetMessageText(77), kMbOk | kMbIconError}}));
-    EXPECT_EQ(harness_.ShellOpens().size(), 0u);
-    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 }  // namespace

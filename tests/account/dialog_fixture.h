@@ -7,6 +7,8 @@
 #include "account/policy_store.h"
 #include "app/message_catalog.h"
 #include "platform/headless/headless_ui.h"
+#include "platform/language_id.h"
+#include "platform/system.h"
 #include "tests/account/account_fixture.h"
 
 namespace zem::test {
@@ -16,6 +18,16 @@ inline const std::string kPolicyPage =
     "<html><head>\n<meta name=\"description\" content=\"QV user-reg privacy policy\">\n"
     "</head><body><img src=\"qv-logo/qv-logo_QV_0.6.png\"></body></html>\n";
 inline const std::string kLogo = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+
+// The policy pages' folder ("en" or "jp") for the user's interface language, which the consent
+// dialog asks the system for at each view: English here on POSIX (LANGUAGE is set below), the
+// language Wine was started in on Windows.
+inline std::string UserPolicyLanguage() {
+    return platform::UserUiLanguageId() == platform::kLangJapanese ? "jp" : "en";
+}
+inline std::string UserPolicyPath() {
+    return "/priv-policy/usr-reg/" + UserPolicyLanguage() + "/";
+}
 
 // Message boxes as text and flags.
 using BoxList = std::vector<std::pair<std::string, unsigned>>;
@@ -35,7 +47,9 @@ class AccountDialogTest : public AccountTest {
         server_.Route(path, std::move(page));
         server_.Route(path + "qv-logo/qv-logo_QV_0.6.png", std::move(logo));
     }
-    void ServePolicy() { ServePolicy("en", {.body = kPolicyPage}, {.body = kLogo}); }
+    void ServePolicy() {
+        ServePolicy(UserPolicyLanguage(), {.body = kPolicyPage}, {.body = kLogo});
+    }
 
     // The texts and flags of the message boxes shown so far, from the `from`th on.
     BoxList Boxes(std::size_t from = 0) const {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,21 +100,6 @@ TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {
         EXPECT_EQ(c.language, UiLanguageId());
         EXPECT_EQ(std::string(c.exit), GetMessageText(2)) << c.language;
     }
-}
-
-TEST_F(MessageCatalogTest, LanguageIsReadFromTheUserOnceOnly) {
-    const char* saved = std::getenv("LANGUAGE");
-    const std::string previous = saved ? saved : "";
-    ::setenv("LANGUAGE", "ja_JP.UTF-8", 1);
-    SetUiLanguageIdForTesting(0);
-    EXPECT_EQ(kJapanese, UiLanguageId());
-    ::setenv("LANGUAGE", "en_US.UTF-8", 1);
-    EXPECT_EQ(kJapanese, UiLanguageId());
-    EXPECT_EQ(std::string("終了"), GetMessageText(2));
-    if (saved)
-        ::setenv("LANGUAGE", previous.c_str(), 1);
-    else
-        ::unsetenv("LANGUAGE");
 }
 
 // A dialog with two labels and a button, to set captions on.

@@ -11,6 +11,7 @@
 #include "app/plovik_dlg.h"
 #include "res/control_ids.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/environment.h"
 
 namespace zem::app::test {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
 }
 
 TEST_F(MainWindowTest, StatusTextGoesToTheDumpFileWhenTheWindowCloses) {
-    ::setenv(kStatusDumpVariable, (card_.Root() / "status.txt").c_str(), 1);
+    zem::test::SetEnvironment(kStatusDumpVariable, zem::test::Utf8(card_.Root() / "status.txt"));
     MainWindowJobs jobs = NotBuiltJobs();
     jobs.runUpdate = [](WorkerJob& job) {
         GetProgressBoard().statusText = "Connecting...";
@@ -75,7 +76,7 @@ TEST_F(MainWindowTest, StatusTextGoesToTheDumpFileWhenTheWindowCloses) {
     });
     CPlovikApp app(std::move(jobs));
     app.InitInstance({"/b"});
-    ::unsetenv(kStatusDumpVariable);
+    zem::test::UnsetEnvironment(kStatusDumpVariable);
     EXPECT_EQ(card_.Read("status.txt"), "Connecting... OK\r\n");
 }
 

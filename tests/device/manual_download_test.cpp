@@ -25,6 +25,7 @@
 #include "platform/window_handle.h"
 #include "program/program_jobs.h"
 #include "res/control_ids.h"
+#include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 
@@ -74,21 +75,16 @@ class ManualDownloadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         app::SetUiLanguageIdForTesting(0x0409);
-        ::setenv("ZEM_SERVICE_URL", server_.BaseUrl().c_str(), 1);
+        zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl());
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-            ::unsetenv(name);
+            zem::test::UnsetEnvironment(name);
         fs::create_directory(Staging());
-        if (const char* tmp = ::getenv("TMPDIR")) previousTmp_ = tmp;
-        ::setenv("TMPDIR", Staging().c_str(), 1);
+        zem::test::UseTempDirectory(env_, Staging());
         ServeManual(Pdf(300 * 1024));
     }
     void TearDown() override {
         platform::SetFileFaultHook(nullptr);
-        if (previousTmp_)
-            ::setenv("TMPDIR", previousTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        ::unsetenv("ZEM_SERVICE_URL");
+        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
         app::SetUiLanguageIdForTesting(0);
     }
 
@@ -137,7 +133,7 @@ class ManualDownloadTest : public ::testing::Test {
     test::CardSandbox card_;
     test::TestServer server_;
     platform::headless::Harness harness_;
-    std::optional<std::string> previousTmp_;
+    zem::test::ScopedEnvironment env_;
 };
 
 TEST_F(ManualDownloadTest, SavesWhereTheUserSaidOpensItAndReportsEachStep) {

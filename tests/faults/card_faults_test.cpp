@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "tests/faults/fault_flow_fixture.h"
+#include "tests/support/environment.h"
 #include "update/card_file_download.h"
 
 namespace zem::update::test {
@@ -25,7 +26,7 @@ const Box kUpToDateBox{"Your software is up to date.\r\nNo update is required at
                        platform::kMbIconInformation};
 
 bool EndsWith(const std::string& path, const std::string& tail) {
-    return path == tail || path.ends_with("/" + tail);
+    return path == tail || zem::test::Slashed(path).ends_with("/" + tail);
 }
 
 // Makes the operation `op` on the path ending in `tail` fail, after letting the first `pass`
@@ -122,7 +123,8 @@ TEST_F(FaultFlowTest, StylesheetCopyThatCannotBeWrittenKeepsTheOldOne) {
     card_.Write("Reports/2024/table.css", "td { color: gray }");
     // The card is full for anything written into the viewer's folder.
     platform::SetFileFaultHook([](FileOp op, const std::string& path) {
-        return op == FileOp::Write && path.find("/AppData/KZD/Reports/") != std::string::npos;
+        return op == FileOp::Write &&
+               zem::test::Slashed(path).find("/AppData/KZD/Reports/") != std::string::npos;
     });
     RunSession({.logsOnCard = true});
     EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "net/http_session.h"
+#include "tests/support/environment.h"
 #include "tests/support/test_server.h"
 
 namespace zem::net {
@@ -73,11 +74,11 @@ TEST_F(HttpProxyTest, ProxyStaysForTheSessionsLaterRequests) {
 }
 
 TEST_F(HttpProxyTest, ProxyEnvironmentIsNotUsedBehindTheSessionsBack) {
-    ::setenv("http_proxy", proxy_.BaseUrl().c_str(), 1);
+    zem::test::SetEnvironment("http_proxy", proxy_.BaseUrl());
     HttpSession session;
     session.SetUrl(origin_.Url("/script/update.php"));
     int result = session.Perform();
-    ::unsetenv("http_proxy");
+    zem::test::UnsetEnvironment("http_proxy");
     ASSERT_EQ(result, kTransferOk);
     EXPECT_EQ(session.Reply(), "origin");
     EXPECT_EQ(proxy_.RequestCount(), 0u);

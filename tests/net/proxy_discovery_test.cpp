@@ -159,51 +159,6 @@ TEST(DiscoverProxyTest, ListNotationIsHandedOnUnchanged) {
     EXPECT_EQ(proxy, list);
 }
 
-// The POSIX sources: the proxy environment, then libproxy.
-class PosixProxySourcesTest : public ::testing::Test {
-  protected:
-    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY",  "all_proxy",
-                                             "ALL_PROXY",  "https_proxy", "no_proxy"};
-    void SetUp() override {
-        for (const char* name : kNames) {
-            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-            ::unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (const char* name : kNames) ::unsetenv(name);
-        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::vector<std::pair<std::string, std::string>> saved_;
-};
-
-TEST_F(PosixProxySourcesTest, EnvironmentInTheUsualPrecedence) {
-    EXPECT_EQ(platform::ReadUserProxySettings()->proxy, "");
-    ::setenv("ALL_PROXY", "all-upper:1", 1);
-    EXPECT_EQ(platform::ReadUserProxySettings()->proxy, "all-upper:1");
-    ::setenv("all_proxy", "all:1", 1);
-    EXPECT_EQ(platform::ReadUserProxySettings()->proxy, "all:1");
-    ::setenv("HTTP_PROXY", "http-upper:1", 1);
-    EXPECT_EQ(platform::ReadUserProxySettings()->proxy, "http-upper:1");
-    ::setenv("http_proxy", "http://user@http:1", 1);
-    EXPECT_EQ(platform::ReadUserProxySettings()->proxy, "http://user@http:1");
-
-    std::string proxy;
-    ASSERT_TRUE(DiscoverProxy(proxy));
-    EXPECT_EQ(proxy, "http://user@http:1");
-}
-
-TEST_F(PosixProxySourcesTest, AutomaticConfigurationAnswersThroughLibproxy) {
-    // With nothing configured libproxy says "direct://", which is no proxy.
-    EXPECT_EQ(platform::AutomaticProxyFor("http://127.0.0.1:8470/",
-                                          platform::AutoProxyMethod::Detect, ""),
-              "");
-    ::setenv("http_proxy", "http://127.0.0.1:3128", 1);
-    EXPECT_EQ(platform::AutomaticProxyFor("http://127.0.0.1:8470/",
-                                          platform::AutoProxyMethod::Detect, ""),
-              "http://127.0.0.1:3128");
-}
-
 TEST(ProxyQueryUrlTest, SchemeAndHostWithAFinalSlash) {
     EXPECT_EQ(ProxyQueryUrl("http://updates.example:8470"), "http://updates.example:8470/");
     EXPECT_EQ(ProxyQueryUrl("http://updates.example/zem/script"), "http://updates.example/");

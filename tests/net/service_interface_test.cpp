@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/environment.h"
 #include "zem_build_settings.h"
 
 namespace zem::net {
@@ -29,19 +30,19 @@ TEST(FormEncodeTest, OnlyLettersAndDigitsStay) {
 class BaseUrlTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        ::unsetenv("ZEM_SERVICE_URL");
-        ::unsetenv("ZEM_SITE_URL");
+        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
+        zem::test::UnsetEnvironment("ZEM_SITE_URL");
     }
 };
 
 TEST_F(BaseUrlTest, EnvironmentOverridesTheBuildSettings) {
-    ::unsetenv("ZEM_SERVICE_URL");
-    ::unsetenv("ZEM_SITE_URL");
+    zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
+    zem::test::UnsetEnvironment("ZEM_SITE_URL");
     EXPECT_EQ(ServiceUrl(kUpdatePath), std::string(ZEM_SERVICE_BASE_URL) + "/script/update.php");
     EXPECT_EQ(SiteBaseUrl(), ZEM_SITE_BASE_URL);
 
-    ::setenv("ZEM_SERVICE_URL", "http://127.0.0.1:9000/", 1);
-    ::setenv("ZEM_SITE_URL", "http://127.0.0.1:9001", 1);
+    zem::test::SetEnvironment("ZEM_SERVICE_URL", "http://127.0.0.1:9000/");
+    zem::test::SetEnvironment("ZEM_SITE_URL", "http://127.0.0.1:9001");
     EXPECT_EQ(ServiceUrl(kGetPath), "http://127.0.0.1:9000/script/get.php");
     EXPECT_EQ(SiteBaseUrl(), "http://127.0.0.1:9001");
 }

@@ -1,9 +1,9 @@
 #include "tests/support/sandbox.h"
 
-#include <unistd.h>
+#include "tests/support/environment.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -12,21 +12,38 @@ namespace zem::test {
 
 namespace fs = std::filesystem;
 
-CardSandbox::CardSandbox() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "zem-card-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = fs::canonical(pattern);
+fs::path MakeTempFolder(const std::string& prefix) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = base / (prefix + std::to_string(random() % 1000000000));
+        std::error_code ec;
+        // Fails when the name is taken, so the folder is ours alone.
+        if (fs::create_directory(candidate, ec)) {
+            fs::permissions(candidate, fs::perms::owner_all, ec);
+            return fs::canonical(candidate);
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + base.string());
+}
+
+CardSandbox::CardSandbox() : root_(MakeTempFolder("zem-card-")), previous_(fs::current_path()) {
     fs::current_path(root_);
 }
 
 CardSandbox::~CardSandbox() {
     std::error_code ec;
     fs::current_path(previous_, ec);
-    fs::remove_all(root_, ec);
+    RemoveTree(root_);
+}
+
+// `relative` is UTF-8 like every card path, and may reach past MAX_PATH.
+fs::path CardSandbox::Below(const std::string& relative) const {
+    return LongPath(root_ / FromUtf8(relative));
 }
 
 fs::path CardSandbox::Write(const std::string& relative, std::string_view bytes) const {
-    fs::path path = root_ / relative;
+    fs::path path = Below(relative);
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -34,14 +51,14 @@ fs::path CardSandbox::Write(const std::string& relative, std::string_view bytes)
 }
 
 std::string CardSandbox::Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
+    std::ifstream in(Below(relative), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 bool CardSandbox::Exists(const std::string& relative) const {
-    return fs::exists(root_ / relative);
+    return fs::exists(Below(relative));
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

@@ -10,6 +10,9 @@
 
 namespace zem::test {
 
+// A new, empty folder below the system's temporary folder, named `prefix` and a random number.
+std::filesystem::path MakeTempFolder(const std::string& prefix);
+
 class CardSandbox {
   public:
     CardSandbox();   // makes a fresh folder and enters it
@@ -24,6 +27,7 @@ class CardSandbox {
     bool Exists(const std::string& relative) const;
 
   private:
+    std::filesystem::path Below(const std::string& relative) const;
     std::filesystem::path root_;
     std::filesystem::path previous_;
 };

@@ -270,8 +270,11 @@ void TestServer::Send(const Reply& reply, httplib::Response& response) {
     auto shared = std::make_shared<Reply>(reply);
     auto stalled = std::make_shared<bool>(false);
     auto piece = std::make_shared<std::string>();
+    // A 32-bit size_t cannot count a stream of 4 GiB or more; that much is never read anyway.
     std::size_t total =
-        reply.generate ? static_cast<std::size_t>(reply.streamLength) : reply.body.size();
+        reply.generate
+            ? static_cast<std::size_t>(std::min<std::uint64_t>(reply.streamLength, SIZE_MAX))
+            : reply.body.size();
     // Writes the piece that starts at `offset`; false closes the connection.
     auto writePiece = [this, shared, stalled, piece, total](std::size_t offset,
                                                             httplib::DataSink& sink) {

@@ -9,6 +9,7 @@
 
 #include "net/http_session.h"
 #include "platform/files.h"
+#include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tests/update/record_bytes.h"
@@ -19,10 +20,10 @@ namespace {
 
 class CardFileDownloadTest : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv("ZEM_SERVICE_URL", server_.BaseUrl().c_str(), 1); }
+    void SetUp() override { zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl()); }
     void TearDown() override {
         platform::SetFileFaultHook(nullptr);
-        ::unsetenv("ZEM_SERVICE_URL");
+        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
     }
 
     ReceivedReply Fetch(const zem::test::Reply& reply, std::uint64_t bound,
@@ -141,7 +142,7 @@ TEST_F(CardFileDownloadTest, RefusedInstallationsKeepTheOldFile) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Fetch({.body = "BFnew"}, 10).reception, Reception::Received);
         platform::SetFileFaultHook([&c](platform::FileOp op, const std::string& path) {
-            return op == c.fault && path == c.faultPath;
+            return op == c.fault && zem::test::Slashed(path) == c.faultPath;
         });
         EXPECT_EQ(InstallStagedFile(test::MakeRecord(c.name, 3)), c.outcome);
         platform::SetFileFaultHook(nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 
 namespace zem::update {
@@ -45,7 +46,7 @@ TEST_F(CreateFolderPathTest, MakesEveryFolderButNeverTheFileItself) {
 
 TEST_F(CreateFolderPathTest, StopsAtTheFirstFolderThatCannotBeMade) {
     platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
-        return op == platform::FileOp::CreateDirectory && path == "one/two";
+        return op == platform::FileOp::CreateDirectory && zem::test::Slashed(path) == "one/two";
     });
     EXPECT_EQ(CreateFolderPath("one\\two\\three\\f.txt"), 1);
     EXPECT_TRUE(platform::IsDirectory("one"));

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "res/control_ids.h"
+#include "tests/support/environment.h"
 #include "tests/update/update_flow_fixture.h"
 #include "update/card_file_download.h"
 
@@ -288,7 +289,8 @@ TEST_F(DownloadLoopTest, NothingIsWrittenThroughAFolderLink) {
         SCOPED_TRACE(c.what);
         std::filesystem::path link = card_.Root() / c.linked;
         std::filesystem::create_directories(link.parent_path());
-        std::filesystem::create_directory_symlink(outside.Root(), link);
+        if (!zem::test::MakeLink(outside.Root(), link, true))
+            GTEST_SKIP() << "no links can be made here";
         AnswerWithList({first, {c.name, "off the card"}});
         ServeInstead(1, {.body = "BFnew bytes"});
         RunSession();

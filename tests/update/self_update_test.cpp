@@ -7,7 +7,6 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "platform/headless/headless_ui.h"
 #include "platform/system.h"
 #include "program/program_jobs.h"
+#include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tools/client_signing.h"
 
@@ -68,15 +68,21 @@ std::string ClientBytes(std::size_t size) {
 }
 
 // Fails `op` on the file at card path `cardPath` only.
-platform::FileFaultHook FailOn(FileOp op, const std::string& cardPath) {
+// Fails `op` on the file the first `times` attempts, every attempt when `times` is negative.
+platform::FileFaultHook FailOn(FileOp op, const std::string& cardPath, int times = -1) {
     const std::string native = platform::NativePath(cardPath);
-    return
-        [op, native](FileOp seen, const std::string& path) { return seen == op && path == native; };
+    auto left = std::make_shared<int>(times);
+    return [op, native, left](FileOp seen, const std::string& path) {
+        if (seen != op || path != native || *left == 0) return false;
+        if (*left > 0) --*left;
+        return true;
+    };
 }
 
 struct Fault {
     FileOp op;
     const char* cardPath;
+    int times = -1;
 };
 
 class SelfUpdateTest : public ::testing::Test {
@@ -88,8 +94,7 @@ class SelfUpdateTest : public ::testing::Test {
     }
 
     bool IsExecutable(const std::string& relative) const {
-        struct stat st {};
-        return ::stat((card_.Root() / relative).c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+        return test::IsExecutableFile(card_.Root() / relative);
     }
 
     test::CardSandbox card_;
@@ -176,7 +181,8 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyNeverWritesThroughWhatIsAtTheNewClientNam
             fs::create_directory(card_.Root() / kNewClientName);
         } else {
             fs::create_directories(target.parent_path());
-            fs::create_symlink(target, card_.Root() / kNewClientName);
+            if (!zem::test::MakeLink(target, card_.Root() / kNewClientName, false))
+                GTEST_SKIP() << "no links can be made here";
         }
         const std::size_t boxesBefore = harness_.MessageBoxes().size();
 
@@ -209,44 +215,53 @@ TEST_F(SelfUpdateTest, FinishClientSwapWithRealFiles) {
         Files before;
         std::optional<Fault> fault;
         Files after;
-        bool spendsBudget;  // gives up only after the 500 ms
+        // What it waits for before it gives up: nothing, the 500 ms of the renames, or the
+        // 3 s in which the old program's file may still be held.
+        enum class Waits { Nothing, RenameBudget, DeleteBudget } waits;
     };
+    using enum Case::Waits;
     const Files pair = {{"zem.exe", "old"}, {"new_zem.exe", "new"}};
     const Case cases[] = {
-        {"already zem.exe", "{root}/zem.exe", pair, std::nullopt, pair, false},
+        {"already zem.exe", "{root}/zem.exe", pair, std::nullopt, pair, Nothing},
         {"too short a path",
          "a.exe",
          {{"zem.exe", "old"}, {"a.exe", "new"}},
          std::nullopt,
          {{"zem.exe", "old"}, {"a.exe", "new"}},
-         false},
-        {"normal swap", "{root}/new_zem.exe", pair, std::nullopt, {{"zem.exe", "new"}}, false},
+         Nothing},
+        {"normal swap", "{root}/new_zem.exe", pair, std::nullopt, {{"zem.exe", "new"}}, Nothing},
         {"path with backslashes",
          "C:\\card\\new_zem.exe",
          pair,
          std::nullopt,
          {{"zem.exe", "new"}},
-         false},
+         Nothing},
         {"left-over old_zem.exe",
          "{root}/new_zem.exe",
          {{"zem.exe", "old"}, {"new_zem.exe", "new"}, {"old_zem.exe", "older"}},
          std::nullopt,
          {{"zem.exe", "old"}, {"new_zem.exe", "new"}, {"old_zem.exe", "older"}},
-         true},
+         RenameBudget},
         {"no zem.exe to move",
          "{root}/new_zem.exe",
          {{"new_zem.exe", "new"}},
          std::nullopt,
          {{"new_zem.exe", "new"}},
-         true},
+         RenameBudget},
         {"second rename fails", "{root}/new_zem.exe", pair, Fault{FileOp::Rename, kNewClientName},
-         pair, true},
+         pair, RenameBudget},
         {"old_zem.exe cannot be deleted",
          "{root}/new_zem.exe",
          pair,
          Fault{FileOp::Delete, kOldClientName},
          {{"zem.exe", "new"}, {"old_zem.exe", "old"}},
-         false},
+         DeleteBudget},
+        {"old_zem.exe held while the old program ends",
+         "{root}/new_zem.exe",
+         pair,
+         Fault{FileOp::Delete, kOldClientName, 3},
+         {{"zem.exe", "new"}},
+         Nothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +269,8 @@ TEST_F(SelfUpdateTest, FinishClientSwapWithRealFiles) {
         for (const auto& entry : std::filesystem::directory_iterator(card_.Root()))
             std::filesystem::remove_all(entry.path());
         for (const auto& [name, bytes] : c.before) card_.Write(name, bytes);
-        if (c.fault) platform::SetFileFaultHook(FailOn(c.fault->op, c.fault->cardPath));
+        if (c.fault)
+            platform::SetFileFaultHook(FailOn(c.fault->op, c.fault->cardPath, c.fault->times));
         std::string modulePath = c.modulePath;
         if (modulePath.starts_with("{root}")) modulePath.replace(0, 6, card_.Root().string());
 
@@ -264,11 +280,16 @@ TEST_F(SelfUpdateTest, FinishClientSwapWithRealFiles) {
 
         Files after;
         for (const auto& entry : std::filesystem::directory_iterator(card_.Root()))
-            after[entry.path().filename().string()] = card_.Read(entry.path().filename());
+            after[entry.path().filename().string()] =
+                card_.Read(test::Utf8(entry.path().filename()));
         EXPECT_EQ(c.after, after);
-        if (c.spendsBudget) {
-            EXPECT_GE(elapsed, 499ms);  // the budget is counted in whole milliseconds
+        // The budgets are counted in whole milliseconds.
+        if (c.waits == RenameBudget) {
+            EXPECT_GE(elapsed, 499ms);
             EXPECT_LT(elapsed, 2s);
+        } else if (c.waits == DeleteBudget) {
+            EXPECT_GE(elapsed, 2999ms);
+            EXPECT_LT(elapsed, 5s);
         } else {
             EXPECT_LT(elapsed, 400ms);
         }

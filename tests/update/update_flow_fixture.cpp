@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "program/program_jobs.h"
 #include "res/control_ids.h"
+#include "tests/support/environment.h"
 #include "tests/update/record_bytes.h"
 #include "update/file_list.h"
 
@@ -46,9 +47,9 @@ std::ostream& operator<<(std::ostream& out, const Box& box) {
 
 UpdateFlowTest::UpdateFlowTest() {
     app::SetUiLanguageIdForTesting(0x0409);
-    ::setenv("ZEM_SERVICE_URL", server_.BaseUrl().c_str(), 1);
+    zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl());
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
-        ::unsetenv(name);
+        zem::test::UnsetEnvironment(name);
     }
     server_.Route("/script/get.php",
                   [this](const zem::test::ReceivedRequest& r) { return ServeFile(r); });
@@ -57,7 +58,7 @@ UpdateFlowTest::UpdateFlowTest() {
 UpdateFlowTest::~UpdateFlowTest() {
     platform::SetFileFaultHook(nullptr);
     window_.reset();
-    ::unsetenv("ZEM_SERVICE_URL");
+    zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
     app::SetUiLanguageIdForTesting(0);
 }
 
@@ -111,7 +112,7 @@ void UpdateFlowTest::RunSession(const SessionOptions& options) {
     dialog_ = std::make_unique<app::CPlovikDlg>(jobs);
     dialog_->m_bBatch = options.batch;
     window_.emplace(harness_.Open(*dialog_));
-    if (options.logsOnCard) dialog_->m_szModulePath = (card_.Root() / "zem.exe").string();
+    if (options.logsOnCard) dialog_->m_szModulePath = zem::test::CardProgramPath(card_.Root());
     ASSERT_TRUE(window_->Type(res::IDC_SERIAL, options.serial));
     ASSERT_TRUE(window_->Type(res::IDC_PASSWORD, options.password));
     if (!options.notify) {

@@ -2,7 +2,6 @@
 // update session.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 #include "account/policy_store.h"
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/update/update_flow_fixture.h"
 
 namespace zem::update::test {
@@ -37,17 +37,13 @@ class UpdateRegistrationTest : public UpdateFlowTest {
     UpdateRegistrationTest() {
         const std::filesystem::path runtime = card_.Root() / "runtime";
         std::filesystem::create_directory(runtime);
-        ::chmod(runtime.c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("ZEM_SITE_URL", server_.BaseUrl().c_str(), 1);
+        zem::test::UsePrivateTempIn(env_, runtime);
+        env_.Set("ZEM_SITE_URL", server_.BaseUrl());
         account::PolicyFolder.clear();
-        server_.Route("/priv-policy/usr-reg/en/", zem::test::Reply{.body = zem::test::kPolicyPage});
-        server_.Route("/priv-policy/usr-reg/en/qv-logo/qv-logo_QV_0.6.png",
+        server_.Route(zem::test::UserPolicyPath(),
+                      zem::test::Reply{.body = zem::test::kPolicyPage});
+        server_.Route(zem::test::UserPolicyPath() + "qv-logo/qv-logo_QV_0.6.png",
                       zem::test::Reply{.body = zem::test::kLogo});
-    }
-    ~UpdateRegistrationTest() override {
-        ::unsetenv("ZEM_SITE_URL");
-        ::unsetenv("XDG_RUNTIME_DIR");
     }
 
     void Consent(bool accept) {
@@ -77,6 +73,8 @@ class UpdateRegistrationTest : public UpdateFlowTest {
         }
         return found;
     }
+
+    zem::test::ScopedEnvironment env_;
 };
 
 TEST_F(UpdateRegistrationTest, ConsentThenTheFormOnTheUpdateSession) {

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/window_types.h"
 #include "res/control_ids.h"
+#include "tests/support/environment.h"
 #include "tests/update/update_flow_fixture.h"
 #include "update/card_file_download.h"
 #include "update/client_download.h"
@@ -98,7 +99,7 @@ TEST_F(UpdateSessionTest, EveryTagOfTheAnswer) {
 }
 
 TEST_F(UpdateSessionTest, NoServerMeansCannotConnect) {
-    ::setenv("ZEM_SERVICE_URL", "http://127.0.0.1:1", 1);
+    zem::test::SetEnvironment("ZEM_SERVICE_URL", "http://127.0.0.1:1");
     RunSession();
     EXPECT_EQ(Status(), kConnecting + kError);
     EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot connect to server", 0}}));
@@ -178,8 +179,12 @@ TEST_F(UpdateSessionTest, ClientDownloadFailures) {
     };
     for (const Case& c : {
              Case{"/client/cut", false, {"Error downloading data", 0}},
-             // A folder of that name: rename reports EISDIR.
-             Case{"/client/zem.exe", true, {"Cannot create file (21)", 0}},
+             // A folder of that name: the rename's own error number.
+             Case{
+                 "/client/zem.exe",
+                 true,
+                 {"Cannot create file (" + std::to_string(zem::test::RenameOntoFolderError()) + ")",
+                  0}},
          }) {
         SCOPED_TRACE(c.path);
         if (c.folderInTheWay) {

@@ -104,20 +104,6 @@ bool CaptionFits(QWidget* widget) {
            metrics.height() <= room.height() + 1;
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    const char* previous = std::getenv(name);
-    hadValue_ = previous != nullptr;
-    if (previous) previous_ = previous;
-    ::setenv(name, value, 1);
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-    if (hadValue_)
-        ::setenv(name_.c_str(), previous_.c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
-}
-
 bool ScriptedDialog::OnInitDialog() {
     host_ = platform::qt::InnermostDialogHost();
     return onInit ? onInit(*this) : true;

@@ -9,6 +9,7 @@
 
 #include "platform/dialog.h"
 #include "platform/qt/qt_dialog_host.h"
+#include "tests/support/environment.h"
 
 #include <QString>
 
@@ -37,21 +38,6 @@ QWidget* TopModalWidget();
 // gives it (one line, in the control's font), so that the user sees it unclipped.
 QString CaptionOf(QWidget* widget);
 bool CaptionFits(QWidget* widget);
-
-// Sets an environment variable for the life of the object (the UI language comes from
-// LANGUAGE first), and puts back what was there.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const char* value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    std::string name_;
-    std::string previous_;
-    bool hadValue_;
-};
 
 // A dialog whose handlers the test supplies; it records what reached it.
 class ScriptedDialog : public platform::Dialog {

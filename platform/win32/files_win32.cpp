@@ -1,0 +1,222 @@
+// Win32 file operations behind platform/files.h, on the wide API.
+#include <windows.h>
+
+#include <mutex>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/win32/wide_text.h"
+
+namespace zem::platform {
+namespace {
+
+using win32::WidePath;
+
+std::mutex g_hookMutex;
+FileFaultHook g_hook;
+thread_local DWORD t_lastError = 0;
+
+// Keeps the error of the failed call: later cleanup calls would overwrite GetLastError.
+bool Failed() {
+    t_lastError = ::GetLastError();
+    return false;
+}
+
+bool Injected(FileOp op, const std::string& nativePath) {
+    std::lock_guard lock(g_hookMutex);
+    if (!g_hook || !g_hook(op, nativePath)) return false;
+    t_lastError = ERROR_IO_DEVICE;
+    return true;
+}
+
+DWORD Attributes(const std::string& path) {
+    return ::GetFileAttributesW(WidePath(path).c_str());
+}
+
+class Win32File final : public File {
+  public:
+    Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    ~Win32File() override { Close(); }
+
+    std::int64_t Read(void* buffer, std::size_t size) override {
+        if (handle_ == INVALID_HANDLE_VALUE || Injected(FileOp::Read, path_)) return -1;
+        DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD got = 0;
+        if (!::ReadFile(handle_, buffer, wanted, &got, nullptr)) return Failed(), -1;
+        return got;
+    }
+
+    bool Write(const void* data, std::size_t size) override {
+        if (handle_ == INVALID_HANDLE_VALUE || Injected(FileOp::Write, path_)) return false;
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+            DWORD written = 0;
+            if (!::WriteFile(handle_, p, piece, &written, nullptr)) return Failed();
+            p += written;
+            size -= written;
+        }
+        return true;
+    }
+
+    bool Flush() override {
+        if (handle_ == INVALID_HANDLE_VALUE || Injected(FileOp::Flush, path_)) return false;
+        return ::FlushFileBuffers(handle_) || Failed();
+    }
+
+    bool Close() override {
+        if (handle_ == INVALID_HANDLE_VALUE) return true;
+        bool ok = !Injected(FileOp::Close, path_);
+        if (!::CloseHandle(handle_)) ok = Failed();
+        handle_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+  private:
+    HANDLE handle_;
+    std::string path_;
+};
+
+}  // namespace
+
+int LastFileError() {
+    return static_cast<int>(t_lastError);
+}
+
+void SetFileFaultHook(FileFaultHook hook) {
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+std::string NativePath(const std::string& cardPath) {
+    std::string native = cardPath;
+    for (char& c : native) {
+        if (c == '/') c = '\\';
+    }
+    return native;
+}
+
+bool PathExists(const std::string& path) {
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDirectory(const std::string& path) {
+    DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Any reparse point counts: a symbolic link, a junction or a mount point may lead off the card.
+bool IsLink(const std::string& path) {
+    DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::int64_t FileSize64(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool CreateDirectoryAt(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::CreateDirectory, native)) return false;
+    return ::CreateDirectoryW(WidePath(native).c_str(), nullptr) || Failed();
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (Injected(FileOp::Rename, src)) return false;
+    return ::MoveFileExW(WidePath(src).c_str(), WidePath(dst).c_str(), 0) || Failed();
+}
+
+bool RenameReplace(const std::string& from, const std::string& to) {
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (Injected(FileOp::Rename, src)) return false;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    return ::MoveFileExW(WidePath(src).c_str(), WidePath(dst).c_str(), flags) || Failed();
+}
+
+// Through File rather than CopyFileW, so that every read and write error (and every fault a
+// test injects) counts the same as on POSIX.
+bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) {
+    std::string src = NativePath(from), dst = NativePath(to);
+    if (Injected(FileOp::Copy, src)) return false;
+    auto in = File::Open(src, File::Mode::Read);
+    auto out =
+        in ? File::Open(dst, failIfExists ? File::Mode::CreateNew : File::Mode::WriteTruncate)
+           : nullptr;
+    if (!out) return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        std::int64_t n = in->Read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out->Write(buffer, static_cast<std::size_t>(n))) return false;
+    }
+    return out->Close();
+}
+
+bool DeleteFileAt(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::Delete, native)) return false;
+    return ::DeleteFileW(WidePath(native).c_str()) || Failed();
+}
+
+bool RemoveDirectoryAt(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::RemoveDirectory, native)) return false;
+    return ::RemoveDirectoryW(WidePath(native).c_str()) || Failed();
+}
+
+// Windows decides by the name what it runs; there is no bit to set.
+bool SetExecutable(const std::string& path) {
+    return PathExists(path);
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::List, native)) return std::nullopt;
+    if (!IsDirectory(native)) return std::nullopt;
+    std::wstring pattern = WidePath(native);
+    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+    std::vector<DirEntry> entries;
+    if (search == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
+        Failed();
+        return std::nullopt;
+    }
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const DWORD attributes = found.dwFileAttributes;
+        entries.push_back({win32::Narrow(name), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (attributes & FILE_ATTRIBUTE_HIDDEN) != 0,
+                           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return entries;
+}
+
+std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
+    std::string native = NativePath(path);
+    if (Injected(FileOp::Open, native)) return nullptr;
+    // Others may read but not write while the file is open; FILE_SHARE_DELETE lets a file
+    // that is still open be renamed or replaced, as the update does with its staging files.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+    DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+    if (mode == Mode::WriteTruncate) access = GENERIC_WRITE, disposition = CREATE_ALWAYS;
+    if (mode == Mode::CreateNew) access = GENERIC_WRITE, disposition = CREATE_NEW;
+    // FILE_FLAG_OPEN_REPARSE_POINT: CreateNew must not follow a link that stands at the path.
+    DWORD flags = FILE_ATTRIBUTE_NORMAL;
+    if (mode == Mode::CreateNew) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE handle = ::CreateFileW(WidePath(native).c_str(), access, share, nullptr, disposition,
+                                  flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failed(), nullptr;
+    return std::make_unique<Win32File>(handle, native);
+}
+
+}  // namespace zem::platform

@@ -1,0 +1,91 @@
+// Starting a program on Win32. The program file is named to CreateProcessW directly, so the
+// system never searches the PATH (or the program's folder) for a file of that name.
+#include <windows.h>
+
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system.h"
+#include "platform/win32/wide_text.h"
+
+namespace zem::platform {
+namespace {
+
+std::mutex& StarterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ProgramStarter& Starter() {
+    static ProgramStarter starter;
+    return starter;
+}
+
+bool IsAbsolute(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[0] == path[1];
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled and the quote escaped; elsewhere they stay.
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+}  // namespace
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    ProgramStarter starter;
+    {
+        std::lock_guard lock(StarterMutex());
+        starter = Starter();
+    }
+    if (starter) return starter(program, arguments);
+    const std::string native = NativePath(program);
+    const std::string path = IsAbsolute(native) ? native : CurrentDirectory() + "\\" + native;
+    const DWORD attributes = ::GetFileAttributesW(win32::WidePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    const std::wstring widePath = win32::WidePath(path);
+    std::wstring line;
+    AppendQuoted(line, win32::Widen(path));
+    for (const auto& argument : arguments) {
+        line += L' ';
+        AppendQuoted(line, win32::Widen(argument));
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(widePath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &started)) {
+        return false;
+    }
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    return true;
+}
+
+void SetProgramStarter(ProgramStarter starter) {
+    std::lock_guard lock(StarterMutex());
+    Starter() = std::move(starter);
+}
+
+}  // namespace zem::platform

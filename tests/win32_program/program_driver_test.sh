@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The real Windows zem.exe under Wine, driven from outside through zem_driver against the
+# reference service on loopback: the title in English and Japanese, the empty password, a
+# wrong login, a whole batch update of a stale card, consent and registration up to the
+# confirmation notice, and the manual saved through the real save dialog.
+#
+# Usage: program_driver_test.sh ZEM_EXE DRIVER_EXE SERVICE SAMPLE_CATALOG
+# (under a display, with WINEPREFIX set; SERVICE is the Linux zem-service)
+set -uo pipefail
+zem_exe=$1
+export ZEM_DRIVER=$2
+service=$3
+sample=$4
+. "$(dirname "$0")/../win32_driver/driver_test_lib.sh"
+
+if [ ! -x "$service" ]; then
+  echo "no zem-service at $service: build it first (cmake --build --preset default --target zem-service)" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+service_pid=
+cleanup() {
+  stop_started
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+title_en="ZEM software update ( v 3.4.0 )"
+title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )"
+
+# The service on the sample catalog with a registered tool and one that is not.
+data=$work/data
+printf 'pass-1\n' | "$service" account add --data "$data" TOOL0001 - --registered >/dev/null
+printf 'pass-2\n' | "$service" account add --data "$data" TOOL0002 - >/dev/null
+"$service" --catalog "$sample" --data "$data" --listen 127.0.0.1:0 >"$work/service.out" \
+  2>"$work/service.log" &
+service_pid=$!
+url=
+for _ in $(seq 1 200); do
+  url=$(sed -n '1s/^listening on //p' "$work/service.out" 2>/dev/null)
+  [ -n "$url" ] && break
+  sleep 0.05
+done
+[ -n "$url" ] || { echo "the service did not start" >&2; cat "$work/service.log" >&2; exit 1; }
+export ZEM_SERVICE_URL=$url ZEM_SITE_URL=$url
+
+# new_card NAME [SERIAL PASSWORD]: a card folder holding the program (and a pass.ini).
+new_card() {
+  local card=$work/$1
+  mkdir -p "$card"
+  cp "$zem_exe" "$card/zem.exe"
+  [ $# -ge 3 ] && printf 'serial=%s\r\npass=%s\r\n' "$2" "$3" >"$card/pass.ini"
+  echo "$card"
+}
+windows_path() { echo "Z:$1" | tr / '\\'; }
+
+# The shell's "open" of pages and PDFs is noted by the driver instead of starting a browser or
+# a reader, so that the test sees what the program asked the shell to open.
+opened=$work/opened.txt
+opener="\"$(windows_path "$ZEM_DRIVER")\" record \"$(windows_path "$opened")\" \"%1\""
+wine_run reg add 'HKCR\zemtest.opened\shell\open\command' /ve /d "$opener" /f \
+  >/dev/null 2>&1
+# wait_opened TEXT: the shell was asked to open a path ending in TEXT (it starts the opener
+# on its own time).
+wait_opened() {
+  local _
+  for _ in $(seq 1 100); do
+    tr -d '\r' <"$opened" 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "not opened: $1; opened: $(cat "$opened" 2>/dev/null)"
+  return 1
+}
+for extension in .html .htm .pdf; do
+  wine_run reg add "HKCR\\$extension" /ve /d zemtest.opened /f >/dev/null 2>&1
+done
+
+# The title in both languages; the credentials from pass.ini.
+card=$(new_card titles TOOL0001 pass-1)
+start_in "$card" zem.exe
+expect_ok "English window" drive wait "$title_en"
+expect_eq "serial from pass.ini" "TOOL0001" "$(drive text "$title_en" 1002)"
+drive click "$title_en" 1 >/dev/null
+drive gone "$title_en" >/dev/null
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
+expect_ok "Japanese window" drive wait "$title_ja"
+expect_eq "Japanese caption" "終了" "$(drive text "$title_ja" 1)"
+drive click "$title_ja" 1 >/dev/null
+drive gone "$title_ja" >/dev/null
+
+# An empty password: message 39, nothing sent, the controls back.
+card=$(new_card empty)
+start_in "$card" zem.exe
+drive wait "$title_en" >/dev/null
+drive set "$title_en" 1002 TOOL0001 >/dev/null
+drive click "$title_en" 1000 >/dev/null
+expect_eq "empty password" "Need User ID and Password" "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+expect_ok "controls back after 39" drive wait-enabled "$title_en" 1000
+
+# A wrong password: message 49.
+drive set "$title_en" 1003 wrong >/dev/null
+drive click "$title_en" 1000 >/dev/null
+expect_eq "wrong login" "Incorrect serial number or password" "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+drive wait-enabled "$title_en" 1000 >/dev/null
+drive click "$title_en" 1 >/dev/null
+drive gone "$title_en" >/dev/null
+
+# A stale card brought up to date in batch mode: the window closes by itself, every listed
+# file is on the card with the catalog's bytes, the log went to the service and left the card.
+# The card is a drive of its own, as in a card reader: the log folder is at the drive's root.
+card=$(new_card batch TOOL0001 pass-1)
+mkdir -p "$card/Data/vehicles" "$card/logs"
+printf 'id,make,model\n1,Old,Model\n' >"$card/Data/vehicles/models.csv"
+printf 'engine: P0301 misfire\n' >"$card/logs/scan-001.log"
+ln -sfn "$card" "$WINEPREFIX/dosdevices/m:"
+start_in "$card" 'M:\zem.exe' /b
+expect_ok "batch window opens" drive wait "$title_en"
+expect_ok "batch window closes by itself" drive --timeout 60000 gone "$title_en"
+stale_ok=true
+while IFS= read -r file; do
+  cmp -s "$sample/card/$file" "$card/$file" || { stale_ok=false; fail "card file $file differs"; }
+done < <(cd "$sample/card" && find . -type f -printf '%P\n' | grep -v '^Reports/.*/')
+$stale_ok && echo "ok: every catalog file on the card"
+expect_eq "ver.dat written" "yes" "$([ -s "$card/ver.dat" ] && echo yes || echo no)"
+expect_eq "log left the card" "no" "$([ -e "$card/logs/scan-001.log" ] && echo yes || echo no)"
+expect_eq "log at the service" "engine: P0301 misfire" \
+  "$(find "$data/logs" -name scan-001.log -exec cat {} \; 2>/dev/null | tr -d '\r')"
+rm -f "$WINEPREFIX/dosdevices/m:"
+
+# Registration needed: consent (Accept only after viewing the policy), the form refused with
+# a gap, then sent whole; message 46.
+card=$(new_card register TOOL0002 pass-2)
+start_in "$card" zem.exe
+drive wait "$title_en" >/dev/null
+drive click "$title_en" 1000 >/dev/null
+expect_eq "accept disabled before viewing" "enabled=0 visible=1 checked=0" \
+  "$(drive state "Privacy policy" 1)"
+drive click "Privacy policy" 1047 >/dev/null
+expect_ok "accept enabled after viewing" drive wait-enabled "Privacy policy" 1
+expect_ok "policy page handed to the shell" wait_opened 'ORVANTEK_ZEM_3.4.0\privacy_policy.html'
+drive click "Privacy policy" 1 >/dev/null
+expect_ok "registration form" drive wait "User registration"
+drive click "User registration" 1 >/dev/null
+expect_eq "gap in the form" "Please fill all the fields" "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+for field in 1004:Taro 1005:Garage 1013:Dealer 1011:100-0001 1006:Street 1007:Town \
+             1008:03-1111 1009:03-2222 1010:taro@example.com; do
+  drive set "User registration" "${field%%:*}" "${field#*:}" >/dev/null
+done
+drive click "User registration" 1 >/dev/null
+expect_eq "registration sent" "Please check your email for confirmation message and try again" \
+  "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+drive wait-enabled "$title_en" 1000 >/dev/null
+drive click "$title_en" 1 >/dev/null
+drive gone "$title_en" >/dev/null
+
+# The manual: the save dialog from the worker, the file where the user chose it.
+card=$(new_card manual TOOL0001 pass-1)
+start_in "$card" zem.exe
+drive wait "$title_en" >/dev/null
+drive click "$title_en" 1010 >/dev/null
+expect_ok "manual saved" drive --timeout 30000 save-as "Save As" "$(windows_path "$card")\\saved.pdf"
+drive wait-enabled "$title_en" 1010 >/dev/null
+expect_ok "saved bytes are the manual" cmp "$sample/manual/zem_manual.pdf" "$card/saved.pdf"
+expect_ok "saved manual handed to the shell" wait_opened "$(windows_path "$card")\\saved.pdf"
+expect_eq "status names the file" "yes" \
+  "$(drive text "$title_en" 1001 | grep -q 'saved.pdf' && echo yes || echo no)"
+drive click "$title_en" 1 >/dev/null
+drive gone "$title_en" >/dev/null
+
+finish_tests

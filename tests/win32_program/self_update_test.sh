@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The program replacing itself under Windows' rules, two real processes under Wine: the old
+# zem.exe downloads a newer client, checks its signature, starts it with /e and ends; the new
+# copy takes the name zem.exe, removes old_zem.exe and updates the card. An unsigned client is
+# refused: the user is told, nothing starts, zem.exe stays the old program.
+#
+# Usage: self_update_test.sh ZEM_EXE DRIVER_EXE SERVICE SIGN SIGNING_KEY SAMPLE_CATALOG
+# (under a display, with WINEPREFIX set; SERVICE and SIGN are the Linux tools)
+set -uo pipefail
+zem_exe=$1
+export ZEM_DRIVER=$2
+service=$3
+sign=$4
+key=$5
+sample=$6
+. "$(dirname "$0")/../win32_driver/driver_test_lib.sh"
+
+for tool in "$service" "$sign"; do
+  [ -x "$tool" ] || { echo "no $tool: build the Linux zem-service and zem-sign first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+service_pid=
+cleanup() {
+  stop_started
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+title="ZEM software update ( v 3.4.0 )"
+
+# run_case NAME SIGNED: a catalog offering the client (signed for 341, or not at all), the
+# service, and a card holding the old program, named in $card. Run in this shell, so that
+# the cleanup knows the service.
+run_case() {
+  local name=$1 signed=$2
+  local catalog=$work/$name/catalog data=$work/$name/data
+  card=$work/$name/card
+  mkdir -p "$work/$name" "$card"
+  cp -r "$sample" "$catalog"
+  mkdir -p "$catalog/client"
+  cp "$zem_exe" "$catalog/client/zem.exe"
+  # Distinct bytes, so that the card shows which program it holds.
+  printf 'newer build' >>"$catalog/client/zem.exe"
+  [ "$signed" = yes ] && "$sign" sign "$key" "$catalog/client/zem.exe" --version 341 >/dev/null
+  echo 341 >"$catalog/client/version"
+  printf 'pw\n' | "$service" account add --data "$data" TOOL0001 - --registered >/dev/null
+  "$service" --catalog "$catalog" --data "$data" --listen 127.0.0.1:0 --client-once \
+    >"$work/$name/service.out" 2>"$work/$name/service.log" &
+  service_pid=$!
+  local url= _
+  for _ in $(seq 1 200); do
+    url=$(sed -n '1s/^listening on //p' "$work/$name/service.out" 2>/dev/null)
+    [ -n "$url" ] && break
+    sleep 0.05
+  done
+  export ZEM_SERVICE_URL=$url ZEM_SITE_URL=$url
+  cp "$zem_exe" "$card/zem.exe"
+  printf 'serial=TOOL0001\r\npass=pw\r\n' >"$card/pass.ini"
+  start_in "$card" zem.exe
+  drive --exe "" wait "$title" >/dev/null
+  drive --exe "" click "$title" 1000 >/dev/null
+}
+
+card_sum() { md5sum <"$1" | cut -d' ' -f1; }
+
+# Signed: the new copy is zem.exe in the end, the old one is gone, the card is up to date.
+run_case signed yes
+client_sum=$(card_sum "$work/signed/catalog/client/zem.exe")
+swapped=false
+for _ in $(seq 1 600); do
+  if [ -f "$card/ver.dat" ] && [ ! -e "$card/new_zem.exe" ] && [ ! -e "$card/old_zem.exe" ] &&
+     [ "$(card_sum "$card/zem.exe")" = "$client_sum" ]; then
+    swapped=true
+    break
+  fi
+  sleep 0.1
+done
+expect_eq "signed client took the name zem.exe and updated the card" true "$swapped"
+expect_eq "no new_zem.exe or old_zem.exe left" "" \
+  "$(cd "$card" && ls new_zem.exe old_zem.exe 2>/dev/null)"
+expect_eq "the new copy runs the update" "Update complete" \
+  "$(drive --exe "" --timeout 30000 box-text ZEM)"
+drive --exe "" click ZEM 1 >/dev/null
+expect_eq "one program window left" "1" \
+  "$(drive --exe "" titles | grep -cxF "$title")"
+drive --exe "" click "$title" 1 >/dev/null
+drive --exe "" gone "$title" >/dev/null
+kill "$service_pid" 2>/dev/null
+service_pid=
+
+# Unsigned: refused, told, nothing started, the old program stays.
+run_case unsigned no
+expect_eq "unsigned client refused" \
+  "The downloaded program could not be verified and was not started" \
+  "$(drive --exe "" --timeout 30000 box-text ZEM)"
+drive --exe "" click ZEM 1 >/dev/null
+expect_eq "zem.exe is still the old program" "$(card_sum "$zem_exe")" "$(card_sum "$card/zem.exe")"
+expect_eq "the refused file is not kept" "" "$(cd "$card" && ls new_zem.exe 2>/dev/null)"
+expect_eq "nothing else started" "1" "$(drive --exe "" titles | grep -cxF "$title")"
+drive --exe "" click "$title" 1 >/dev/null
+drive --exe "" gone "$title" >/dev/null
+
+finish_tests

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Win32 UI layer driven from outside through zem_driver: the main window of template 102
+# with its captions in English and Japanese, posts from a worker arriving in order, message
+# boxes, the consent and registration dialogs and the save dialog shown from a worker thread,
+# the job's end enabling the controls again.
+#
+# Usage: ui_show_test.sh SHOW_EXE DRIVER_EXE (under a display, with WINEPREFIX set)
+set -uo pipefail
+show_exe=$1
+export ZEM_DRIVER=$2
+. "$(dirname "$0")/../win32_driver/driver_test_lib.sh"
+
+card=$(mktemp -d)
+trap 'stop_started; rm -rf "$card"' EXIT
+cp "$show_exe" "$card/zem.exe"
+title_en="ZEM software update ( v 3.4.0 )"
+title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )"
+
+# English: captions, the check box, the hidden progress controls.
+start_in "$card" zem.exe
+expect_ok "main window opens" drive wait "$title_en"
+expect_eq "start button caption" "Start update" "$(drive text "$title_en" 1000)"
+expect_eq "exit caption" "Exit" "$(drive text "$title_en" 1)"
+expect_eq "notify box checked" "enabled=1 visible=1 checked=1" "$(drive state "$title_en" 1006)"
+expect_eq "counter bar hidden" "enabled=1 visible=0 checked=0" "$(drive state "$title_en" 1008)"
+
+# A worker's posts arrive in order, its box is owned by the process, its end enables again.
+drive click "$title_en" 1000 >/dev/null
+expect_eq "message box text" "Need User ID and Password" "$(drive box-text ZEM)"
+expect_eq "status lines in posting order" "$(printf 'line 1\nline 2\nline 3')" \
+  "$(drive text "$title_en" 1001)"
+expect_eq "counter shown through the handle" "3/3 Files" "$(drive text "$title_en" 1009)"
+expect_eq "start disabled while the job runs" "enabled=0 visible=1 checked=0" \
+  "$(drive state "$title_en" 1000)"
+drive click ZEM 1 >/dev/null
+expect_ok "job end enables start" drive wait-enabled "$title_en" 1000
+
+# Consent, then registration, from the worker: Accept only after viewing; a gap in the form
+# is refused with message 69; a complete form ends with message 46.
+drive click "$title_en" 1007 >/dev/null
+expect_eq "accept disabled at first" "enabled=0 visible=1 checked=0" \
+  "$(drive state "Privacy policy" 1)"
+drive click "Privacy policy" 1047 >/dev/null
+drive click "Privacy policy" 1 >/dev/null
+expect_eq "registration caption" "Name" "$(drive text "User registration" 1033)"
+drive click "User registration" 1 >/dev/null
+expect_eq "gap refused" "Please fill all the fields" "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+drive set "User registration" 1004 "Taro" >/dev/null
+drive click "User registration" 1 >/dev/null
+expect_eq "registration answered" "Please check your email for confirmation message and try again" \
+  "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+expect_ok "job end enables change user info" drive wait-enabled "$title_en" 1007
+
+# The save dialog from the worker writes where the user chose.
+drive click "$title_en" 1010 >/dev/null
+expect_ok "save dialog answered" drive save-as "Save As" 'Z:'"$(echo "$card" | tr / '\\')"'\saved.pdf'
+drive wait-text "$title_en" 1001 "line 9" >/dev/null
+expect_eq "file written at the chosen path" "%PDF-1.4" "$(head -c 8 "$card/saved.pdf" 2>/dev/null)"
+
+drive click "$title_en" 1 >/dev/null
+expect_ok "exit closes the window" drive gone "$title_en"
+
+# Japanese: the title and captions from the Japanese table.
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
+expect_ok "Japanese main window opens" drive wait "$title_ja"
+expect_eq "Japanese start caption" "アップデートチェック" "$(drive text "$title_ja" 1000)"
+drive click "$title_ja" 1 >/dev/null
+drive gone "$title_ja" >/dev/null
+
+finish_tests
