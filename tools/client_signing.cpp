@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "update/signature_block.h"
+#include "update/signed_file.h"
 
 namespace zem::tools {
 namespace {
@@ -78,26 +79,42 @@ SignResult LoadPrivateKey(const std::string& path, KeyPtr& key) {
     return result;
 }
 
+// Authenticode wants its table on an 8-byte boundary and pads the file to one otherwise; the
+// block must end there already, or padding would come between it and the table.
+constexpr std::uint64_t kTableAlignment = 8;
+
+SignResult CheckLayout(const update::PeLayout& layout) {
+    if (layout.kind == update::PeKind::Malformed) return SignResult::MalformedProgram;
+    if (layout.certificateTable.size != 0) return SignResult::AuthenticodeFirst;
+    return SignResult::Signed;
+}
+
 // Streams `path` into the open `out`, leaving out a block it already ends in, and appends
-// the new block; the hash covers exactly the bytes written before the block.
+// the new block; the hash covers the bytes written before the block that the check hashes.
 SignResult WriteSignedCopy(const std::string& path, EVP_PKEY* key, std::uint32_t version,
                            platform::File& out) {
-    auto in = platform::File::Open(path, platform::File::Mode::Read);
+    auto in = update::SignedFile::Open(path);
     if (!in) return SignResult::FileUnreadable;
+    const update::PeLayout& layout = in->Layout();
+    if (SignResult fits = CheckLayout(layout); fits != SignResult::Signed) return fits;
     update::Sha512Hash hash;
     std::uint64_t contentSize = 0;
     auto copy = [&](const unsigned char* data, std::size_t size) {
-        hash.Update(data, size);
+        update::HashSigned(hash, layout, data, size, contentSize);
         contentSize += size;
         return out.Write(data, size);
     };
     update::SignatureBytes tail;
-    const update::StreamStatus status = update::StreamHoldingTail(*in, copy, tail);
+    const update::StreamStatus status = in->Stream(copy, tail);
     if (status == update::StreamStatus::ReadFailed) return SignResult::FileUnreadable;
     if (status == update::StreamStatus::SinkFailed) return SignResult::WriteFailed;
     if (!update::BlockVersion(tail) && !copy(tail.data(), tail.size()))
         return SignResult::WriteFailed;
     if (contentSize == 0) return SignResult::EmptyFile;
+    if (layout.kind == update::PeKind::Pe && contentSize % kTableAlignment != 0) {
+        const update::SignatureBytes padding(kTableAlignment - contentSize % kTableAlignment, 0);
+        if (!copy(padding.data(), padding.size())) return SignResult::WriteFailed;
+    }
 
     const update::SignatureHeader header = MakeHeader(version);
     auto message = update::CoveredMessage(hash, header);
@@ -145,6 +162,11 @@ std::string_view Describe(SignResult result) {
             return "the file to sign is empty";
         case SignResult::WriteFailed:
             return "the signed file could not be written";
+        case SignResult::MalformedProgram:
+            return "the file starts like a Windows program but its headers are malformed";
+        case SignResult::AuthenticodeFirst:
+            return "the program carries an Authenticode signature already: sign with zem-sign "
+                   "first, then with Authenticode";
     }
     return "unknown result";
 }

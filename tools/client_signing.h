@@ -10,16 +10,21 @@ namespace zem::tools {
 
 enum class SignResult {
     Signed,
-    KeyUnreadable,   // the private key file cannot be read
-    KeyInvalid,      // not an unencrypted Ed25519 private key in PEM
-    FileUnreadable,  // the file to sign cannot be opened or read
-    EmptyFile,       // nothing to sign (no bytes besides an old block)
-    WriteFailed,     // the signed copy could not be written or moved into place
+    KeyUnreadable,      // the private key file cannot be read
+    KeyInvalid,         // not an unencrypted Ed25519 private key in PEM
+    FileUnreadable,     // the file to sign cannot be opened or read
+    EmptyFile,          // nothing to sign (no bytes besides an old block)
+    WriteFailed,        // the signed copy could not be written or moved into place
+    MalformedProgram,   // "MZ" at the start, but headers the client's check would refuse
+    AuthenticodeFirst,  // a certificate table already ends the file: wrong order
 };
 
 // Appends a block for `version` to the file at `path`, or replaces the block it already ends
 // in, so a file never carries two. The signed file is written beside it and moved into place:
-// on failure the original is left as it was. The private key is an unencrypted PKCS#8 PEM
+// on failure the original is left as it was. A Windows program is signed so that an
+// Authenticode signature added afterwards leaves the block valid: it is padded with zeros to an
+// 8-byte boundary before the block, and its header checksum and security directory entry are
+// not signed. The private key is an unencrypted PKCS#8 PEM
 // file (as `openssl genpkey -algorithm ed25519` writes it).
 SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
                       std::uint32_t version);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/files.h"
 #include "update/signature_block.h"
 #include "update/signature_check.h"
+#include "update/signed_file.h"
 
 namespace zem::update {
 namespace {
@@ -31,22 +31,38 @@ std::optional<PublicKey> ParsePublicKey(std::string_view hex) {
     return raw;
 }
 
+// The block, read from where the layout puts it; Unreadable or BadLayout when the file gives
+// none, Authentic when `tail` holds the candidate block.
+VerifyResult ReadBlock(SignedFile& file, Sha512Hash& hash, SignatureBytes& tail) {
+    const PeLayout& layout = file.Layout();
+    if (layout.kind == PeKind::Malformed) return VerifyResult::BadLayout;
+    std::uint64_t at = 0;
+    auto feed = [&](const unsigned char* data, std::size_t size) {
+        HashSigned(hash, layout, data, size, at);
+        at += size;
+        return true;
+    };
+    if (file.Stream(feed, tail) != StreamStatus::Ok) return VerifyResult::Unreadable;
+    if (!file.RestIsTheTable()) return VerifyResult::BadLayout;
+    // A block inside the headers would overlap the fields left out of the signature.
+    if (layout.kind == PeKind::Pe && file.TailOffset() < layout.headersEnd)
+        return VerifyResult::BadLayout;
+    return VerifyResult::Authentic;
+}
+
 }  // namespace
 
 VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex,
                           std::uint32_t minimumVersion, std::uint32_t* signedVersion) {
     const std::optional<PublicKey> key = ParsePublicKey(publicKeyHex);
     if (!key) return VerifyResult::BadKey;
-    auto in = platform::File::Open(path, platform::File::Mode::Read);
-    if (!in) return VerifyResult::Unreadable;
+    auto file = SignedFile::Open(path);
+    if (!file) return VerifyResult::Unreadable;
 
     Sha512Hash hash;
     SignatureBytes tail;
-    auto feed = [&hash](const unsigned char* data, std::size_t size) {
-        hash.Update(data, size);
-        return true;
-    };
-    if (StreamHoldingTail(*in, feed, tail) != StreamStatus::Ok) return VerifyResult::Unreadable;
+    const VerifyResult read = ReadBlock(*file, hash, tail);
+    if (read != VerifyResult::Authentic) return read;
     auto version = BlockVersion(tail);
     if (!version) return VerifyResult::NotSigned;
 
@@ -63,11 +79,11 @@ VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex
 }
 
 std::optional<std::uint32_t> ReadSignedVersion(const std::string& path) {
-    auto in = platform::File::Open(path, platform::File::Mode::Read);
-    if (!in) return std::nullopt;
+    auto file = SignedFile::Open(path);
+    if (!file || file->Layout().kind == PeKind::Malformed) return std::nullopt;
     SignatureBytes tail;
     auto skip = [](const unsigned char*, std::size_t) { return true; };
-    if (StreamHoldingTail(*in, skip, tail) != StreamStatus::Ok) return std::nullopt;
+    if (file->Stream(skip, tail) != StreamStatus::Ok) return std::nullopt;
     return BlockVersion(tail);
 }
 
@@ -83,6 +99,9 @@ std::string_view Describe(VerifyResult result) {
             return "signed for an older version than the running one";
         case VerifyResult::Unreadable:
             return "the file cannot be read";
+        case VerifyResult::BadLayout:
+            return "a Windows program whose headers or certificate table are malformed or "
+                   "misplaced";
         case VerifyResult::BadKey:
             return "the public key is not a valid 64-hex-digit key";
     }

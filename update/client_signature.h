@@ -2,7 +2,9 @@
 // block written by zem-sign, the signature verifies with the build's public key and the
 // version it carries is not older than the running program's.
 //
-// Signature block, the last 80 bytes of a signed file (integers little-endian):
+// Signature block, the last 80 bytes of a signed file, or in a Windows program that also
+// carries an Authenticode signature the 80 bytes right before its certificate table (see
+// signed_file.h); integers little-endian:
 //
 //   offset  size  field
 //        0     8  magic 7F 'Z' 'E' 'M' 'S' 'I' 'G' 0A
@@ -11,7 +13,8 @@
 //       16    64  Ed25519 signature
 //
 // Ed25519 signs a whole message at once, so a file of any size is reduced first:
-//   digest  = SHA-512 over every byte before the signature (the content, then block bytes 0..15)
+//   digest  = SHA-512 over every byte before the signature (the content, then block bytes 0..15);
+//             in a Windows program without the header checksum and the security directory entry
 //   message = block bytes 0..15 followed by digest (80 bytes)
 //   signature = Ed25519(private key, message)
 // Checking and signing stream the file through a fixed buffer: memory does not grow with size.
@@ -38,6 +41,7 @@ enum class VerifyResult {
     BadSignature,  // a block, but it does not match the file or the key
     Rollback,      // signature good, but the version is below the minimum
     Unreadable,    // the file cannot be opened or read
+    BadLayout,     // a Windows program with odd headers or a misplaced certificate table
     BadKey,        // the public key is not 64 hex digits of a valid key
 };
 

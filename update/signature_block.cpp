@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files.h"
-
 namespace zem::update {
 namespace {
 
@@ -39,11 +37,12 @@ std::optional<SignedMessage> CoveredMessage(Sha512Hash& content, const Signature
     return message;
 }
 
-StreamStatus StreamHoldingTail(platform::File& in, const StreamSink& sink, SignatureBytes& tail) {
+StreamStatus StreamHoldingTail(const StreamSource& in, const StreamSink& sink,
+                               SignatureBytes& tail) {
     SignatureBytes buffer(kSignatureBlockSize + kReadChunk);
     std::size_t held = 0;
     for (;;) {
-        std::int64_t n = in.Read(buffer.data() + held, kReadChunk);
+        std::int64_t n = in(buffer.data() + held, kReadChunk);
         if (n < 0) return StreamStatus::ReadFailed;
         if (n == 0) break;
         std::size_t total = held + static_cast<std::size_t>(n);

@@ -11,10 +11,6 @@
 
 #include "update/signature_check.h"
 
-namespace zem::platform {
-class File;
-}
-
 namespace zem::update {
 
 inline constexpr std::size_t kSignatureBlockSize = 80;
@@ -43,10 +39,13 @@ std::optional<SignedMessage> CoveredMessage(Sha512Hash& content, const Signature
 
 enum class StreamStatus { Ok, ReadFailed, SinkFailed };
 using StreamSink = std::function<bool(const unsigned char* data, std::size_t size)>;
+// Fills up to `size` bytes; the count, 0 at the end, -1 on a read error.
+using StreamSource = std::function<std::int64_t(unsigned char* buffer, std::size_t size)>;
 
 // Reads `in` to its end. Every byte except the last kSignatureBlockSize goes to `sink` in
 // order; those last bytes (fewer when the file is shorter) are left in `tail`. The size is
 // not asked for in advance, so a file that grows while it is read is still read consistently.
-StreamStatus StreamHoldingTail(platform::File& in, const StreamSink& sink, SignatureBytes& tail);
+StreamStatus StreamHoldingTail(const StreamSource& in, const StreamSink& sink,
+                               SignatureBytes& tail);
 
 }  // namespace zem::update
