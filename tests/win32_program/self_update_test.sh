@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program replacing itself under Windows' rules, two real processes under Wine: the old
 # zem.exe downloads a newer client, checks its signature, starts it with /e and ends; the new
-# copy takes the name zem.exe, removes old_zem.exe and updates the card. An unsigned client is
+# copy takes the name zem.exe, removes old_zem.exe and updates the card, also when the client
+# carries an Authenticode signature after its own. An unsigned client is
 # refused: the user is told, nothing starts, zem.exe stays the old program.
 #
 # Usage: self_update_test.sh ZEM_EXE DRIVER_EXE SERVICE SIGN SIGNING_KEY SAMPLE_CATALOG
@@ -42,7 +43,15 @@ run_case() {
   cp "$zem_exe" "$catalog/client/zem.exe"
   # Distinct bytes, so that the card shows which program it holds.
   printf 'newer build' >>"$catalog/client/zem.exe"
-  [ "$signed" = yes ] && "$sign" sign "$key" "$catalog/client/zem.exe" --version 341 >/dev/null
+  [ "$signed" = no ] || "$sign" sign "$key" "$catalog/client/zem.exe" --version 341 >/dev/null
+  # The vendor's release order: zem-sign first, then Authenticode with a throw-away certificate.
+  if [ "$signed" = authenticode ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=Test Vendor" -days 2 \
+      -keyout "$work/$name/ac.key" -out "$work/$name/ac.crt" >/dev/null 2>&1
+    osslsigncode sign -certs "$work/$name/ac.crt" -key "$work/$name/ac.key" -n ZEM \
+      -in "$catalog/client/zem.exe" -out "$catalog/client/zem.ac.exe" >/dev/null
+    mv "$catalog/client/zem.ac.exe" "$catalog/client/zem.exe"
+  fi
   echo 341 >"$catalog/client/version"
   printf 'pw\n' | "$service" account add --data "$data" TOOL0001 - --registered >/dev/null
   "$service" --catalog "$catalog" --data "$data" --listen 127.0.0.1:0 --client-once \
@@ -64,30 +73,38 @@ run_case() {
 
 card_sum() { md5sum <"$1" | cut -d' ' -f1; }
 
-# Signed: the new copy is zem.exe in the end, the old one is gone, the card is up to date.
+# expect_swap NAME: the new copy is zem.exe in the end, the old one is gone, the card is up to
+# date.
+expect_swap() {
+  local name=$1 client_sum swapped=false _
+  client_sum=$(card_sum "$work/$name/catalog/client/zem.exe")
+  for _ in $(seq 1 600); do
+    if [ -f "$card/ver.dat" ] && [ ! -e "$card/new_zem.exe" ] && [ ! -e "$card/old_zem.exe" ] &&
+       [ "$(card_sum "$card/zem.exe")" = "$client_sum" ]; then
+      swapped=true
+      break
+    fi
+    sleep 0.1
+  done
+  expect_eq "$name client took the name zem.exe and updated the card" true "$swapped"
+  expect_eq "no new_zem.exe or old_zem.exe left" "" \
+    "$(cd "$card" && ls new_zem.exe old_zem.exe 2>/dev/null)"
+  expect_eq "the new copy runs the update" "Update complete" \
+    "$(drive --exe "" --timeout 30000 box-text ZEM)"
+  drive --exe "" click ZEM 1 >/dev/null
+  expect_eq "one program window left" "1" \
+    "$(drive --exe "" titles | grep -cxF "$title")"
+  drive --exe "" click "$title" 1 >/dev/null
+  drive --exe "" gone "$title" >/dev/null
+  kill "$service_pid" 2>/dev/null
+  service_pid=
+}
+
+# Signed, and signed with Authenticode as well: both swap.
 run_case signed yes
-client_sum=$(card_sum "$work/signed/catalog/client/zem.exe")
-swapped=false
-for _ in $(seq 1 600); do
-  if [ -f "$card/ver.dat" ] && [ ! -e "$card/new_zem.exe" ] && [ ! -e "$card/old_zem.exe" ] &&
-     [ "$(card_sum "$card/zem.exe")" = "$client_sum" ]; then
-    swapped=true
-    break
-  fi
-  sleep 0.1
-done
-expect_eq "signed client took the name zem.exe and updated the card" true "$swapped"
-expect_eq "no new_zem.exe or old_zem.exe left" "" \
-  "$(cd "$card" && ls new_zem.exe old_zem.exe 2>/dev/null)"
-expect_eq "the new copy runs the update" "Update complete" \
-  "$(drive --exe "" --timeout 30000 box-text ZEM)"
-drive --exe "" click ZEM 1 >/dev/null
-expect_eq "one program window left" "1" \
-  "$(drive --exe "" titles | grep -cxF "$title")"
-drive --exe "" click "$title" 1 >/dev/null
-drive --exe "" gone "$title" >/dev/null
-kill "$service_pid" 2>/dev/null
-service_pid=
+expect_swap signed
+run_case authenticode authenticode
+expect_swap authenticode
 
 # Unsigned: refused, told, nothing started, the old program stays.
 run_case unsigned no
