@@ -283,12 +283,14 @@ TEST_F(SelfUpdateTest, FinishClientSwapWithRealFiles) {
             after[entry.path().filename().string()] =
                 card_.Read(test::Utf8(entry.path().filename()));
         EXPECT_EQ(c.after, after);
-        // The budgets are counted in whole milliseconds.
+        // The budgets are counted on the system's tick, which moves in steps of its timer (up
+        // to about 16 ms on Windows) and need not agree with this clock to the millisecond.
+        constexpr auto kTickStep = 20ms;
         if (c.waits == RenameBudget) {
-            EXPECT_GE(elapsed, 499ms);
+            EXPECT_GE(elapsed, 500ms - kTickStep);
             EXPECT_LT(elapsed, 2s);
         } else if (c.waits == DeleteBudget) {
-            EXPECT_GE(elapsed, 2999ms);
+            EXPECT_GE(elapsed, 3000ms - kTickStep);
             EXPECT_LT(elapsed, 5s);
         } else {
             EXPECT_LT(elapsed, 400ms);
