@@ -27,34 +27,50 @@ unsigned char* ReadBuffer() {
 // Feeds the whole file to `hash`; false on any open or read failure. A file longer than one
 // read is then read ahead by the system while the digest works, so that a cold card is read
 // at the speed of the card; a small one costs no more than its reads.
-bool DigestContents(const std::string& path, Md5Hash& hash) {
-    std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
-    if (!file) return false;
+bool DigestOpenFile(platform::File& file, Md5Hash& hash) {
     unsigned char* buffer = ReadBuffer();
     bool readingAhead = false;
     for (;;) {
-        std::int64_t n = file->Read(buffer, kReadSize);
+        std::int64_t n = file.Read(buffer, kReadSize);
         if (n < 0) return false;
         if (n == 0) return true;
         if (!readingAhead && n == static_cast<std::int64_t>(kReadSize)) {
-            file->ExpectWholeRead();
+            file.ExpectWholeRead();
             readingAhead = true;
         }
         if (!hash.Update(buffer, static_cast<std::size_t>(n))) return false;
     }
 }
 
+bool DigestContents(const std::string& path, Md5Hash& hash) {
+    std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
+    return file && DigestOpenFile(*file, hash);
+}
+
+bool Finish(Md5Hash& hash, std::span<std::uint8_t, 16> digestOut) {
+    const std::optional<Digest> digest = hash.Final();
+    if (!digest) return false;
+    std::copy(digest->begin(), digest->end(), digestOut.begin());
+    return true;
+}
+
 }  // namespace
+
+bool HashFileOfSize(const std::string& path, std::int64_t size,
+                    std::span<std::uint8_t, 16> digestOut) {
+    if (size < 0 || !AcceptablePath(path)) return false;
+    std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
+    if (!file || file->Size() != size) return false;
+    Md5Hash hash;
+    return DigestOpenFile(*file, hash) && Finish(hash, digestOut);
+}
 
 std::optional<std::string> HashFile(const std::string& path,
                                     std::span<std::uint8_t, 16> digestOut) {
     if (!AcceptablePath(path)) return std::nullopt;
     Md5Hash hash;
-    if (!DigestContents(path, hash)) return std::nullopt;
-    const std::optional<Digest> digest = hash.Final();
-    if (!digest) return std::nullopt;
-    std::copy(digest->begin(), digest->end(), digestOut.begin());
-    return DigestToHex(*digest);
+    if (!DigestContents(path, hash) || !Finish(hash, digestOut)) return std::nullopt;
+    return DigestToHex(std::span<const std::uint8_t, 16>(digestOut));
 }
 
 std::string DigestToHex(std::span<const std::uint8_t, 16> digest) {

@@ -23,6 +23,12 @@ inline constexpr std::size_t kMaxDigestPathUnits = 1023;
 // UTF-8 or is too long), and `digestOut` is then left as it was.
 std::optional<std::string> HashFile(const std::string& path, std::span<std::uint8_t, 16> digestOut);
 
+// HashFile for a file of exactly `size` bytes: true with the digest in `digestOut` when the
+// file has that size and was read whole; false otherwise (a file of another size is not read).
+// One open serves both facts, so a card of many small files costs no lookup per file beyond it.
+bool HashFileOfSize(const std::string& path, std::int64_t size,
+                    std::span<std::uint8_t, 16> digestOut);
+
 // "%02x" of each byte, in digest order.
 std::string DigestToHex(std::span<const std::uint8_t, 16> digest);
 

@@ -62,6 +62,9 @@ class File {
     // Advice for a file about to be read whole from its start: the system may read ahead
     // while the caller works on what it has. Changes nothing else.
     virtual void ExpectWholeRead() {}
+    // Size in bytes of a file opened for reading, as it was when opened; -1 when it is not a
+    // regular file or cannot be examined.
+    virtual std::int64_t Size() { return -1; }
 };
 
 // The system's error number (errno on POSIX) of the last operation above that failed on the

@@ -34,14 +34,15 @@ bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat) {
     if (!IsUsableName(record)) return false;
     const std::string name(NameOf(record));
     if (HasLinkedFolder(name)) return false;
-    if (!SizeMatches(net::QueryFileSize(name), record)) return false;
     const UpdateFileRecord* reference = &record;
     if (record.versionCheck != 0) {
         reference = InstalledWithSameVersion(record, verDat);
         if (!reference) return false;
     }
+    // Size and contents from one open: a file of another size is not read.
     net::Digest digest{};
-    if (!net::HashFile(name, digest) || !DigestEquals(digest, reference->digest)) return false;
+    if (!net::HashFileOfSize(name, record.size, digest)) return false;
+    if (!DigestEquals(digest, reference->digest)) return false;
     std::memcpy(record.digest, digest.data(), kDigestBytes);
     return true;
 }

@@ -28,6 +28,7 @@ namespace zem::update {
 namespace {
 
 constexpr std::string_view kStylesheetName = "table.css";
+constexpr auto kCountPostInterval = std::chrono::milliseconds(10);
 
 std::uint64_t LargestReply(const std::vector<UpdateFileRecord>& records) {
     std::uint64_t largest = 0;
@@ -150,6 +151,7 @@ void FileListRun::Loop() {
         if (step == Step::Failed) return;
         if (step == Step::Finished) break;
     }
+    PostOwedCount();
     failed_ = false;
 }
 
@@ -161,6 +163,7 @@ FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
         MarkCurrent();
         return Step::Next;
     }
+    PostOwedCount();
     if (!Download(index)) return Step::Failed;
     return updaterMode_ ? Step::Finished : Step::Next;
 }
@@ -169,8 +172,22 @@ void FileListRun::MarkCurrent() {
     board_.counterPos += 1;
     board_.fileSize = 0;
     board_.filePercent = 0;
+    if (std::chrono::steady_clock::now() - lastCountPost_ >= kCountPostInterval) {
+        PostCurrentCount();
+    } else {
+        countPostOwed_ = true;
+    }
+}
+
+void FileListRun::PostCurrentCount() {
     PostFileProgress();
     app::PostCoalesced(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
+    lastCountPost_ = std::chrono::steady_clock::now();
+    countPostOwed_ = false;
+}
+
+void FileListRun::PostOwedCount() {
+    if (countPostOwed_) PostCurrentCount();
 }
 
 bool FileListRun::Download(std::size_t index) {

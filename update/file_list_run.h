@@ -5,6 +5,7 @@
 // Update worker thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,8 @@ class FileListRun {
     void Loop();
     Step HandleRecord(std::size_t index);
     void MarkCurrent();
+    void PostCurrentCount();
+    void PostOwedCount();
     bool Download(std::size_t index);
     bool Receive(std::size_t index, const ReceivedReply& reply);
     bool Install(std::size_t index, const ReceivedReply& reply);
@@ -63,6 +66,10 @@ class FileListRun {
     bool stylesheetBegun_ = false;
     bool failed_ = true;  // cleared only when the loop runs to its end
     unsigned result_ = 0;
+    // Current files come faster than the window can show them: their counts are posted at a
+    // bounded rate, and the last one always before anything else is shown.
+    std::chrono::steady_clock::time_point lastCountPost_{};
+    bool countPostOwed_ = false;
 };
 
 }  // namespace zem::update

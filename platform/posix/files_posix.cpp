@@ -27,7 +27,8 @@ bool Injected(FileOp op, const std::string& nativePath) {
 
 class PosixFile final : public File {
   public:
-    PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    PosixFile(int fd, std::string path, std::int64_t size = -1)
+        : fd_(fd), path_(std::move(path)), size_(size) {}
     ~PosixFile() override { Close(); }
 
     std::int64_t Read(void* buffer, std::size_t size) override {
@@ -65,6 +66,8 @@ class PosixFile final : public File {
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
     }
 
+    std::int64_t Size() override { return size_; }
+
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = !Injected(FileOp::Close, path_);
@@ -76,6 +79,7 @@ class PosixFile final : public File {
   private:
     int fd_;
     std::string path_;
+    std::int64_t size_;
 };
 
 }  // namespace
@@ -202,19 +206,26 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
 std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     std::string native = NativePath(path);
     if (Injected(FileOp::Open, native)) return nullptr;
-    int flags = O_RDONLY;
+    // Non-blocking only while opening: a FIFO at the path must not stall the caller.
+    int flags = O_RDONLY | O_NONBLOCK;
     if (mode == Mode::WriteTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC;
     if (mode == Mode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
     int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
+    std::int64_t size = -1;
     if (mode == Mode::Read) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
             ::close(fd);
             return nullptr;
         }
+        if (S_ISREG(st.st_mode)) {
+            size = static_cast<std::int64_t>(st.st_size);
+        } else {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
     }
-    return std::make_unique<PosixFile>(fd, native);
+    return std::make_unique<PosixFile>(fd, native, size);
 }
 
 }  // namespace zem::platform

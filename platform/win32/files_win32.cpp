@@ -64,6 +64,12 @@ class Win32File final : public File {
         return ::FlushFileBuffers(handle_) || Failed();
     }
 
+    std::int64_t Size() override {
+        LARGE_INTEGER size;
+        if (handle_ == INVALID_HANDLE_VALUE || !::GetFileSizeEx(handle_, &size)) return -1;
+        return size.QuadPart;
+    }
+
     bool Close() override {
         if (handle_ == INVALID_HANDLE_VALUE) return true;
         bool ok = !Injected(FileOp::Close, path_);

@@ -99,6 +99,39 @@ TEST_F(FileDigestTest, FailuresLeaveTheDigestUntouched) {
     EXPECT_EQ(QueryFileSize("Folder"), -1);
 }
 
+TEST_F(FileDigestTest, SizedHashNeedsTheExactSize) {
+    const std::string bytes(5000, 'q');
+    card_.Write("sized.bin", bytes);
+    card_.Write("Folder/inside.bin", "x");
+    card_.Write("unreadable.bin", bytes);
+    platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Read && path.ends_with("unreadable.bin");
+    });
+    struct Case {
+        const char* path;
+        std::int64_t size;
+        bool hashed;
+    };
+    const Case cases[] = {
+        {"sized.bin", 5000, true},       {"sized.bin", 4999, false},   {"sized.bin", 5001, false},
+        {"sized.bin", -1, false},        {"missing.bin", 5000, false}, {"Folder", 0, false},
+        {"unreadable.bin", 5000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.size));
+        Digest digest;
+        digest.fill(0xAA);
+        EXPECT_EQ(HashFileOfSize(c.path, c.size, digest), c.hashed);
+        if (c.hashed) {
+            EXPECT_EQ(DigestToHex(digest), Md5Hex(bytes));
+        } else {
+            Digest untouched;
+            untouched.fill(0xAA);
+            EXPECT_EQ(digest, untouched);
+        }
+    }
+}
+
 TEST_F(FileDigestTest, PathsOverTheLimitAreRefused) {
     // A folder chain and a file name whose path counts exactly 1023 UTF-16 units; the
     // four-byte character at the end counts two.

@@ -154,6 +154,20 @@ TEST_F(DownloadLoopTest, FailureAtOneRecordKeepsEarlierFilesAndStopsTheLoop) {
     EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "2/4 Files");
 }
 
+TEST_F(DownloadLoopTest, ABatchRunOverManyCurrentFilesShowsTheirFullCount) {
+    std::vector<ServedFile> files;
+    for (int i = 0; i < 2000; ++i) {
+        files.push_back({"Many\\f" + std::to_string(i) + ".txt", "file " + std::to_string(i)});
+        card_.Write("Many/f" + std::to_string(i) + ".txt", files.back().content);
+    }
+    AnswerWithList(files);
+    RunSession({.batch = true});
+
+    EXPECT_EQ(Status(), kLoggedIn);
+    EXPECT_EQ(GetRequests(), std::vector<std::string>{"f=-1"});
+    EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "2000/2000 Files");
+}
+
 TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
     using platform::FileOp;
     struct Case {

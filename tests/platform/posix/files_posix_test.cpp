@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "tests/support/sandbox.h"
 
@@ -61,6 +64,18 @@ TEST_F(FilesTest, WriteAndReadBack) {
     EXPECT_EQ(in->Read(buffer, sizeof buffer), 0);
     EXPECT_EQ(File::Open("missing", File::Mode::Read), nullptr);
     EXPECT_EQ(File::Open(".", File::Mode::Read), nullptr);
+}
+
+TEST_F(FilesTest, ReadOpenGivesTheSizeAndNeverWaitsOnAFifo) {
+    card_.Write("f.bin", std::string(1234, 'f'));
+    auto file = File::Open("f.bin", File::Mode::Read);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), 1234);
+    // Without a writer, a blocking open of a FIFO would never return.
+    ASSERT_EQ(::mkfifo((card_.Root() / "pipe").c_str(), 0600), 0);
+    auto pipe = File::Open("pipe", File::Mode::Read);
+    ASSERT_TRUE(pipe);
+    EXPECT_EQ(pipe->Size(), -1);
 }
 
 TEST_F(FilesTest, CreateNewRefusesAnythingAlreadyThereLinksIncluded) {
