@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/command_line_argument.h"
 #include "platform/files.h"
 #include "platform/headless/child.h"
 #include "platform/system.h"
@@ -25,23 +26,6 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
-// Quoted as the C runtime splits a command line again.
-void AppendArgument(std::wstring& line, const std::wstring& argument) {
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
 HANDLE ChildHandle(pid_t pid) {
     std::lock_guard lock(g_childrenMutex);
     auto it = g_children.find(pid);
@@ -53,10 +37,10 @@ HANDLE ChildHandle(pid_t pid) {
 pid_t SpawnChild(const std::string& path, const std::vector<std::string>& arguments) {
     const std::wstring program = Wide(path);
     std::wstring line;
-    AppendArgument(line, program);
+    AppendCommandLineArgument(line, program);
     for (const std::string& a : arguments) {
         line += L' ';
-        AppendArgument(line, Wide(a));
+        AppendCommandLineArgument(line, Wide(a));
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

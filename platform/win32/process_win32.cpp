@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/command_line_argument.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -27,28 +28,6 @@ bool IsAbsolute(const std::string& path) {
     return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[0] == path[1];
 }
 
-// One argument as the C runtime's command-line parser reads it back.
-void AppendQuoted(std::wstring& line, const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += argument;
-        return;
-    }
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled and the quote escaped; elsewhere they stay.
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
 }  // namespace
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
@@ -66,10 +45,10 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     }
     const std::wstring widePath = win32::WidePath(path);
     std::wstring line;
-    AppendQuoted(line, win32::Widen(path));
+    AppendCommandLineArgument(line, win32::Widen(path));
     for (const auto& argument : arguments) {
         line += L' ';
-        AppendQuoted(line, win32::Widen(argument));
+        AppendCommandLineArgument(line, win32::Widen(argument));
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

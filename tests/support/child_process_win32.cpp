@@ -1,37 +1,17 @@
 #include <windows.h>
 
+#include "platform/command_line_argument.h"
 #include "tests/support/child_process.h"
 
 namespace zem::test {
-namespace {
-
-// Quoted as the C runtime splits a command line again.
-void AppendArgument(std::wstring& line, const std::wstring& argument) {
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
-}  // namespace
-
 std::optional<int> RunProgram(const std::filesystem::path& program,
                               const std::vector<std::string>& arguments,
                               std::chrono::milliseconds timeout) {
     std::wstring line;
-    AppendArgument(line, program.wstring());
+    platform::AppendCommandLineArgument(line, program.wstring());
     for (const auto& argument : arguments) {
         line += L' ';
-        AppendArgument(
+        platform::AppendCommandLineArgument(
             line, std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring());
     }
     STARTUPINFOW startup{};
