@@ -55,6 +55,22 @@ stop_started() {
   started_pids=()
 }
 
+# start_service FOLDER ARGS...: the Linux zem-service ($service) with ARGS on a loopback port of
+# its own, its output in FOLDER; sets service_pid and exports the base URLs the program reads.
+start_service() {
+  local folder=$1 url= _
+  shift
+  "$service" "$@" --listen 127.0.0.1:0 >"$folder/service.out" 2>"$folder/service.log" &
+  service_pid=$!
+  for _ in $(seq 1 200); do
+    url=$(sed -n '1s/^listening on //p' "$folder/service.out" 2>/dev/null)
+    [ -n "$url" ] && break
+    sleep 0.05
+  done
+  [ -n "$url" ] || { echo "the service did not start" >&2; cat "$folder/service.log" >&2; return 1; }
+  export ZEM_SERVICE_URL=$url ZEM_SITE_URL=$url
+}
+
 finish_tests() {
   stop_started
   if [ "$failures" -ne 0 ]; then

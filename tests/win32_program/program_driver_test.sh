@@ -33,17 +33,7 @@ title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )"
 data=$work/data
 printf 'pass-1\n' | "$service" account add --data "$data" TOOL0001 - --registered >/dev/null
 printf 'pass-2\n' | "$service" account add --data "$data" TOOL0002 - >/dev/null
-"$service" --catalog "$sample" --data "$data" --listen 127.0.0.1:0 >"$work/service.out" \
-  2>"$work/service.log" &
-service_pid=$!
-url=
-for _ in $(seq 1 200); do
-  url=$(sed -n '1s/^listening on //p' "$work/service.out" 2>/dev/null)
-  [ -n "$url" ] && break
-  sleep 0.05
-done
-[ -n "$url" ] || { echo "the service did not start" >&2; cat "$work/service.log" >&2; exit 1; }
-export ZEM_SERVICE_URL=$url ZEM_SITE_URL=$url
+start_service "$work" --catalog "$sample" --data "$data" || exit 1
 
 # new_card NAME [SERIAL PASSWORD]: a card folder holding the program (and a pass.ini).
 new_card() {

@@ -54,16 +54,7 @@ run_case() {
   fi
   echo 341 >"$catalog/client/version"
   printf 'pw\n' | "$service" account add --data "$data" TOOL0001 - --registered >/dev/null
-  "$service" --catalog "$catalog" --data "$data" --listen 127.0.0.1:0 --client-once \
-    >"$work/$name/service.out" 2>"$work/$name/service.log" &
-  service_pid=$!
-  local url= _
-  for _ in $(seq 1 200); do
-    url=$(sed -n '1s/^listening on //p' "$work/$name/service.out" 2>/dev/null)
-    [ -n "$url" ] && break
-    sleep 0.05
-  done
-  export ZEM_SERVICE_URL=$url ZEM_SITE_URL=$url
+  start_service "$work/$name" --catalog "$catalog" --data "$data" --client-once || exit 1
   cp "$zem_exe" "$card/zem.exe"
   printf 'serial=TOOL0001\r\npass=pw\r\n' >"$card/pass.ini"
   start_in "$card" zem.exe
