@@ -24,22 +24,26 @@ unsigned char* ReadBuffer() {
     return buffer.get();
 }
 
-// Feeds the whole file to `hash`; false on any open or read failure. A file longer than one
-// read is then read ahead by the system while the digest works, so that a cold card is read
-// at the speed of the card; a small one costs no more than its reads.
-bool DigestOpenFile(platform::File& file, Md5Hash& hash) {
+// Feeds the whole file to `hash`, or its first `size` bytes when the size is known (-1 when
+// not): a file is then read without the extra read that only finds its end. False on any
+// open or read failure. A file longer than one read is then read ahead by the system while
+// the digest works, so that a cold card is read at the speed of the card.
+bool DigestOpenFile(platform::File& file, Md5Hash& hash, std::int64_t size = -1) {
     unsigned char* buffer = ReadBuffer();
     bool readingAhead = false;
-    for (;;) {
+    std::int64_t total = 0;
+    while (total != size) {
         std::int64_t n = file.Read(buffer, kReadSize);
         if (n < 0) return false;
-        if (n == 0) return true;
+        if (n == 0) return size < 0;
         if (!readingAhead && n == static_cast<std::int64_t>(kReadSize)) {
             file.ExpectWholeRead();
             readingAhead = true;
         }
         if (!hash.Update(buffer, static_cast<std::size_t>(n))) return false;
+        total += n;
     }
+    return true;
 }
 
 bool DigestContents(const std::string& path, Md5Hash& hash) {
@@ -62,7 +66,7 @@ bool HashFileOfSize(const std::string& path, std::int64_t size,
     std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file || file->Size() != size) return false;
     Md5Hash hash;
-    return DigestOpenFile(*file, hash) && Finish(hash, digestOut);
+    return DigestOpenFile(*file, hash, size) && Finish(hash, digestOut);
 }
 
 std::optional<std::string> HashFile(const std::string& path,

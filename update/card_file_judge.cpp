@@ -30,21 +30,27 @@ const UpdateFileRecord* InstalledWithSameVersion(const UpdateFileRecord& record,
 
 }  // namespace
 
-bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat) {
-    if (!IsUsableName(record)) return false;
+std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record,
+                                         const VerDatIndex& verDat) {
+    if (!IsUsableName(record)) return std::nullopt;
     const std::string name(NameOf(record));
-    if (HasLinkedFolder(name)) return false;
+    if (HasLinkedFolder(name)) return std::nullopt;
     const UpdateFileRecord* reference = &record;
     if (record.versionCheck != 0) {
         reference = InstalledWithSameVersion(record, verDat);
-        if (!reference) return false;
+        if (!reference) return std::nullopt;
     }
     // Size and contents from one open: a file of another size is not read.
     net::Digest digest{};
-    if (!net::HashFileOfSize(name, record.size, digest)) return false;
-    if (!DigestEquals(digest, reference->digest)) return false;
-    std::memcpy(record.digest, digest.data(), kDigestBytes);
-    return true;
+    if (!net::HashFileOfSize(name, record.size, digest)) return std::nullopt;
+    if (!DigestEquals(digest, reference->digest)) return std::nullopt;
+    return digest;
+}
+
+bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat) {
+    const std::optional<net::Digest> digest = JudgeCardFile(record, verDat);
+    if (digest) std::memcpy(record.digest, digest->data(), kDigestBytes);
+    return digest.has_value();
 }
 
 std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/file_digest.h"
 #include "update/program_files.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
@@ -18,6 +19,9 @@ namespace zem::update {
 // digest remembered with it. A current file's digest goes into the record. A name that could
 // leave the card is never current, and nothing outside the card is looked at.
 bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat);
+// The same judgement without touching the record: the card file's digest when it is current.
+// Reads only; safe on any thread while nobody writes the record, ver.dat's index or the file.
+std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat);
 
 // The first record that names the updater entry exactly.
 std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records);

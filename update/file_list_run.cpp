@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "res/control_ids.h"
 #include "update/card_file_judge.h"
+#include "update/card_file_lookahead.h"
 #include "update/create_folder_path.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
@@ -145,26 +146,40 @@ void FileListRun::PostFileProgress() {
 }
 
 void FileListRun::Loop() {
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (updaterMode_ && i != *updaterEntry_) continue;
-        Step step = HandleRecord(i);
-        if (step == Step::Failed) return;
-        if (step == Step::Finished) break;
-    }
+    // A run for the updater alone judges nothing but its entry.
+    const unsigned helpers = updaterMode_ ? 0 : LookaheadHelpers(records_.size());
+    CardFileLookahead lookahead(records_, verDat_, helpers);
+    lookahead_ = &lookahead;
+    const bool ranToEnd = LoopOverRecords();
+    lookahead_ = nullptr;
+    if (!ranToEnd) return;
     PostOwedCount();
     failed_ = false;
 }
 
+bool FileListRun::LoopOverRecords() {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (updaterMode_ && i != *updaterEntry_) continue;
+        Step step = HandleRecord(i);
+        if (step == Step::Failed) return false;
+        if (step == Step::Finished) break;
+    }
+    return true;
+}
+
 FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
     UpdateFileRecord& record = records_[index];
-    const bool current = IsCardFileCurrent(record, verDat_);
+    const std::optional<net::Digest> current = lookahead_->Take(index);
     board_.fileName = net::ToValidUtf8(DisplayName(NameOf(record)));
     if (current) {
+        std::copy(current->begin(), current->end(), record.digest);
         MarkCurrent();
         return Step::Next;
     }
     PostOwedCount();
-    if (!Download(index)) return Step::Failed;
+    const bool downloaded = Download(index);
+    lookahead_->CardChanged();
+    if (!downloaded) return Step::Failed;
     return updaterMode_ ? Step::Finished : Step::Next;
 }
 

@@ -16,6 +16,7 @@
 #include "app/worker_job.h"
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
+#include "update/card_file_lookahead.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
 
@@ -43,6 +44,7 @@ class FileListRun {
     void Prepare();
     void CheckUpdater();
     void Loop();
+    bool LoopOverRecords();  // false when a record failed
     Step HandleRecord(std::size_t index);
     void MarkCurrent();
     void PostCurrentCount();
@@ -59,6 +61,7 @@ class FileListRun {
     app::ProgressBoard& board_;
     std::vector<UpdateFileRecord> records_;
     VerDatIndex verDat_;
+    CardFileLookahead* lookahead_ = nullptr;  // while the loop runs
     std::uint64_t maxReplyBytes_ = 0;  // the largest listed size and the prefix
     unsigned downloads_ = 0;
     std::optional<std::size_t> updaterEntry_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -17,8 +18,11 @@ namespace {
 
 std::mutex g_hookMutex;
 FileFaultHook g_hook;
+// Looked at before the lock: the card is read from several threads at once.
+std::atomic<bool> g_hookSet{false};
 
 bool Injected(FileOp op, const std::string& nativePath) {
+    if (!g_hookSet.load(std::memory_order_acquire)) return false;
     std::lock_guard lock(g_hookMutex);
     if (!g_hook || !g_hook(op, nativePath)) return false;
     errno = EIO;
@@ -90,6 +94,7 @@ int LastFileError() {
 
 void SetFileFaultHook(FileFaultHook hook) {
     std::lock_guard lock(g_hookMutex);
+    g_hookSet.store(static_cast<bool>(hook), std::memory_order_release);
     g_hook = std::move(hook);
 }
 

@@ -1,6 +1,7 @@
 // Win32 file operations behind platform/files.h, on the wide API.
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -14,6 +15,8 @@ using win32::WidePath;
 
 std::mutex g_hookMutex;
 FileFaultHook g_hook;
+// Looked at before the lock: the card is read from several threads at once.
+std::atomic<bool> g_hookSet{false};
 thread_local DWORD t_lastError = 0;
 
 // Keeps the error of the failed call: later cleanup calls would overwrite GetLastError.
@@ -23,6 +26,7 @@ bool Failed() {
 }
 
 bool Injected(FileOp op, const std::string& nativePath) {
+    if (!g_hookSet.load(std::memory_order_acquire)) return false;
     std::lock_guard lock(g_hookMutex);
     if (!g_hook || !g_hook(op, nativePath)) return false;
     t_lastError = ERROR_IO_DEVICE;
@@ -91,6 +95,7 @@ int LastFileError() {
 
 void SetFileFaultHook(FileFaultHook hook) {
     std::lock_guard lock(g_hookMutex);
+    g_hookSet.store(static_cast<bool>(hook), std::memory_order_release);
     g_hook = std::move(hook);
 }
 

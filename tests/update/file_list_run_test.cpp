@@ -168,6 +168,26 @@ TEST_F(DownloadLoopTest, ABatchRunOverManyCurrentFilesShowsTheirFullCount) {
     EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "2000/2000 Files");
 }
 
+// Files further down a long list are read ahead while earlier ones download; a file the run
+// itself has just written is judged as it is now.
+TEST_F(DownloadLoopTest, ALongListJudgesEachFileAsTheRunLeftIt) {
+    std::vector<ServedFile> files;
+    for (int i = 0; i < 600; ++i) {
+        files.push_back({"Many\\f" + std::to_string(i) + ".txt", "file " + std::to_string(i)});
+        card_.Write("Many/f" + std::to_string(i) + ".txt", files.back().content);
+    }
+    card_.Write("Many/f10.txt", "stale");
+    card_.Write("Many/f450.txt", "stale too");
+    files[300] = files[10];  // listed twice: current once the first entry has arrived
+    AnswerWithList(files);
+    RunSession({.batch = true});
+
+    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=10", "f=450", "f=-1"}));
+    EXPECT_EQ(card_.Read("Many/f10.txt"), "file 10");
+    EXPECT_EQ(card_.Read("Many/f450.txt"), "file 450");
+    EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "600/600 Files");
+}
+
 TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
     using platform::FileOp;
     struct Case {

@@ -1,0 +1,114 @@
+// Judging the coming card files on helper threads: the same answers as judging each record in
+// turn, whatever the number of helpers, and a file written during the run judged anew.
+#include "update/card_file_lookahead.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/support/sandbox.h"
+#include "tests/update/record_bytes.h"
+#include "update/card_file_judge.h"
+
+namespace zem::update {
+namespace {
+
+using test::MakeRecord;
+
+void Md5Of(std::string_view bytes, std::uint8_t (&out)[kDigestBytes]) {
+    unsigned length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), out, &length, EVP_md5(), nullptr);
+}
+
+UpdateFileRecord Describing(const std::string& name, std::string_view content) {
+    UpdateFileRecord record = MakeRecord(name, static_cast<std::uint32_t>(content.size()));
+    record.versionCheck = 0;
+    Md5Of(content, record.digest);
+    return record;
+}
+
+std::string Content(int i) {
+    return "contents of file " + std::to_string(i);
+}
+
+class CardFileLookaheadTest : public ::testing::Test {
+  protected:
+    void TearDown() override { platform::SetFileFaultHook(nullptr); }
+
+    // `count` records over a card where every file is in one of five states.
+    void MakeMixedCard(int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "D" + std::to_string(i % 7) + "\\f" + std::to_string(i);
+            const std::string path = "D" + std::to_string(i % 7) + "/f" + std::to_string(i);
+            records_.push_back(Describing(name, Content(i)));
+            switch (i % 5) {
+                case 0:
+                case 1:
+                    card_.Write(path, Content(i));  // current
+                    break;
+                case 2:
+                    break;  // missing
+                case 3:
+                    card_.Write(path, Content(i) + "+");  // other size
+                    break;
+                case 4:
+                    card_.Write(path, "X" + Content(i).substr(1));  // other digest
+                    break;
+            }
+        }
+    }
+
+    zem::test::CardSandbox card_;
+    std::vector<UpdateFileRecord> records_;
+    VerDatIndex verDat_;
+};
+
+TEST_F(CardFileLookaheadTest, GivesTheJudgementOfEachRecordWhateverTheHelpers) {
+    MakeMixedCard(1000);  // many chunks, more than the helpers may run ahead
+    for (unsigned helpers : {0u, 1u, 3u}) {
+        SCOPED_TRACE(helpers);
+        CardFileLookahead lookahead(records_, verDat_, helpers);
+        int current = 0;
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            const std::optional<net::Digest> verdict = lookahead.Take(i);
+            ASSERT_EQ(verdict, JudgeCardFile(records_[i], verDat_)) << i;
+            current += verdict.has_value();
+        }
+        EXPECT_EQ(current, 400);
+    }
+}
+
+TEST_F(CardFileLookaheadTest, AFileWrittenAfterItWasReadAheadIsJudgedAgain) {
+    for (int i = 0; i < 300; ++i) {
+        records_.push_back(Describing("f" + std::to_string(i), Content(i)));
+        card_.Write("f" + std::to_string(i), i == 200 ? "old" : Content(i));
+    }
+    std::atomic<bool> readAhead{false};
+    platform::SetFileFaultHook([&](platform::FileOp op, const std::string& path) {
+        if (op == platform::FileOp::Open && path.ends_with("f200")) readAhead = true;
+        return false;
+    });
+    CardFileLookahead lookahead(records_, verDat_, 2);
+    EXPECT_TRUE(lookahead.Take(0));
+    ASSERT_TRUE(zem::test::WaitFor([&] { return readAhead.load(); }));
+    card_.Write("f200", Content(200));  // as a download earlier in the list would
+    lookahead.CardChanged();
+    for (std::size_t i = 1; i < records_.size(); ++i) {
+        EXPECT_TRUE(lookahead.Take(i)) << i;
+    }
+}
+
+TEST_F(CardFileLookaheadTest, StopsWhenTheLoopEndsEarly) {
+    MakeMixedCard(2000);
+    CardFileLookahead lookahead(records_, verDat_, 3);
+    EXPECT_TRUE(lookahead.Take(0));
+    EXPECT_FALSE(lookahead.Take(2));
+    // The helpers wait for a window that never moves; the destructor must end them.
+}
+
+}  // namespace
+}  // namespace zem::update
