@@ -62,7 +62,7 @@ class FileListRun {
     std::vector<UpdateFileRecord> records_;
     VerDatIndex verDat_;
     CardFileLookahead* lookahead_ = nullptr;  // while the loop runs
-    std::uint64_t maxReplyBytes_ = 0;  // the largest listed size and the prefix
+    std::uint64_t maxReplyBytes_ = 0;         // the largest listed size and the prefix
     unsigned downloads_ = 0;
     std::optional<std::size_t> updaterEntry_;
     bool updaterMode_ = false;
