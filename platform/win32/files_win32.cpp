@@ -224,6 +224,9 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     // FILE_FLAG_OPEN_REPARSE_POINT: CreateNew must not follow a link that stands at the path.
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     if (mode == Mode::CreateNew) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    // Every file read here is read from its start to its end (digests, copies, uploads): the
+    // system reads ahead while the caller works, which ExpectWholeRead asks for on POSIX.
+    if (mode == Mode::Read) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
     HANDLE handle = ::CreateFileW(WidePath(native).c_str(), access, share, nullptr, disposition,
                                   flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(), nullptr;
