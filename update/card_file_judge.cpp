@@ -47,12 +47,6 @@ std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record,
     return digest;
 }
 
-bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat) {
-    const std::optional<net::Digest> digest = JudgeCardFile(record, verDat);
-    if (digest) std::memcpy(record.digest, digest->data(), kDigestBytes);
-    return digest.has_value();
-}
-
 std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (NameOf(records[i]) == kUpdaterCopyName) return i;

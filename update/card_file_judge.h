@@ -16,11 +16,9 @@ namespace zem::update {
 
 // Decides whether the record's file on the card is current: by size and the list's digest
 // when versionCheck is 0, otherwise by size, the version stamp remembered in ver.dat and the
-// digest remembered with it. A current file's digest goes into the record. A name that could
-// leave the card is never current, and nothing outside the card is looked at.
-bool IsCardFileCurrent(UpdateFileRecord& record, const VerDatIndex& verDat);
-// The same judgement without touching the record: the card file's digest when it is current.
-// Reads only; safe on any thread while nobody writes the record, ver.dat's index or the file.
+// digest remembered with it. Gives the card file's digest when it is current. A name that
+// could leave the card is never current, and nothing outside the card is looked at. Reads
+// only: safe on any thread while nobody writes the record, ver.dat's index or the file.
 std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat);
 
 // The first record that names the updater entry exactly.

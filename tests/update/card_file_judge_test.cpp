@@ -57,9 +57,11 @@ TEST_F(CardFileJudgeTest, DigestTest) {
              Case{"a folder", Describing("Maps", ""), false},
          }) {
         SCOPED_TRACE(c.what);
-        UpdateFileRecord record = c.record;
-        EXPECT_EQ(IsCardFileCurrent(record, VerDatIndex()), c.current);
-        EXPECT_TRUE(test::SameBytes(record, c.record));  // the digest was equal anyway
+        const std::optional<net::Digest> digest = JudgeCardFile(c.record, VerDatIndex());
+        EXPECT_EQ(digest.has_value(), c.current);
+        if (digest) {
+            EXPECT_EQ(std::memcmp(digest->data(), c.record.digest, kDigestBytes), 0);
+        }
     }
 }
 
@@ -89,10 +91,13 @@ TEST_F(CardFileJudgeTest, VersionStampTestUsesTheDigestRememberedInVerDat) {
         if (!c.verDat.empty()) {
             ASSERT_TRUE(WriteVerDat(c.verDat));
         }
-        UpdateFileRecord record = listed;
-        EXPECT_EQ(IsCardFileCurrent(record, VerDatIndex::Load({listed})), c.current);
-        // A current file's record takes the digest of the card's copy.
-        EXPECT_EQ(std::memcmp(record.digest, installed.digest, kDigestBytes) == 0, c.current);
+        const std::optional<net::Digest> digest =
+            JudgeCardFile(listed, VerDatIndex::Load({listed}));
+        EXPECT_EQ(digest.has_value(), c.current);
+        // A current file's digest is the card copy's, the one ver.dat remembers.
+        if (digest) {
+            EXPECT_EQ(std::memcmp(digest->data(), installed.digest, kDigestBytes), 0);
+        }
     }
 }
 
@@ -103,7 +108,7 @@ TEST_F(CardFileJudgeTest, NamesOutsideTheCardAreNeverCurrent) {
     card_.Write("inside", content);
     std::filesystem::copy_file(card_.Root() / "inside", target);
     UpdateFileRecord record = Describing("..\\" + outside, content);
-    EXPECT_FALSE(IsCardFileCurrent(record, VerDatIndex()));
+    EXPECT_FALSE(JudgeCardFile(record, VerDatIndex()));
     std::filesystem::remove(target);
 }
 

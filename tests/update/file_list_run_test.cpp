@@ -377,6 +377,21 @@ TEST_F(DownloadLoopTest, VersionStampDecidesWithVerDat) {
     }
 }
 
+// The ver.dat written after a download keeps, for a stamped file found current, the digest
+// of the card's copy rather than the one the service listed.
+TEST_F(DownloadLoopTest, ACurrentStampedFileKeepsItsCardDigestInTheNewVerDat) {
+    ServedFile stamped{"Data\\v.dat", "installed v3", 1, "stamp-3"};
+    UpdateFileRecord listed = RecordFor(stamped);
+    Md5Into("something else", listed.digest);
+    card_.Write("Data/v.dat", stamped.content);
+    card_.Write("ver.dat", VerDatBytes({RecordFor(stamped)}));
+    AnswerWithRecords({listed, RecordFor(readme_)});
+    ServeInstead(1, {.body = "BF" + readme_.content});
+    RunSession();
+    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=-1"}));
+    EXPECT_EQ(card_.Read("ver.dat"), VerDatBytes({RecordFor(stamped), RecordFor(readme_)}));
+}
+
 TEST_F(DownloadLoopTest, ChangedUpdaterEntryIsFetchedAloneForTheSelfUpdate) {
     const ServedFile a{"a.txt", "new a"}, b{"b.txt", "new b"};
     const ServedFile updater{"Support\\updater\\zem.exe", "zem program v2"};
