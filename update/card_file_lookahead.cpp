@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kLookaheadMinRecords = 256;
 constexpr unsigned kMaxHelpers = 3;
+constexpr std::uint32_t kLargestReadAhead = 1 << 20;
 
 }  // namespace
 
@@ -46,14 +47,16 @@ std::optional<net::Digest> CardFileLookahead::Take(std::size_t index) {
     if (helpers_.empty()) return JudgeCardFile(records_[index], verDat_);
     const std::size_t number = index / kChunkRecords;
     if (!entered_ || current_.number != number) EnterChunk(number);
-    if (!current_.judged || current_.generation != generation_.load()) {
+    const std::size_t slot = index % kChunkRecords;
+    if (!current_.judged[slot] || current_.generation != generation_.load()) {
         return JudgeCardFile(records_[index], verDat_);
     }
-    return current_.verdicts[index % kChunkRecords];
+    return current_.verdicts[slot];
 }
 
 // Moves the worker to chunk `number`: the helpers may run further, and the chunk's judgements
-// are copied out, made here when nobody has claimed the chunk yet.
+// are copied out. A chunk nobody has claimed yet is left for Take to judge record by record,
+// so that the worker never reads a file before it would have without helpers.
 void CardFileLookahead::EnterChunk(std::size_t number) {
     std::unique_lock lock(mutex_);
     entered_ = true;
@@ -61,9 +64,8 @@ void CardFileLookahead::EnterChunk(std::size_t number) {
     helpersWake_.notify_all();
     if (nextChunk_ <= number) {
         nextChunk_ = number + 1;
-        const std::uint64_t generation = generation_.load();
-        lock.unlock();
-        current_ = Judge(number, generation);
+        current_ = Chunk();
+        current_.number = number;
         return;
     }
     takerWaiting_ = true;
@@ -103,12 +105,13 @@ CardFileLookahead::Chunk CardFileLookahead::Judge(std::size_t number,
     const std::size_t first = number * kChunkRecords;
     const std::size_t end = std::min(records_.size(), first + kChunkRecords);
     try {
-        for (std::size_t i = first; i < end; ++i) {
+        for (std::size_t i = first; i < end && !stopping_; ++i) {
+            if (records_[i].size > kLargestReadAhead) continue;
             chunk.verdicts[i - first] = JudgeCardFile(records_[i], verDat_);
+            chunk.judged.set(i - first);
         }
-        chunk.judged = true;
     } catch (const std::bad_alloc&) {
-        chunk.judged = false;
+        // what is not judged yet is judged by Take
     }
     return chunk;
 }

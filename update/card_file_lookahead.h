@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,9 @@ unsigned LookaheadHelpers(std::size_t records);
 
 class CardFileLookahead {
   public:
-    // Starts `helpers` threads (none: every judgement is made by Take itself). The records
+    // Starts `helpers` threads (none: every judgement is made by Take itself). Helpers leave
+    // files larger than one read to Take: such a file is read at the speed of the card anyway,
+    // and a loop that stops early must not wait for it. The records
     // and the index must outlive the object; the records' names, sizes, stamps and listed
     // digests must not change while it runs, except for records already taken.
     CardFileLookahead(const std::vector<UpdateFileRecord>& records, const VerDatIndex& verDat,
@@ -48,7 +51,7 @@ class CardFileLookahead {
     struct Chunk {
         std::size_t number = SIZE_MAX;
         std::uint64_t generation = 0;
-        bool judged = false;  // false when judging failed (no memory): Take judges again
+        std::bitset<kChunkRecords> judged;  // the others are judged by Take
         std::array<std::optional<net::Digest>, kChunkRecords> verdicts;
     };
 
@@ -68,7 +71,7 @@ class CardFileLookahead {
     std::size_t nextChunk_ = 0;   // the first chunk nobody has claimed
     std::size_t takenChunk_ = 0;  // the chunk the worker takes from
     bool takerWaiting_ = false;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};  // also looked at between files
     std::array<Chunk, kWindowChunks> ring_;
 
     Chunk current_;  // the worker's copy of the chunk it takes from

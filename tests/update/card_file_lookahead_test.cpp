@@ -6,7 +6,9 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -102,12 +104,37 @@ TEST_F(CardFileLookaheadTest, AFileWrittenAfterItWasReadAheadIsJudgedAgain) {
     }
 }
 
-TEST_F(CardFileLookaheadTest, StopsWhenTheLoopEndsEarly) {
-    MakeMixedCard(2000);
+// Files larger than one read are left to the worker: it reads each of them only when it gets
+// there, and a loop that stops early waits for none of them.
+TEST_F(CardFileLookaheadTest, LargeFilesAreReadOnlyByTheWorkerWhenItGetsThere) {
+    const std::string large((1 << 20) + 1, 'L');
+    for (int i = 0; i < 1000; ++i) {
+        const bool isLarge = i % 100 == 50;
+        const std::string name = (isLarge ? "large" : "small") + std::to_string(i);
+        const std::string content = isLarge ? large : Content(i);
+        records_.push_back(Describing(name, content));
+        card_.Write(name, content);
+    }
+    std::mutex mutex;
+    std::vector<std::thread::id> largeReaders;
+    platform::SetFileFaultHook([&](platform::FileOp op, const std::string& path) {
+        if (op == platform::FileOp::Open && path.find("large") != std::string::npos) {
+            std::lock_guard lock(mutex);
+            largeReaders.push_back(std::this_thread::get_id());
+        }
+        return false;
+    });
+    {
+        CardFileLookahead lookahead(records_, verDat_, 3);
+        EXPECT_TRUE(lookahead.Take(0));
+        EXPECT_TRUE(lookahead.Take(2));
+    }  // the loop stopped at record 2
+    EXPECT_TRUE(largeReaders.empty());
+
     CardFileLookahead lookahead(records_, verDat_, 3);
-    EXPECT_TRUE(lookahead.Take(0));
-    EXPECT_FALSE(lookahead.Take(2));
-    // The helpers wait for a window that never moves; the destructor must end them.
+    for (std::size_t i = 0; i < records_.size(); ++i) ASSERT_TRUE(lookahead.Take(i)) << i;
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(largeReaders, std::vector<std::thread::id>(10, std::this_thread::get_id()));
 }
 
 }  // namespace
