@@ -26,13 +26,15 @@ unsigned char* ReadBuffer() {
 
 // Feeds the whole file to `hash`, or its first `size` bytes when the size is known (-1 when
 // not): a file is then read without the extra read that only finds its end. False on any
-// open or read failure. A file longer than one read is then read ahead by the system while
-// the digest works, so that a cold card is read at the speed of the card.
-bool DigestOpenFile(platform::File& file, Md5Hash& hash, std::int64_t size = -1) {
+// open or read failure, and once `stop` is true. A file longer than one read is then read ahead by
+// the system while the digest works, so that a cold card is read at the speed of the card.
+bool DigestOpenFile(platform::File& file, Md5Hash& hash, std::int64_t size = -1,
+                    const std::atomic<bool>* stop = nullptr) {
     unsigned char* buffer = ReadBuffer();
     bool readingAhead = false;
     std::int64_t total = 0;
     while (total != size) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
         std::int64_t n = file.Read(buffer, kReadSize);
         if (n < 0) return false;
         if (n == 0) return size < 0;
@@ -61,12 +63,12 @@ bool Finish(Md5Hash& hash, std::span<std::uint8_t, 16> digestOut) {
 }  // namespace
 
 bool HashFileOfSize(const std::string& path, std::int64_t size,
-                    std::span<std::uint8_t, 16> digestOut) {
+                    std::span<std::uint8_t, 16> digestOut, const std::atomic<bool>* stop) {
     if (size < 0 || !AcceptablePath(path)) return false;
     std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file || file->Size() != size) return false;
     Md5Hash hash;
-    return DigestOpenFile(*file, hash, size) && Finish(hash, digestOut);
+    return DigestOpenFile(*file, hash, size, stop) && Finish(hash, digestOut);
 }
 
 std::optional<std::string> HashFile(const std::string& path,

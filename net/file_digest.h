@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,8 +27,9 @@ std::optional<std::string> HashFile(const std::string& path, std::span<std::uint
 // HashFile for a file of exactly `size` bytes: true with the digest in `digestOut` when the
 // file has that size and was read whole; false otherwise (a file of another size is not read).
 // One open serves both facts, so a card of many small files costs no lookup per file beyond it.
+// With `stop`, false as soon as it is seen true between two reads.
 bool HashFileOfSize(const std::string& path, std::int64_t size,
-                    std::span<std::uint8_t, 16> digestOut);
+                    std::span<std::uint8_t, 16> digestOut, const std::atomic<bool>* stop = nullptr);
 
 // "%02x" of each byte, in digest order.
 std::string DigestToHex(std::span<const std::uint8_t, 16> digest);

@@ -30,8 +30,8 @@ const UpdateFileRecord* InstalledWithSameVersion(const UpdateFileRecord& record,
 
 }  // namespace
 
-std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record,
-                                         const VerDatIndex& verDat) {
+std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat,
+                                         const std::atomic<bool>* stop) {
     if (!IsUsableName(record)) return std::nullopt;
     const std::string name(NameOf(record));
     if (HasLinkedFolder(name)) return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record,
     }
     // Size and contents from one open: a file of another size is not read.
     net::Digest digest{};
-    if (!net::HashFileOfSize(name, record.size, digest)) return std::nullopt;
+    if (!net::HashFileOfSize(name, record.size, digest, stop)) return std::nullopt;
     if (!DigestEquals(digest, reference->digest)) return std::nullopt;
     return digest;
 }

@@ -2,6 +2,7 @@
 // the list carries. Update worker thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -18,8 +19,10 @@ namespace zem::update {
 // when versionCheck is 0, otherwise by size, the version stamp remembered in ver.dat and the
 // digest remembered with it. Gives the card file's digest when it is current. A name that
 // could leave the card is never current, and nothing outside the card is looked at. Reads
-// only: safe on any thread while nobody writes the record, ver.dat's index or the file.
-std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat);
+// only: safe on any thread while nobody writes the record, ver.dat's index or the file. With
+// `stop`, not current as soon as it is seen true while the file is read.
+std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat,
+                                         const std::atomic<bool>* stop = nullptr);
 
 // The first record that names the updater entry exactly.
 std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records);

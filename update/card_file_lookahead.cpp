@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kLookaheadMinRecords = 256;
 constexpr unsigned kMaxHelpers = 3;
-constexpr std::uint32_t kLargestReadAhead = 1 << 20;
 
 }  // namespace
 
@@ -105,9 +104,9 @@ CardFileLookahead::Chunk CardFileLookahead::Judge(std::size_t number,
     const std::size_t first = number * kChunkRecords;
     const std::size_t end = std::min(records_.size(), first + kChunkRecords);
     try {
-        for (std::size_t i = first; i < end && !stopping_; ++i) {
-            if (records_[i].size > kLargestReadAhead) continue;
-            chunk.verdicts[i - first] = JudgeCardFile(records_[i], verDat_);
+        for (std::size_t i = first; i < end; ++i) {
+            chunk.verdicts[i - first] = JudgeCardFile(records_[i], verDat_, &stopping_);
+            if (stopping_) break;  // that judgement may have been cut short
             chunk.judged.set(i - first);
         }
     } catch (const std::bad_alloc&) {

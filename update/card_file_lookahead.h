@@ -27,14 +27,13 @@ unsigned LookaheadHelpers(std::size_t records);
 
 class CardFileLookahead {
   public:
-    // Starts `helpers` threads (none: every judgement is made by Take itself). Helpers leave
-    // files larger than one read to Take: such a file is read at the speed of the card anyway,
-    // and a loop that stops early must not wait for it. The records
+    // Starts `helpers` threads (none: every judgement is made by Take itself). The records
     // and the index must outlive the object; the records' names, sizes, stamps and listed
     // digests must not change while it runs, except for records already taken.
     CardFileLookahead(const std::vector<UpdateFileRecord>& records, const VerDatIndex& verDat,
                       unsigned helpers);
-    ~CardFileLookahead();  // stops the helpers and waits for them
+    // Stops the helpers and waits for them: each ends within one read, even in a large file.
+    ~CardFileLookahead();
     CardFileLookahead(const CardFileLookahead&) = delete;
     CardFileLookahead& operator=(const CardFileLookahead&) = delete;
 

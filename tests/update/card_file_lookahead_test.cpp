@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 
 #include <atomic>
-#include <mutex>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,37 +104,32 @@ TEST_F(CardFileLookaheadTest, AFileWrittenAfterItWasReadAheadIsJudgedAgain) {
     }
 }
 
-// Files larger than one read are left to the worker: it reads each of them only when it gets
-// there, and a loop that stops early waits for none of them.
-TEST_F(CardFileLookaheadTest, LargeFilesAreReadOnlyByTheWorkerWhenItGetsThere) {
-    const std::string large((1 << 20) + 1, 'L');
-    for (int i = 0; i < 1000; ++i) {
-        const bool isLarge = i % 100 == 50;
-        const std::string name = (isLarge ? "large" : "small") + std::to_string(i);
-        const std::string content = isLarge ? large : Content(i);
-        records_.push_back(Describing(name, content));
-        card_.Write(name, content);
+// A loop that stops early does not wait while a helper reads a large file to its end.
+TEST_F(CardFileLookaheadTest, AHelperStopsWithinOneReadOfALargeFile) {
+    const std::string large((8 << 20) + 1, 'L');  // nine reads
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = (i == 100 ? "large" : "small") + std::to_string(i);
+        records_.push_back(Describing(name, i == 100 ? large : Content(i)));
+        card_.Write(name, i == 100 ? large : Content(i));
     }
-    std::mutex mutex;
-    std::vector<std::thread::id> largeReaders;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> largeReads{0};
     platform::SetFileFaultHook([&](platform::FileOp op, const std::string& path) {
-        if (op == platform::FileOp::Open && path.find("large") != std::string::npos) {
-            std::lock_guard lock(mutex);
-            largeReaders.push_back(std::this_thread::get_id());
+        if (op != platform::FileOp::Read || !path.ends_with("large100")) return false;
+        // Holds the first read until the loop has surely stopped.
+        if (largeReads.fetch_add(1) == 0) {
+            zem::test::WaitFor([&] { return stopping.load(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
     });
     {
+        // Nothing is taken: the held read keeps the other helpers from the card meanwhile.
         CardFileLookahead lookahead(records_, verDat_, 3);
-        EXPECT_TRUE(lookahead.Take(0));
-        EXPECT_TRUE(lookahead.Take(2));
-    }  // the loop stopped at record 2
-    EXPECT_TRUE(largeReaders.empty());
-
-    CardFileLookahead lookahead(records_, verDat_, 3);
-    for (std::size_t i = 0; i < records_.size(); ++i) ASSERT_TRUE(lookahead.Take(i)) << i;
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(largeReaders, std::vector<std::thread::id>(10, std::this_thread::get_id()));
+        ASSERT_TRUE(zem::test::WaitFor([&] { return largeReads.load() > 0; }));
+        stopping = true;
+    }
+    EXPECT_EQ(largeReads.load(), 1);
 }
 
 }  // namespace
