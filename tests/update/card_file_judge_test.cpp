@@ -3,7 +3,6 @@
 #include "update/card_file_judge.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <string>
@@ -18,17 +17,12 @@ namespace {
 
 using test::MakeRecord;
 
-void Md5Of(std::string_view bytes, std::uint8_t (&out)[kDigestBytes]) {
-    unsigned length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), out, &length, EVP_md5(), nullptr);
-}
-
 // A record that describes `content` exactly.
 UpdateFileRecord Describing(std::string_view name, std::string_view content,
                             std::uint8_t versionCheck = 0, std::uint8_t stamp = 1) {
     UpdateFileRecord record = MakeRecord(name, static_cast<std::uint32_t>(content.size()), stamp);
     record.versionCheck = versionCheck;
-    Md5Of(content, record.digest);
+    test::Md5Into(content, record.digest);
     return record;
 }
 

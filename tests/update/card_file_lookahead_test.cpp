@@ -3,7 +3,6 @@
 #include "update/card_file_lookahead.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,15 +20,10 @@ namespace {
 
 using test::MakeRecord;
 
-void Md5Of(std::string_view bytes, std::uint8_t (&out)[kDigestBytes]) {
-    unsigned length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), out, &length, EVP_md5(), nullptr);
-}
-
 UpdateFileRecord Describing(const std::string& name, std::string_view content) {
     UpdateFileRecord record = MakeRecord(name, static_cast<std::uint32_t>(content.size()));
     record.versionCheck = 0;
-    Md5Of(content, record.digest);
+    test::Md5Into(content, record.digest);
     return record;
 }
 

@@ -2,6 +2,8 @@
 // does not build its own fixtures.
 #pragma once
 
+#include <openssl/evp.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -41,6 +43,12 @@ inline UpdateFileRecord MakeRecord(std::string_view name, std::uint32_t size,
     for (std::size_t i = 0; i < kDigestBytes; ++i)
         record.digest[i] = static_cast<std::uint8_t>(seed * 3 + i);
     return record;
+}
+
+// MD5 of `bytes` as a record stores it.
+inline void Md5Into(std::string_view bytes, std::uint8_t (&digest)[kDigestBytes]) {
+    unsigned length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
 }
 
 inline bool SameBytes(const UpdateFileRecord& a, const UpdateFileRecord& b) {

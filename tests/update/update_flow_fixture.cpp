@@ -1,6 +1,5 @@
 #include "tests/update/update_flow_fixture.h"
 
-#include <openssl/evp.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -16,11 +15,6 @@
 #include "update/file_list.h"
 
 namespace zem::update::test {
-
-void Md5Into(std::string_view bytes, std::uint8_t (&digest)[kDigestBytes]) {
-    unsigned length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-}
 
 UpdateFileRecord RecordFor(const ServedFile& file) {
     UpdateFileRecord record{};

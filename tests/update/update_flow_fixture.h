@@ -18,6 +18,7 @@
 #include "platform/headless/headless_ui.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
+#include "tests/update/record_bytes.h"
 #include "update/update_file_record.h"
 
 namespace zem::update::test {
@@ -32,8 +33,6 @@ struct ServedFile {
 
 // The record that describes `file` exactly.
 UpdateFileRecord RecordFor(const ServedFile& file);
-// MD5 of `bytes` as a record stores it.
-void Md5Into(std::string_view bytes, std::uint8_t (&digest)[kDigestBytes]);
 // ver.dat bytes for `records`.
 std::string VerDatBytes(const std::vector<UpdateFileRecord>& records);
 
