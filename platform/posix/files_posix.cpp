@@ -5,26 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <utility>
 
+#include "platform/file_faults.h"
 #include "platform/files.h"
 
 namespace zem::platform {
 namespace {
 
-std::mutex g_hookMutex;
-FileFaultHook g_hook;
-// Looked at before the lock: the card is read from several threads at once.
-std::atomic<bool> g_hookSet{false};
-
 bool Injected(FileOp op, const std::string& nativePath) {
-    if (!g_hookSet.load(std::memory_order_acquire)) return false;
-    std::lock_guard lock(g_hookMutex);
-    if (!g_hook || !g_hook(op, nativePath)) return false;
+    if (!detail::FaultInjected(op, nativePath)) return false;
     errno = EIO;
     return true;
 }
@@ -90,12 +82,6 @@ class PosixFile final : public File {
 
 int LastFileError() {
     return errno;
-}
-
-void SetFileFaultHook(FileFaultHook hook) {
-    std::lock_guard lock(g_hookMutex);
-    g_hookSet.store(static_cast<bool>(hook), std::memory_order_release);
-    g_hook = std::move(hook);
 }
 
 std::string NativePath(const std::string& cardPath) {

@@ -1,10 +1,9 @@
 // Win32 file operations behind platform/files.h, on the wide API.
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
 #include <utility>
 
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/win32/wide_text.h"
 
@@ -13,10 +12,6 @@ namespace {
 
 using win32::WidePath;
 
-std::mutex g_hookMutex;
-FileFaultHook g_hook;
-// Looked at before the lock: the card is read from several threads at once.
-std::atomic<bool> g_hookSet{false};
 thread_local DWORD t_lastError = 0;
 
 // Keeps the error of the failed call: later cleanup calls would overwrite GetLastError.
@@ -26,9 +21,7 @@ bool Failed() {
 }
 
 bool Injected(FileOp op, const std::string& nativePath) {
-    if (!g_hookSet.load(std::memory_order_acquire)) return false;
-    std::lock_guard lock(g_hookMutex);
-    if (!g_hook || !g_hook(op, nativePath)) return false;
+    if (!detail::FaultInjected(op, nativePath)) return false;
     t_lastError = ERROR_IO_DEVICE;
     return true;
 }
@@ -91,12 +84,6 @@ class Win32File final : public File {
 
 int LastFileError() {
     return static_cast<int>(t_lastError);
-}
-
-void SetFileFaultHook(FileFaultHook hook) {
-    std::lock_guard lock(g_hookMutex);
-    g_hookSet.store(static_cast<bool>(hook), std::memory_order_release);
-    g_hook = std::move(hook);
 }
 
 std::string NativePath(const std::string& cardPath) {
