@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,11 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 using ProgramStarter =
     std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
 void SetProgramStarter(ProgramStarter starter);
+
+namespace detail {
+// For the OS implementations of StartProgram: what the stand-in gave, when one is set.
+std::optional<bool> StartThroughStandIn(const std::string& program,
+                                        const std::vector<std::string>& arguments);
+}  // namespace detail
 
 }  // namespace zem::platform

@@ -2,8 +2,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
 
-#include <mutex>
-
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -12,16 +10,6 @@ extern char** environ;
 
 namespace zem::platform {
 namespace {
-
-std::mutex& StarterMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-ProgramStarter& Starter() {
-    static ProgramStarter starter;
-    return starter;
-}
 
 std::string AbsoluteProgramPath(const std::string& program) {
     std::string path = NativePath(program);
@@ -46,20 +34,12 @@ bool Spawn(const std::string& path, const std::vector<std::string>& arguments) {
 }  // namespace
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    ProgramStarter starter;
-    {
-        std::lock_guard lock(StarterMutex());
-        starter = Starter();
+    if (std::optional<bool> started = detail::StartThroughStandIn(program, arguments)) {
+        return *started;
     }
-    if (starter) return starter(program, arguments);
     const std::string path = AbsoluteProgramPath(program);
     if (!IsRegularFile(path)) return false;
     return Spawn(path, arguments);
-}
-
-void SetProgramStarter(ProgramStarter starter) {
-    std::lock_guard lock(StarterMutex());
-    Starter() = std::move(starter);
 }
 
 }  // namespace zem::platform

@@ -2,8 +2,6 @@
 // system never searches the PATH (or the program's folder) for a file of that name.
 #include <windows.h>
 
-#include <mutex>
-
 #include "platform/command_line_argument.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -13,16 +11,6 @@
 namespace zem::platform {
 namespace {
 
-std::mutex& StarterMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-ProgramStarter& Starter() {
-    static ProgramStarter starter;
-    return starter;
-}
-
 bool IsAbsolute(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
     return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[0] == path[1];
@@ -31,12 +19,9 @@ bool IsAbsolute(const std::string& path) {
 }  // namespace
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    ProgramStarter starter;
-    {
-        std::lock_guard lock(StarterMutex());
-        starter = Starter();
+    if (std::optional<bool> started = detail::StartThroughStandIn(program, arguments)) {
+        return *started;
     }
-    if (starter) return starter(program, arguments);
     const std::string native = NativePath(program);
     const std::string path = IsAbsolute(native) ? native : CurrentDirectory() + "\\" + native;
     const DWORD attributes = ::GetFileAttributesW(win32::WidePath(path).c_str());
@@ -60,11 +45,6 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     ::CloseHandle(started.hThread);
     ::CloseHandle(started.hProcess);
     return true;
-}
-
-void SetProgramStarter(ProgramStarter starter) {
-    std::lock_guard lock(StarterMutex());
-    Starter() = std::move(starter);
 }
 
 }  // namespace zem::platform
