@@ -71,6 +71,19 @@ start_service() {
   export ZEM_SERVICE_URL=$url ZEM_SITE_URL=$url
 }
 
+# use_workspace: a fresh folder in $work; when the test exits, the programs it started and its
+# service end and the folder goes.
+use_workspace() {
+  work=$(mktemp -d)
+  service_pid=
+  trap end_workspace EXIT
+}
+end_workspace() {
+  stop_started
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
+  rm -rf "$work"
+}
+
 finish_tests() {
   stop_started
   if [ "$failures" -ne 0 ]; then

@@ -18,14 +18,7 @@ if [ ! -x "$service" ]; then
   exit 1
 fi
 
-work=$(mktemp -d)
-service_pid=
-cleanup() {
-  stop_started
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+use_workspace
 title_en="ZEM software update ( v 3.4.0 )"
 title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )"
 

@@ -20,14 +20,7 @@ for tool in "$service" "$sign"; do
   [ -x "$tool" ] || { echo "no $tool: build the Linux zem-service and zem-sign first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-service_pid=
-cleanup() {
-  stop_started
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+use_workspace
 title="ZEM software update ( v 3.4.0 )"
 
 # run_case NAME SIGNED: a catalog offering the client (signed for 341, or not at all), the
