@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "account/agree_dialog.h"
 #include "app/message_catalog.h"
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
+#include "tests/support/sandbox.h"
 
 namespace zem::account {
 namespace {
@@ -20,21 +20,16 @@ using namespace platform;  // dialog results and message-box flags
 using test::BoxList;
 using AgreeDialogPosixTest = test::AccountDialogTest;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST_F(AgreeDialogPosixTest, TheLanguageIsAskedAgainAtEachClick) {
     ServePolicy("en", {.body = test::kPolicyPage}, {.body = "en logo"});
     ServePolicy("jp", {.body = test::kPolicyPage}, {.body = "jp logo"});
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(PolicyDir() / "qv-logo" / "qv-logo_QV_0.6.png"), "en logo");
+    EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "qv-logo" / "qv-logo_QV_0.6.png"), "en logo");
     env_.Set("LANGUAGE", "ja_JP");
     view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(PolicyDir() / "qv-logo" / "qv-logo_QV_0.6.png"), "jp logo");
+    EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "qv-logo" / "qv-logo_QV_0.6.png"), "jp logo");
     auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[2].path, "/priv-policy/usr-reg/jp/");
@@ -53,7 +48,7 @@ TEST_F(AgreeDialogPosixTest, ARuntimeFolderThatIsNotPrivateIsPassedOver) {
     EXPECT_TRUE(view.Enabled(kIdOk));
     EXPECT_EQ(Boxes(), BoxList{});
     fs::path own = tmp / ("zem-" + std::to_string(::geteuid())) / "ORVANTEK_ZEM_3.4.0";
-    EXPECT_EQ(ReadAll(own / "privacy_policy.html"), test::kPolicyPage);
+    EXPECT_EQ(zem::test::ReadWholeFile(own / "privacy_policy.html"), test::kPolicyPage);
     EXPECT_TRUE(fs::is_empty(runtime_));
 }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "account/policy_store.h"
 #include "app/message_catalog.h"
@@ -13,6 +12,7 @@
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
 #include "tests/account/silent_page_server.h"
+#include "tests/support/sandbox.h"
 
 namespace zem::account {
 namespace {
@@ -20,11 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;  // dialog results and message-box flags
 using test::BoxList;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class AgreeDialogTest : public test::AccountDialogTest {
   protected:
@@ -53,8 +48,8 @@ TEST_F(AgreeDialogTest, ViewStoresBothCopiesOpensThePageAndEnablesAccept) {
 
     EXPECT_TRUE(view.Enabled(kIdOk));
     EXPECT_EQ(Boxes(), BoxList{});
-    EXPECT_EQ(ReadAll(StoredPage()), test::kPolicyPage);
-    EXPECT_EQ(ReadAll(StoredLogo()), test::kLogo);
+    EXPECT_EQ(zem::test::ReadWholeFile(StoredPage()), test::kPolicyPage);
+    EXPECT_EQ(zem::test::ReadWholeFile(StoredLogo()), test::kLogo);
     ASSERT_EQ(harness_.ShellOpens().size(), 1u);
     EXPECT_EQ(NativePath(harness_.ShellOpens()[0].target), StoredPage());
     EXPECT_EQ(NativePath(PolicyFolder), NativePath(test::Utf8(PolicyDir()) + "/"));
@@ -66,7 +61,7 @@ TEST_F(AgreeDialogTest, ThePageOfTheUsersLanguageIsFetched) {
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(StoredLogo()), test::UserPolicyLanguage() + " logo");
+    EXPECT_EQ(zem::test::ReadWholeFile(StoredLogo()), test::UserPolicyLanguage() + " logo");
     auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, test::UserPolicyPath());
@@ -120,8 +115,8 @@ TEST_F(AgreeDialogTest, APageWithoutTheMarkerIsStoredButNotOpened) {
     CAgreeDialog dialog;
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
-    EXPECT_EQ(ReadAll(StoredPage()), "<html>a look-alike</html>");
-    EXPECT_EQ(ReadAll(StoredLogo()), test::kLogo);
+    EXPECT_EQ(zem::test::ReadWholeFile(StoredPage()), "<html>a look-alike</html>");
+    EXPECT_EQ(zem::test::ReadWholeFile(StoredLogo()), test::kLogo);
     EXPECT_EQ(harness_.ShellOpens().size(), 0u);
 }
 
@@ -168,7 +163,7 @@ TEST_F(AgreeDialogTest, DenyLeavesTheCopyAndASecondDialogStartsDisabled) {
         ASSERT_TRUE(view.Click(kIdCancel));
         EXPECT_EQ(view.Result(), kIdCancel);
     }
-    EXPECT_EQ(ReadAll(StoredPage()), test::kPolicyPage);
+    EXPECT_EQ(zem::test::ReadWholeFile(StoredPage()), test::kPolicyPage);
     EXPECT_TRUE(fs::exists(StoredLogo()));
 
     CAgreeDialog second;

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "account/policy_store.h"
 #include "platform/system.h"
 #include "tests/account/account_fixture.h"
+#include "tests/support/sandbox.h"
 
 namespace zem::account {
 namespace {
@@ -17,16 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPage = "<html>QV user-reg privacy policy</html>";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Gives a folder to another user; only root can, so the caller skips elsewhere.
 bool GiveAway(const fs::path& path) {
@@ -114,14 +104,14 @@ TEST_F(PolicyStorePosixTest, NothingIsStoredWithoutAnyPrivateFolder) {
 
 TEST_F(PolicyStorePosixTest, DeleteFolderTreeRemovesLinksWithoutFollowingThem) {
     fs::path outside = card_.Root() / "outside";
-    WriteAll(outside / "keep", "precious");
+    zem::test::WriteWholeFile(outside / "keep", "precious");
     fs::path root = card_.Root() / "tree";
     fs::create_directories(root);
     fs::create_directory_symlink(outside, root / "dirlink");
     fs::create_symlink(outside / "keep", root / "filelink");
     EXPECT_TRUE(DeleteFolderTree(root.string()));
     EXPECT_FALSE(fs::exists(root));
-    EXPECT_EQ(ReadAll(outside / "keep"), "precious");
+    EXPECT_EQ(zem::test::ReadWholeFile(outside / "keep"), "precious");
 }
 
 }  // namespace

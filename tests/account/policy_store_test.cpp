@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "platform/files.h"
 #include "platform/system.h"
 #include "tests/account/account_fixture.h"
+#include "tests/support/sandbox.h"
 
 namespace zem::account {
 namespace {
@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 const std::string kPage =
     "<html><head><meta name=\"x\" content=\"QV user-reg privacy policy\">"
     "</head><body><img src=\"qv-logo/qv-logo_QV_0.6.png\"></body></html>";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class PolicyStoreTest : public test::AccountTest {
   protected:
@@ -41,13 +31,14 @@ TEST_F(PolicyStoreTest, StoresPageAndLogoInTheLayoutOfTheSite) {
               platform::NativePath(test::Utf8(PolicyDir()) + "/"));
     EXPECT_EQ(platform::NativePath(stored->pagePath),
               test::Utf8(PolicyDir() / "privacy_policy.html"));
-    EXPECT_EQ(ReadAll(PolicyDir() / "privacy_policy.html"), kPage);
-    EXPECT_EQ(ReadAll(PolicyDir() / "qv-logo/qv-logo_QV_0.6.png"), std::string("\x89PNG\0x", 6));
+    EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "privacy_policy.html"), kPage);
+    EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "qv-logo/qv-logo_QV_0.6.png"),
+              std::string("\x89PNG\0x", 6));
 
     // A later view overwrites both copies.
     ASSERT_TRUE(StorePolicyCopy("new page", "new logo"));
-    EXPECT_EQ(ReadAll(PolicyDir() / "privacy_policy.html"), "new page");
-    EXPECT_EQ(ReadAll(PolicyDir() / "qv-logo/qv-logo_QV_0.6.png"), "new logo");
+    EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "privacy_policy.html"), "new page");
+    EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "qv-logo/qv-logo_QV_0.6.png"), "new logo");
 }
 
 TEST_F(PolicyStoreTest, NothingIsStoredWithoutPageLogoOrPrivateFolder) {
@@ -68,7 +59,7 @@ TEST_F(PolicyStoreTest, AnUnwritablePageFailsAndAnUnwritableLogoIsLeftOut) {
     failWrites(".png");
     std::optional<StoredPolicy> stored = StorePolicyCopy(kPage, "logo");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(ReadAll(PolicyDir() / "privacy_policy.html"), kPage);
+    EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "privacy_policy.html"), kPage);
 }
 
 TEST_F(PolicyStoreTest, MarkerIsFoundOnlyWithinOneLineBufferPiece) {
@@ -94,7 +85,7 @@ TEST_F(PolicyStoreTest, MarkerIsFoundOnlyWithinOneLineBufferPiece) {
         {"in an empty file", "", false},
     };
     for (const Case& c : cases) {
-        WriteAll(card_.Root() / "page.html", c.page);
+        zem::test::WriteWholeFile(card_.Root() / "page.html", c.page);
         EXPECT_EQ(HasPolicyMarker((card_.Root() / "page.html").string()), c.found) << c.what;
     }
     EXPECT_FALSE(HasPolicyMarker((card_.Root() / "missing.html").string()));
@@ -102,9 +93,9 @@ TEST_F(PolicyStoreTest, MarkerIsFoundOnlyWithinOneLineBufferPiece) {
 
 TEST_F(PolicyStoreTest, DeleteFolderTreeRemovesEverythingBelowAndTheFolder) {
     fs::path root = card_.Root() / "tree";
-    WriteAll(root / "a.html", "a");
-    WriteAll(root / "sub/b.png", "b");
-    WriteAll(root / "sub/deeper/c", "c");
+    zem::test::WriteWholeFile(root / "a.html", "a");
+    zem::test::WriteWholeFile(root / "sub/b.png", "b");
+    zem::test::WriteWholeFile(root / "sub/deeper/c", "c");
     fs::create_directory(root / "empty");
     EXPECT_TRUE(DeleteFolderTree(root.string() + "/"));
     EXPECT_FALSE(fs::exists(root));
@@ -115,8 +106,8 @@ TEST_F(PolicyStoreTest, DeleteFolderTreeRemovesEverythingBelowAndTheFolder) {
 
 TEST_F(PolicyStoreTest, DeleteFolderTreeStopsAtAFileThatCannotBeDeleted) {
     fs::path root = card_.Root() / "tree";
-    WriteAll(root / "stuck", "x");
-    WriteAll(root / "sub/other", "y");
+    zem::test::WriteWholeFile(root / "stuck", "x");
+    zem::test::WriteWholeFile(root / "sub/other", "y");
     platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Delete && test::Slashed(path).ends_with("/stuck");
     });

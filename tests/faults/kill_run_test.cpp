@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -50,15 +49,8 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-void WriteFile(const fs::path& path, std::string_view bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zem::test::ReadWholeFile;
+using zem::test::WriteWholeFile;
 
 // A child process with extra environment variables, in `directory`.
 class Child {
@@ -127,7 +119,7 @@ class KillRunTest : public ::testing::Test {
 
     void SetUp() override {
         WriteCatalog();
-        WriteFile(work_ / "password", kPassword + "\n");
+        WriteWholeFile(work_ / "password", kPassword + "\n");
         Child add({ZEM_SERVICE_PROGRAM, "account", "add", "--data", data_.string(), kSerial, "-",
                    "--registered"},
                   {}, work_, work_ / "add.out", work_ / "password");
@@ -137,7 +129,7 @@ class KillRunTest : public ::testing::Test {
                                      data_.string(), "--listen", "127.0.0.1:0"},
             std::vector<std::string>{}, work_, work_ / "service.out");
         ASSERT_TRUE(zem::test::WaitFor([&] {
-            std::string first = ReadFile(work_ / "service.out");
+            std::string first = ReadWholeFile(work_ / "service.out");
             if (!first.starts_with("listening on ") || first.find('\n') == std::string::npos) {
                 return false;
             }
@@ -146,7 +138,7 @@ class KillRunTest : public ::testing::Test {
         }));
         fs::create_directories(card_);
         fs::copy_file(ZEM_PROGRAM, card_ / "zem.exe");
-        WriteFile(card_ / "pass.ini", "serial=" + kSerial + "\r\npass=" + kPassword + "\r\n");
+        WriteWholeFile(card_ / "pass.ini", "serial=" + kSerial + "\r\npass=" + kPassword + "\r\n");
         fs::create_directories(work_ / "runtime");
         fs::permissions(work_ / "runtime", fs::perms::owner_all);
     }
@@ -166,8 +158,8 @@ class KillRunTest : public ::testing::Test {
             {"Support/lang/en.txt", "english texts 1.2\n"},
             {"readme.txt", "hello card\n"},
         };
-        for (const auto& [path, bytes] : newFiles_) WriteFile(card / path, bytes);
-        WriteFile(catalog_ / "catalog.tsv", "Support\\lang\\en.txt\t1.2.0\t1\n");
+        for (const auto& [path, bytes] : newFiles_) WriteWholeFile(card / path, bytes);
+        WriteWholeFile(catalog_ / "catalog.tsv", "Support\\lang\\en.txt\t1.2.0\t1\n");
         const ServedFile oldLanguage{"Support\\lang\\en.txt", "english texts 1.1\n", 1, "1.1.0"};
         oldCard_ = {
             {"Data/a.bin", RandomBytes(4 << 20, 11)},  // the same size, other bytes
@@ -186,10 +178,10 @@ class KillRunTest : public ::testing::Test {
             if (entry.first != "zem.exe" && entry.first != "pass.ini")
                 fs::remove(card_ / entry.first);
         }
-        for (const auto& [path, bytes] : oldCard_) WriteFile(card_ / path, bytes);
+        for (const auto& [path, bytes] : oldCard_) WriteWholeFile(card_ / path, bytes);
         logs_ = {{"logs/run-" + std::to_string(run) + ".log", "scan " + std::to_string(run)},
                  {"logs/2024-05/run-" + std::to_string(run) + "-b.log", "battery"}};
-        for (const auto& [path, bytes] : logs_) WriteFile(card_ / path, bytes);
+        for (const auto& [path, bytes] : logs_) WriteWholeFile(card_ / path, bytes);
     }
 
     Child StartProgram() {
@@ -219,7 +211,7 @@ class KillRunTest : public ::testing::Test {
     void ExpectLogsKeptOrStored() const {
         for (const auto& [path, bytes] : logs_) {
             if (fs::exists(card_ / path)) {
-                EXPECT_EQ(ReadFile(card_ / path), bytes) << path;
+                EXPECT_EQ(ReadWholeFile(card_ / path), bytes) << path;
                 continue;
             }
             const std::string name = fs::path(path).filename().string();
@@ -229,7 +221,7 @@ class KillRunTest : public ::testing::Test {
                 for (const auto& entry : fs::recursive_directory_iterator(folder)) {
                     if (entry.is_regular_file() &&
                         entry.path().filename().string().starts_with(name) &&
-                        ReadFile(entry.path()) == bytes) {
+                        ReadWholeFile(entry.path()) == bytes) {
                         stored = true;
                     }
                 }

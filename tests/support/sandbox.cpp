@@ -44,21 +44,29 @@ fs::path CardSandbox::Below(const std::string& relative) const {
 
 fs::path CardSandbox::Write(const std::string& relative, std::string_view bytes) const {
     fs::path path = Below(relative);
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteWholeFile(path, bytes);
     return path;
 }
 
 std::string CardSandbox::Read(const std::string& relative) const {
-    std::ifstream in(Below(relative), std::ios::binary);
+    return ReadWholeFile(Below(relative));
+}
+
+bool CardSandbox::Exists(const std::string& relative) const {
+    return fs::exists(Below(relative));
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
-bool CardSandbox::Exists(const std::string& relative) const {
-    return fs::exists(Below(relative));
+void WriteWholeFile(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

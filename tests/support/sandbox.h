@@ -32,6 +32,10 @@ class CardSandbox {
     std::filesystem::path previous_;
 };
 
+// The whole file ("" when it cannot be read), and a whole file written with its folders made.
+std::string ReadWholeFile(const std::filesystem::path& path);
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Polls `condition` until it holds or `timeout` passes; returns its last value.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
