@@ -188,15 +188,7 @@ CommandResult Record(const DriverOptions&, const Words& words) {
         CreateFileW(words[1].c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Fail(L"cannot open " + words[1]);
-    const std::wstring line = words[2] + L"\n";
-    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const bool ok = WriteUtf8Line(file, words[2]);
     CloseHandle(file);
     return {ok, L"recorded"};
 }
@@ -249,6 +241,17 @@ const wchar_t* CommandSummary() {
            L"  titles                     the titles of the program's visible windows\n"
            L"  rect TITLE                 the window's left, top, width and height\n"
            L"  record FILE TEXT           appends TEXT to FILE (as the shell's \"open\" program)\n";
+}
+
+bool WriteUtf8Line(HANDLE handle, const std::wstring& text) {
+    const std::wstring line = text + L"\n";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    DWORD written = 0;
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 }  // namespace zem::tests::driver

@@ -25,4 +25,7 @@ CommandResult RunCommand(const DriverOptions& options, const std::vector<std::ws
 // The command list, for the usage text.
 const wchar_t* CommandSummary();
 
+// Writes `text` and a line end to `handle` as UTF-8; false when the write fails.
+bool WriteUtf8Line(HANDLE handle, const std::wstring& text);
+
 }  // namespace zem::tests::driver

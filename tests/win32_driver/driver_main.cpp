@@ -15,17 +15,7 @@
 namespace {
 
 using zem::tests::driver::DriverOptions;
-
-void Print(HANDLE stream, const std::wstring& text) {
-    const std::wstring line = text + L"\n";
-    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    DWORD written = 0;
-    WriteFile(stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
+using zem::tests::driver::WriteUtf8Line;
 
 // Options first, then the command's words.
 bool ParseOptions(std::vector<std::wstring>& words, DriverOptions& options) {
@@ -56,13 +46,13 @@ int main() {
     LocalFree(list);
     DriverOptions options;
     if (!ParseOptions(words, options)) {
-        Print(
+        WriteUtf8Line(
             GetStdHandle(STD_ERROR_HANDLE),
             std::wstring(L"usage: zem_driver [--pid N | --exe NAME] [--timeout MS] COMMAND ...\n") +
                 zem::tests::driver::CommandSummary());
         return 2;
     }
     const auto result = zem::tests::driver::RunCommand(options, words);
-    Print(GetStdHandle(result.ok ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), result.output);
+    WriteUtf8Line(GetStdHandle(result.ok ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), result.output);
     return result.ok ? 0 : 1;
 }
