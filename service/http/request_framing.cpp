@@ -79,7 +79,8 @@ std::size_t RequestFramer::FeedHead(std::string_view data) {
     std::size_t from = before >= 3 ? before - 3 : 0;
     std::size_t end = head_.find("\r\n\r\n", from);
     if (end == std::string::npos) {
-        if (head_.size() > limits_.headBytes) Refuse(431, "Error: request head too large");
+        // Only a full buffer decides, so that where the reads end never does.
+        if (head_.size() >= limits_.headBytes + 4) Refuse(431, "Error: request head too large");
         return data.size();
     }
     head_.resize(end + 4);
@@ -166,11 +167,19 @@ std::size_t RequestFramer::FeedLength(std::string_view data) {
 }
 
 std::size_t RequestFramer::FeedChunked(std::string_view data) {
+    // Tiny chunks or endless trailers would make the framing outgrow the body's bound. The
+    // bound is kept byte by byte, so that where the reads end never decides.
+    const std::uint64_t budget = 2 * limit_ + limits_.headBytes;
     std::size_t at = 0;
     while (at < data.size() && phase_ == Phase::Body) {
+        std::uint64_t left = budget - std::min(budget, bodyReceived_ + at);
+        if (left == 0) {
+            Refuse(413, "Error: request too large");
+            break;
+        }
         if (chunkStep_ == ChunkStep::Data) {
-            std::size_t take =
-                static_cast<std::size_t>(std::min<std::uint64_t>(data.size() - at, chunkLeft_));
+            std::size_t take = static_cast<std::size_t>(
+                std::min<std::uint64_t>({data.size() - at, chunkLeft_, left}));
             chunkLeft_ -= take;
             at += take;
             if (chunkLeft_ == 0) chunkStep_ = ChunkStep::DataEnd;
@@ -181,10 +190,6 @@ std::size_t RequestFramer::FeedChunked(std::string_view data) {
         if (line_.size() > kChunkLineLimit) Refuse(400, "Error: malformed request");
     }
     bodyReceived_ += at;
-    // Tiny chunks or endless trailers would make the framing outgrow the body's bound.
-    if (phase_ == Phase::Body && bodyReceived_ > 2 * limit_ + limits_.headBytes) {
-        Refuse(413, "Error: request too large");
-    }
     return at;
 }
 
