@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zem::service {
 
@@ -41,6 +45,41 @@ bool MoveNoReplace(const fs::path& from, const fs::path& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+}
+
+// Whether two files hold the same bytes.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    UniqueFd first(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd second(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat one {};
+    struct stat two {};
+    if (!first.Valid() || !second.Valid() || ::fstat(first.Get(), &one) != 0 ||
+        ::fstat(second.Get(), &two) != 0 || one.st_size != two.st_size) {
+        return false;
+    }
+    std::string left(64 << 10, '\0');
+    std::string right(left.size(), '\0');
+    for (;;) {
+        ssize_t n = ::read(first.Get(), left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        for (ssize_t got = 0; got < n;) {
+            ssize_t m = ::read(second.Get(), right.data() + got, static_cast<std::size_t>(n - got));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return false;
+            got += m;
+        }
+        if (std::memcmp(left.data(), right.data(), static_cast<std::size_t>(n)) != 0) return false;
+    }
+}
+
+// Instances on one data folder store into a folder one at a time.
+UniqueFd LockFolder(const fs::path& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (fd.Valid() && ::flock(fd.Get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return UniqueFd();
+    }
+    return fd;
 }
 
 }  // namespace
@@ -107,8 +146,23 @@ fs::path LogUploadReceiver::Store(const fs::path& folder) {
         failure_ = Failure::Storage;
         return {};
     }
-    for (int variant = 0; variant < kMaxVariants; ++variant) {
-        fs::path target = folder / (variant == 0 ? name_ : name_ + "." + std::to_string(variant));
+    UniqueFd lock = LockFolder(folder);
+    if (!lock.Valid()) {
+        failure_ = Failure::Storage;
+        return {};
+    }
+    auto variantPath = [&](int variant) {
+        return folder / (variant == 0 ? name_ : name_ + "." + std::to_string(variant));
+    };
+    int firstFree = 0;
+    while (firstFree < kMaxVariants && fs::exists(variantPath(firstFree), ec)) ++firstFree;
+    // The same bytes as the newest file of the name: this upload was sent again (its first
+    // answer was lost on the way), and is stored once.
+    if (firstFree > 0 && SameBytes(stagingPath_, variantPath(firstFree - 1))) {
+        return variantPath(firstFree - 1);
+    }
+    for (int variant = firstFree; variant < kMaxVariants; ++variant) {
+        fs::path target = variantPath(variant);
         if (MoveNoReplace(stagingPath_, target)) {
             stagingPath_.clear();
             if (!SyncFolder(folder)) {

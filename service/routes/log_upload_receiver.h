@@ -31,8 +31,9 @@ class LogUploadReceiver {
     const std::string& Name() const { return name_; }
 
     // Flushes the file to disk and moves it to folder/Name() (folders are made). An existing
-    // file of that name is kept: the new one then gets the first free "Name().N". Returns the
-    // stored path, empty on failure.
+    // file of that name is kept: the new one then gets the first free "Name().N", unless the
+    // newest of them holds the same bytes (a repeated upload), which is then the one returned.
+    // Returns the stored path, empty on failure.
     std::filesystem::path Store(const std::filesystem::path& folder);
 
   private:

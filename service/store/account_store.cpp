@@ -159,14 +159,21 @@ StoreResult SqliteAccountStore::Register(std::string_view serial, const Registra
     if (!db) return StoreResult::Failed;
     Transaction transaction(db->Get());
     if (!transaction.Begun()) return StoreResult::Failed;
+    const std::string* fields[] = {&form.name,  &form.company,  &form.distributor,
+                                   &form.zip,   &form.address1, &form.address2,
+                                   &form.phone, &form.fax,      &form.email};
+    Statement same(db->Get(), SameRegistrationQuery(SqlDialect::Sqlite));
+    same.Bind(1, serial).Bind(2, lang);
+    int parameter = 3;
+    for (const std::string* field : fields) same.Bind(parameter++, *field);
+    int step = same.Step();
+    if (step == SQLITE_ROW) return StoreResult::Ok;
+    if (step != SQLITE_DONE) return StoreResult::Failed;
     Statement insert(db->Get(),
                      "INSERT INTO registrations(serial, received, lang, name, company, "
                      "distributor, zip, address1, address2, phone, fax, email) "
                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, serial).Bind(2, UtcTimestamp()).Bind(3, lang);
-    const std::string* fields[] = {&form.name,  &form.company,  &form.distributor,
-                                   &form.zip,   &form.address1, &form.address2,
-                                   &form.phone, &form.fax,      &form.email};
     int index = 4;
     for (const std::string* field : fields) insert.Bind(index++, *field);
     if (!insert.Run()) return StoreResult::Failed;

@@ -141,13 +141,26 @@ class PostgresAccountStore final : public AccountStore {
         if (!db) return StoreResult::Failed;
         PgTransaction transaction(db->Get());
         if (!transaction.Begun()) return StoreResult::Failed;
-        std::vector<PgParam> params{PgParam::Text(serial), PgParam::Text(UtcTimestamp()),
-                                    PgParam::Text(lang)};
+        // The account row is locked first, so that a retry racing its original waits for it.
+        PgResult locked = PgExec(db->Get(), "SELECT 1 FROM accounts WHERE serial = $1 FOR UPDATE",
+                                 {PgParam::Text(serial)});
+        if (!locked.Ok()) return StoreResult::Failed;
+        if (locked.Rows() == 0) return StoreResult::NotFound;
+        std::vector<PgParam> fields;
         for (const std::string* field :
              {&form.name, &form.company, &form.distributor, &form.zip, &form.address1,
               &form.address2, &form.phone, &form.fax, &form.email}) {
-            params.push_back(PgParam::Text(*field));
+            fields.push_back(PgParam::Text(*field));
         }
+        std::vector<PgParam> sameParams{PgParam::Text(serial), PgParam::Text(lang)};
+        sameParams.insert(sameParams.end(), fields.begin(), fields.end());
+        PgResult same =
+            PgExec(db->Get(), SameRegistrationQuery(SqlDialect::Postgres).c_str(), sameParams);
+        if (!same.Ok()) return StoreResult::Failed;
+        if (same.Rows() > 0) return StoreResult::Ok;
+        std::vector<PgParam> params{PgParam::Text(serial), PgParam::Text(UtcTimestamp()),
+                                    PgParam::Text(lang)};
+        params.insert(params.end(), fields.begin(), fields.end());
         PgResult inserted =
             PgExec(db->Get(),
                    "INSERT INTO registrations(serial, received, lang, name, "
