@@ -287,17 +287,45 @@ TEST_F(DownloadLoopTest, ListedProgramFilesAreRefused) {
     const ServedFile first{"first.txt", "current"};
     card_.Write("first.txt", first.content);
     card_.Write("zem.exe", "the running program");
+    card_.Write("pass.ini", "serial=S1\npass=P1\n");
+    card_.Write("ver.dat", "previous record");
     const std::string names[] = {"zem.exe",     "ZEM.EXE",     "Zem.Exe",     "new_zem.exe",
                                  "NEW_ZEM.exe", "old_zem.exe", "Old_Zem.EXE", ".\\zem.exe",
-                                 "zem.exe.",    "zem.exe "};
+                                 "zem.exe.",    "zem.exe ",    "pass.ini",    "PASS.INI. ",
+                                 "ver.dat",     "Ver.Dat.tmp", kStagingPath,  "~ZEM-CLIENT.TMP",
+                                 ".\\pass.ini", "ver.dat.tmp "};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        AnswerWithList({first, {name, "program nobody checked"}});
+        AnswerWithList({first, {name, "nobody checked this"}});
         RunSession();
         EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1002)", 0}, kFailedBox}));
         EXPECT_EQ(card_.Read("zem.exe"), "the running program");
-        EXPECT_FALSE(card_.Exists("new_zem.exe"));
-        EXPECT_FALSE(card_.Exists("old_zem.exe"));
+        EXPECT_EQ(card_.Read("pass.ini"), "serial=S1\npass=P1\n");
+        EXPECT_EQ(card_.Read("ver.dat"), "previous record");
+        for (const char* absent :
+             {"new_zem.exe", "old_zem.exe", kStagingPath, kClientStagingPath, "ver.dat.tmp"}) {
+            EXPECT_FALSE(card_.Exists(absent)) << absent;
+        }
+    }
+}
+
+// Names Windows reserves or cannot hold are refused before anything is made for them, the
+// same on every platform; the files before them stay downloaded.
+TEST_F(DownloadLoopTest, ReservedAndUnwritableNamesAreRefusedBeforeAnythingIsMade) {
+    const ServedFile first{"first.txt", "new first"};
+    const std::string names[] = {"Data\\NUL.txt",  "CON",     "New\\com1\\x.bin", "lpt3.log",
+                                 "New\\a/b.txt",   "a<b.txt", "New\\what?.txt",   "del\x7f.txt",
+                                 "New\\tab\t.txt", "New\\x|y"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        platform::DeleteFileAt("first.txt");
+        AnswerWithList({first, {name, "refused"}});
+        RunSession();
+        EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1002)", 0}, kFailedBox}));
+        EXPECT_EQ(card_.Read("first.txt"), first.content);
+        EXPECT_FALSE(card_.Exists("Data"));
+        EXPECT_FALSE(card_.Exists("New"));
+        EXPECT_FALSE(card_.Exists("a"));
         EXPECT_FALSE(card_.Exists(kStagingPath));
         EXPECT_FALSE(card_.Exists("ver.dat"));
     }
