@@ -2,7 +2,7 @@
 // handler sees them.
 #include <gtest/gtest.h>
 
-#include "service/request_framing.h"
+#include "service/http/request_framing.h"
 
 namespace zem::service {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "service/pg_pool.h"
+#include "service/store/pg_pool.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/sandbox.h"
 
