@@ -115,7 +115,13 @@ TEST_F(CatalogRelayTest, AnUntouchedSignedCatalogUpdatesTheCard) {
     EXPECT_EQ(card_.Read("Data/engine.bin"), kEngine);
     EXPECT_EQ(card_.Read("readme.txt"), kReadme);
     EXPECT_EQ(card_.Read(kCatalogVersionPath), "3\n");
-    EXPECT_NE(card_.Read("ver.dat"), "kept as it is");
+    // ver.dat's first record is the engine file's, with the MD5 of what reached the card.
+    const std::string verDat = card_.Read("ver.dat");
+    ASSERT_EQ(verDat.size(), 3 * kRecordBytes);
+    std::uint8_t md5[kDigestBytes];
+    Md5Into(kEngine, md5);
+    EXPECT_EQ(verDat.substr(268, kDigestBytes),
+              std::string(reinterpret_cast<char*>(md5), kDigestBytes));
 }
 
 TEST_F(CatalogRelayTest, OneFlippedByteInOneFileIsNeverInstalled) {
