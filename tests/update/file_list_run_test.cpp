@@ -2,7 +2,9 @@
 // the stylesheet, the updater entry, and every way a file can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,38 @@ TEST_F(DownloadLoopTest, AllCurrentAsksForNothingButTheClosingNotice) {
     EXPECT_TRUE(window_->Visible(res::IDC_COUNTER_TEXT));
     EXPECT_FALSE(window_->Visible(res::IDC_FILE_BAR));
     EXPECT_FALSE(window_->Visible(res::IDC_FILE_TEXT));
+}
+
+// The logs at the drive's root are the card's only when the program runs from that root; a
+// program started from a folder below it (a download folder, say) is not on its card, and
+// leaves the drive's logs alone: no request, nothing deleted.
+TEST_F(DownloadLoopTest, TheDrivesLogsGoUpOnlyFromAProgramAtItsRoot) {
+    const std::optional<zem::test::CardDrive> drive = zem::test::CardDriveOf(card_.Root());
+    if (!drive) GTEST_SKIP() << "the card is at no drive's root here";
+    const std::string logs = drive->rootInCard + "/logs";
+    card_.Write("readme.txt", readme_.content);
+    struct Case {
+        std::string program;  // below the drive's root
+        bool uploaded;
+    };
+    for (const Case& c : {Case{"Users\\bob\\Downloads\\zem\\zem.exe", false},
+                          Case{"zem\\zem.exe", false}, Case{"zem.exe", true}}) {
+        SCOPED_TRACE(c.program);
+        card_.Write(logs + "/private-notes.txt", "not the tool's");
+        card_.Write(logs + "/2024/scan.log", "not the tool's either");
+        AnswerWithList({readme_});
+        RunSession({.modulePath = drive->letter + "\\" + c.program});
+        EXPECT_EQ(Boxes(), std::vector<Box>{kUpToDateBox});
+        const std::vector<std::string> paths = RequestPaths();
+        if (c.uploaded) {
+            EXPECT_EQ(std::count(paths.begin(), paths.end(), "/script/logupload.php"), 2);
+            EXPECT_FALSE(card_.Exists(logs));
+        } else {
+            EXPECT_EQ(paths, (std::vector<std::string>{"/script/update.php", "/script/get.php"}));
+            EXPECT_EQ(card_.Read(logs + "/private-notes.txt"), "not the tool's");
+            EXPECT_EQ(card_.Read(logs + "/2024/scan.log"), "not the tool's either");
+        }
+    }
 }
 
 TEST_F(DownloadLoopTest, MissingAndStaleFilesAreDownloadedAndRecorded) {
