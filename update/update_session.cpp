@@ -13,6 +13,7 @@
 #include "res/control_ids.h"
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
+#include "update/catalog_check.h"
 #include "update/client_download.h"
 #include "update/file_list.h"
 #include "update/file_list_run.h"
@@ -76,7 +77,9 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
     switch (bytes.front()) {
         case 'C':
             if (bytes.starts_with(net::kClientUpdatePrefix)) {
-                DownloadClient(job, std::move(answer), sessions.client);
+                const CatalogStanding catalog =
+                    CheckCatalog(sessions.update, CurrentCatalogTrust());
+                DownloadClient(job, std::move(answer), sessions.client, catalog);
             } else {
                 ShowMessage(msg::kInvalidResponse);
             }

@@ -64,7 +64,7 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
 TEST_F(MessageCatalogTest, UnknownIdsGiveTheEmptyTextNeverNull) {
     for (std::uint16_t language : {kEnglish, kJapanese}) {
         SetUiLanguageIdForTesting(language);
-        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 83, 1000}) {
+        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 90, 1000}) {
             const char* text = GetMessageText(id);
             ASSERT_NE(nullptr, text) << id;
             EXPECT_EQ(std::string(), text) << id;
@@ -82,7 +82,7 @@ TEST_F(MessageCatalogTest, BothTablesHoldTheSameIds) {
     };
     const std::vector<MessageId> english = ids(kEnglish);
     EXPECT_EQ(english, ids(kJapanese));
-    EXPECT_EQ(60u, english.size());  // 59 described, plus 82
+    EXPECT_EQ(67u, english.size());  // 59 described, plus 82 to 89
 }
 
 TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {

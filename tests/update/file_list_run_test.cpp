@@ -52,10 +52,11 @@ TEST_F(DownloadLoopTest, AllCurrentAsksForNothingButTheClosingNotice) {
     EXPECT_EQ(Status(), kLoggedIn + "  * " + kUpToDate);
     EXPECT_EQ(Boxes(), std::vector<Box>{kUpToDateBox});
     EXPECT_EQ(GetRequests(), std::vector<std::string>{"f=-1"});
-    // The logs went up before the card was looked at.
+    // The signed manifest was asked for (this service offers none) and the logs went up before
+    // the card was looked at.
     EXPECT_EQ(RequestPaths(),
-              (std::vector<std::string>{"/script/update.php", "/script/logupload.php",
-                                        "/script/get.php"}));
+              (std::vector<std::string>{"/script/update.php", "/script/manifest.php",
+                                        "/script/logupload.php", "/script/get.php"}));
     EXPECT_FALSE(card_.Exists("logs"));
     EXPECT_EQ(card_.Read("ver.dat"), "kept as it is");
     EXPECT_FALSE(card_.Exists(kStagingPath));
@@ -92,7 +93,8 @@ TEST_F(DownloadLoopTest, TheDrivesLogsGoUpOnlyFromAProgramAtItsRoot) {
             EXPECT_EQ(std::count(paths.begin(), paths.end(), "/script/logupload.php"), 2);
             EXPECT_FALSE(card_.Exists(logs));
         } else {
-            EXPECT_EQ(paths, (std::vector<std::string>{"/script/update.php", "/script/get.php"}));
+            EXPECT_EQ(paths, (std::vector<std::string>{"/script/update.php", "/script/manifest.php",
+                                                       "/script/get.php"}));
             EXPECT_EQ(card_.Read(logs + "/private-notes.txt"), "not the tool's");
             EXPECT_EQ(card_.Read(logs + "/2024/scan.log"), "not the tool's either");
         }
