@@ -13,8 +13,8 @@ export ZEM_DRIVER=$2
 card=$(mktemp -d)
 trap 'stop_started; rm -rf "$card"' EXIT
 cp "$show_exe" "$card/zem.exe"
-title_en="ZEM software update ( v 3.4.0 )"
-title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )"
+title_en="ZEM software update ( v ${ZEM_VERSION:?} )"
+title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v $ZEM_VERSION )"
 
 # English: captions, the check box, the hidden progress controls.
 start_in "$card" zem.exe
