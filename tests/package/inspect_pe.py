@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The packaged zem.exe as an independent PE parser (pefile) reads it: version fields, the
-256 px icon, subsystem version, header flags and checksum. Prints one line per failed check
+256 px icon, subsystem version, header flags, relocations and checksum. Prints one line per failed check
 and exits 1 when there is any.
 
 Usage: inspect_pe.py ZEM_EXE VERSION COMPANY COPYRIGHT"""
@@ -11,6 +11,7 @@ import pefile
 
 DYNAMIC_BASE = 0x0040
 NX_COMPAT = 0x0100
+NO_SEH = 0x0400
 TERMINAL_SERVER_AWARE = 0x8000
 RT_ICON, RT_GROUP_ICON = 3, 14
 
@@ -85,7 +86,7 @@ def main():
     check((header.MajorSubsystemVersion, header.MinorSubsystemVersion) == (6, 0),
           f"subsystem version {header.MajorSubsystemVersion}.{header.MinorSubsystemVersion}")
     for flag, name in ((DYNAMIC_BASE, "DYNAMIC_BASE"), (NX_COMPAT, "NX_COMPAT"),
-                       (TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE")):
+                       (TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE"), (NO_SEH, "NO_SEH")):
         check(header.DllCharacteristics & flag, name + " not set")
     check(any(s.Name.rstrip(b"\0") == b".reloc" for s in pe.sections),
           "no relocations: the image cannot be moved")

@@ -98,6 +98,11 @@ copyright=$(sed -n 's/^ZEM_LEGAL_COPYRIGHT:STRING=//p' "$cache")
 [ -n "$company" ] && [ -n "$copyright" ] || fail "no company or copyright in the build settings"
 /usr/bin/python3 "$here/inspect_pe.py" "$exe" "$version" "$company" "$copyright" ||
   fail "the independent PE check"
+# The header says the image has no structured exception handlers: nothing in it may read or
+# write the head of the thread's handler chain (fs:0).
+if i686-w64-mingw32-objdump -d "$exe" | grep -qE '%fs:0x0([^0-9a-fx]|$)'; then
+  fail "code in zem.exe uses the handler chain, but the header says NO_SEH"
+fi
 
 osslsigncode verify -CAfile vendor.crt -TSA-CAfile tsa/tsa.crt -in "$exe" >verify.log 2>&1 ||
   { cat verify.log; fail "the Authenticode signature does not verify"; }
