@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The packaged zem.exe as an independent PE parser (pefile) reads it: version fields, the
-256 px icon, subsystem version, header flags, relocations and checksum. Prints one line per failed check
+manifest's version, the 256 px icon, subsystem version, header flags, relocations and checksum. Prints one line per failed check
 and exits 1 when there is any.
 
 Usage: inspect_pe.py ZEM_EXE VERSION COMPANY COPYRIGHT"""
@@ -13,7 +13,7 @@ DYNAMIC_BASE = 0x0040
 NX_COMPAT = 0x0100
 NO_SEH = 0x0400
 TERMINAL_SERVER_AWARE = 0x8000
-RT_ICON, RT_GROUP_ICON = 3, 14
+RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 
 
 def version_strings(pe):
@@ -75,6 +75,11 @@ def main():
     check((fixed.FileVersionMS, fixed.FileVersionLS) ==
           ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3]),
           "fixed file version differs from " + version)
+
+    manifests = resources(pe, RT_MANIFEST)
+    check(len(manifests) == 1 and
+          f'name="ZEM.zem" version="{version}.0"'.encode() in manifests[0][1],
+          "the manifest does not name version " + version)
 
     sizes = icon_sizes(pe)
     check(256 in sizes and sizes[256].startswith(b"\x89PNG\r\n\x1a\n"),
