@@ -16,6 +16,7 @@
 #include "tests/tools/signing_fixture.h"
 #include "tests/update/pe_fixture.h"
 #include "tools/client_signing.h"
+#include "tools/pe_checksum.h"
 #include "update/client_signature.h"
 
 namespace zem::update {
@@ -195,6 +196,16 @@ TEST_F(AuthenticodeTest, TheHeaderChecksumFitsTheSignedFile) {
         EXPECT_FALSE(card_.Exists("zem.exe.signing"));
         EXPECT_FALSE(card_.Exists("zem.exe.checksum"));
     }
+    // The sum itself on a program of odd size, which zem-sign's padding never leaves: the
+    // last byte counts as a word of its own.
+    const std::string odd = handMade + "x";
+    card_.Write("odd.exe", odd);
+    const update::ByteRange field{GetLe(odd, 0x3C, 4) + 24 + 64, 4};
+    ASSERT_TRUE(CopyWithPeChecksum("odd.exe", "odd-stamped.exe", field));
+    const std::string oddChecksums = PefileChecksums("odd-stamped.exe");
+    const std::string oddStored = oddChecksums.substr(0, oddChecksums.find(' '));
+    EXPECT_EQ(oddChecksums, oddStored + " " + oddStored + "\n");
+    EXPECT_EQ(card_.Read("odd-stamped.exe").size(), odd.size());
     // A file that is not a program has no header to hold one: only the block is added.
     const std::string data(1001, 'd');
     EXPECT_EQ(Signed("data.bin", data, 341, key_).substr(0, data.size()), data);
