@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "zem_build_settings.h"
 
 namespace zem::account {
 
@@ -13,7 +14,7 @@ std::string PolicyFolder;
 namespace {
 
 constexpr const char* kProductName = "ZEM";
-constexpr const char* kProgramVersion = "3.4.0";
+constexpr const char* kProgramVersion = ZEM_PROGRAM_VERSION;
 constexpr const char* kPageFileName = "privacy_policy.html";
 constexpr const char* kLogoFolderName = "qv-logo";
 constexpr const char* kLogoFileName = "qv-logo_QV_0.6.png";

@@ -1,9 +1,11 @@
-// The program's name and version as the user sees them.
+// The program's name and version as the user sees them; the version is the project's.
 #pragma once
+
+#include "zem_build_settings.h"
 
 namespace zem::app {
 
 inline constexpr const char* kProductName = "ZEM";
-inline constexpr const char* kProgramVersion = "3.4.0";
+inline constexpr const char* kProgramVersion = ZEM_PROGRAM_VERSION;
 
 }  // namespace zem::app

@@ -1,10 +1,22 @@
 # Build settings: the service and site base URLs, the key that verifies a new client and the
-# catalog manifest, and whether a catalog manifest is checked.
+# catalog manifest, whether a catalog manifest is checked, and the vendor's name and copyright
+# in the Windows version resource.
 # ZEM_SERVICE_URL and ZEM_SITE_URL in the environment override the URLs at run time.
 set(ZEM_SERVICE_BASE_URL "http://127.0.0.1:8470" CACHE STRING "Base URL of the update service")
 set(ZEM_SITE_BASE_URL "http://127.0.0.1:8470" CACHE STRING "Base URL of the vendor web site")
 set(ZEM_UPDATE_PUBLIC_KEY "" CACHE STRING
     "Ed25519 public key (64 hex digits) that verifies a downloaded client; empty: a key pair is generated in the build folder")
+set(ZEM_COMPANY_NAME "ORVANTEK" CACHE STRING "CompanyName of the Windows version resource")
+set(ZEM_LEGAL_COPYRIGHT "Copyright (C) ORVANTEK" CACHE STRING
+    "LegalCopyright of the Windows version resource")
+
+# One version for the whole program: the project's. The service knows a client by three
+# digits (3.4.0 is 340), so each part after the first must stay a single digit.
+if(PROJECT_VERSION_MINOR GREATER 9 OR PROJECT_VERSION_PATCH GREATER 9)
+  message(FATAL_ERROR "version ${PROJECT_VERSION}: minor and patch must be 0-9 for the client version")
+endif()
+math(EXPR ZEM_CLIENT_VERSION
+     "${PROJECT_VERSION_MAJOR} * 100 + ${PROJECT_VERSION_MINOR} * 10 + ${PROJECT_VERSION_PATCH}")
 
 set(ZEM_CATALOG_POLICY "offered" CACHE STRING
     "The vendor's signed catalog manifest: off, offered (checked when the service sends one) or required")
@@ -16,3 +28,5 @@ endif()
 set(ZEM_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 include(${CMAKE_CURRENT_LIST_DIR}/update_key.cmake OPTIONAL)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in ${ZEM_GENERATED_DIR}/zem_build_settings.h @ONLY)
+# The same figures for the scripts (package, demos, screenshots): shell assignments.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.env.in ${ZEM_GENERATED_DIR}/version.env @ONLY)

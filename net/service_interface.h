@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "zem_build_settings.h"
+
 namespace zem::net {
 
-// Sent as "clientversion=" with every update request.
-inline constexpr std::string_view kClientVersion = "340";
+// Sent as "clientversion=" with every update request: the project's version as three digits.
+inline constexpr std::string_view kClientVersion = ZEM_CLIENT_VERSION_TEXT;
 
 // Request paths below the service's base URL.
 inline constexpr std::string_view kUpdatePath = "/script/update.php";        // login, update

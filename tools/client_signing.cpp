@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tools/pe_checksum.h"
 #include "update/signature_block.h"
 #include "update/signed_file.h"
 
@@ -131,6 +132,21 @@ SignResult WriteSignedCopy(const std::string& path, EVP_PKEY* key, std::uint32_t
     return SignResult::Signed;
 }
 
+// The checksum sums the whole signed file, so a Windows program gets it in a second copy,
+// `stamped`; `ready` names the file to move into place. The field is not signed.
+SignResult StampChecksum(const std::string& staging, const std::string& stamped,
+                         std::string& ready) {
+    ready = staging;
+    auto signedFile = update::SignedFile::Open(staging);
+    if (!signedFile) return SignResult::WriteFailed;
+    const update::PeLayout layout = signedFile->Layout();
+    signedFile.reset();
+    if (layout.kind != update::PeKind::Pe) return SignResult::Signed;
+    if (!CopyWithPeChecksum(staging, stamped, layout.checksum)) return SignResult::WriteFailed;
+    ready = stamped;
+    return SignResult::Signed;
+}
+
 }  // namespace
 
 SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
@@ -145,10 +161,14 @@ SignResult SignClient(const std::string& privateKeyPath, const std::string& path
     if (!out) return SignResult::WriteFailed;
     SignResult result = WriteSignedCopy(path, key.get(), version, *out);
     out.reset();
-    if (result == SignResult::Signed && !platform::RenameReplace(staging, path)) {
+    const std::string stamped = path + ".checksum";
+    std::string ready = staging;
+    if (result == SignResult::Signed) result = StampChecksum(staging, stamped, ready);
+    if (result == SignResult::Signed && !platform::RenameReplace(ready, path)) {
         result = SignResult::WriteFailed;
     }
-    if (result != SignResult::Signed) platform::DeleteFileAt(staging);
+    for (const std::string& leftover : {staging, stamped})
+        if (platform::PathExists(leftover)) platform::DeleteFileAt(leftover);
     return result;
 }
 

@@ -26,8 +26,8 @@ enum class SignResult {
 // on failure the original is left as it was. A Windows program is signed so that an
 // Authenticode signature added afterwards leaves the block valid: it is padded with zeros to an
 // 8-byte boundary before the block, and its header checksum and security directory entry are
-// not signed. The private key is an unencrypted PKCS#8 PEM
-// file (as `openssl genpkey -algorithm ed25519` writes it).
+// not signed; the checksum is then set to the signed file's own. The private key is an
+// unencrypted PKCS#8 PEM file (as `openssl genpkey -algorithm ed25519` writes it).
 SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
                       std::uint32_t version);
 

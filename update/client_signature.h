@@ -30,11 +30,12 @@
 #include <string_view>
 
 #include "update/signature_block.h"
+#include "zem_build_settings.h"
 
 namespace zem::update {
 
-// The client version of this build, as the service knows it ("340").
-inline constexpr std::uint32_t kClientVersionNumber = 340;
+// The client version of this build, as the service knows it (340 for 3.4.0).
+inline constexpr std::uint32_t kClientVersionNumber = ZEM_CLIENT_VERSION;
 
 enum class VerifyResult {
     Authentic,     // signature good, version >= minimum

@@ -1,6 +1,7 @@
 // Build tool, run on the build machine: writes the application icon as a Windows .ico file
-// (32-bit images with alpha in the sizes the shell asks for at 100 % to 200 %), rasterised
-// from the shapes in res/app_icon_shape.h.
+// (32-bit images with alpha in the sizes the shell asks for at 100 % to 200 %, and the 256 px
+// image of the large views as PNG, the form Windows expects at that size), rasterised from the
+// shapes in res/app_icon_shape.h.
 //
 // Usage: make_icon OUT.ico
 #include <cstdint>
@@ -8,11 +9,14 @@
 #include <fstream>
 #include <vector>
 
+#include <zlib.h>
+
 #include "res/app_icon_shape.h"
 
 namespace {
 
-constexpr int kSizes[] = {16, 20, 24, 32, 40, 48, 64};
+constexpr int kSizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+constexpr int kPngFrom = 256;   // this size and larger are stored as PNG
 constexpr int kSubsamples = 8;  // per axis, for smooth edges
 
 struct Rgba {
@@ -97,6 +101,50 @@ std::vector<std::uint8_t> Image(int size) {
     return out;
 }
 
+void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type,
+              const std::vector<std::uint8_t>& data) {
+    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutBe32(out, static_cast<std::uint32_t>(crc));
+}
+
+// One image as PNG: 8-bit RGBA, top-down rows without a filter, deflated at the best level.
+std::vector<std::uint8_t> PngImage(int size) {
+    std::vector<std::uint8_t> raw;
+    for (int row = 0; row < size; ++row) {
+        raw.push_back(0);  // filter: none
+        for (int column = 0; column < size; ++column) {
+            const Rgba p = Pixel(size, column, row);
+            raw.push_back(Unpremultiply(p.r, p.a));
+            raw.push_back(Unpremultiply(p.g, p.a));
+            raw.push_back(Unpremultiply(p.b, p.a));
+            raw.push_back(static_cast<std::uint8_t>(p.a + 0.5));
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+        Z_OK)
+        return {};
+    packed.resize(packedSize);
+    std::vector<std::uint8_t> header;
+    PutBe32(header, static_cast<std::uint32_t>(size));
+    PutBe32(header, static_cast<std::uint32_t>(size));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +153,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::vector<std::uint8_t>> images;
-    for (int size : kSizes) images.push_back(Image(size));
+    for (int size : kSizes) images.push_back(size >= kPngFrom ? PngImage(size) : Image(size));
+    for (const auto& image : images)
+        if (image.empty()) return 1;
     std::vector<std::uint8_t> file;
     const int count = static_cast<int>(images.size());
     PutLe(file, 0, 2);

@@ -10,6 +10,7 @@
 #include "program/program_jobs.h"
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
+#include "zem_build_settings.h"
 
 namespace zem::account {
 namespace {
@@ -109,8 +110,9 @@ TEST_F(ChangeUserInfoTest, LoginCarriesEncodedCredentialsAndNotifyButNeverBatch)
     auto requests = UpdateRequests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].body, "serial=S%201&pwd=p%26w%3D1&notify=1&clientversion=340");
-    EXPECT_EQ(requests[1].body, "serial=S1&pwd=pw&clientversion=340");
+    EXPECT_EQ(requests[0].body,
+              "serial=S%201&pwd=p%26w%3D1&notify=1&clientversion=" ZEM_CLIENT_VERSION_TEXT);
+    EXPECT_EQ(requests[1].body, "serial=S1&pwd=pw&clientversion=" ZEM_CLIENT_VERSION_TEXT);
     EXPECT_EQ(status_, Text(40));
     EXPECT_FALSE(progressVisible_);
 }

@@ -4,6 +4,7 @@
 
 #include "net/http_session.h"
 #include "tests/account/account_fixture.h"
+#include "zem_build_settings.h"
 
 namespace zem::account {
 namespace {
@@ -34,11 +35,13 @@ TEST(LoginReplyTest, TagsMapToTheirActions) {
 }
 
 TEST(LoginRequestTest, BodyCarriesFormEncodedCredentialsNotifyAndVersionButNoBatch) {
-    EXPECT_EQ(LoginRequestBody("S1", "pw", true), "serial=S1&pwd=pw&notify=1&clientversion=340");
-    EXPECT_EQ(LoginRequestBody("S1", "pw", false), "serial=S1&pwd=pw&clientversion=340");
+    EXPECT_EQ(LoginRequestBody("S1", "pw", true),
+              "serial=S1&pwd=pw&notify=1&clientversion=" ZEM_CLIENT_VERSION_TEXT);
+    EXPECT_EQ(LoginRequestBody("S1", "pw", false),
+              "serial=S1&pwd=pw&clientversion=" ZEM_CLIENT_VERSION_TEXT);
     // A value can never add a parameter.
     EXPECT_EQ(LoginRequestBody("a&batch=1", "p w=", false),
-              "serial=a%26batch%3D1&pwd=p%20w%3D&clientversion=340");
+              "serial=a%26batch%3D1&pwd=p%20w%3D&clientversion=" ZEM_CLIENT_VERSION_TEXT);
 }
 
 class LoginCheckTest : public test::AccountTest {};
@@ -53,7 +56,7 @@ TEST_F(LoginCheckTest, RequestGoesThroughTheDiscoveredProxy) {
     EXPECT_EQ(server_.RequestCount(), 0u);
     ASSERT_EQ(proxy.RequestCount(), 1u);
     EXPECT_TRUE(proxy.LastRequest().absoluteForm);
-    EXPECT_EQ(proxy.LastRequest().body, "serial=S1&pwd=pw&clientversion=340");
+    EXPECT_EQ(proxy.LastRequest().body, "serial=S1&pwd=pw&clientversion=" ZEM_CLIENT_VERSION_TEXT);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/progress_board.h"
 #include "platform/system.h"
 #include "tests/app/main_window_fixture.h"
+#include "zem_build_settings.h"
 
 namespace zem::app::test {
 namespace {
@@ -20,7 +21,7 @@ TEST_F(MainWindowTest, TitleAndCaptionsInBothLanguages) {
     };
     const Case cases[] = {
         {0x0409,
-         "ZEM software update ( v 3.4.0 )",
+         "ZEM software update ( v " ZEM_PROGRAM_VERSION " )",
          {{IDC_EXIT, "Exit"},
           {IDC_START_UPDATE, "Start update"},
           {IDC_STATUS_LABEL, "Status"},
@@ -30,7 +31,7 @@ TEST_F(MainWindowTest, TitleAndCaptionsInBothLanguages) {
           {IDC_CHANGE_USER_INFO, "Change user info"},
           {IDC_DOWNLOAD_MANUAL, "Download user manual"}}},
         {0x0411,
-         "ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )",
+         "ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v " ZEM_PROGRAM_VERSION " )",
          {{IDC_EXIT, "終了"},
           {IDC_START_UPDATE, "アップデートチェック"},
           {IDC_STATUS_LABEL, "診断ソフトダウンロード:"},

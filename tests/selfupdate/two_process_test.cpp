@@ -167,7 +167,7 @@ class TwoProcessTest : public ::testing::Test {
         EXPECT_EQ(std::optional<int>(0), WaitForOldProgram(5s)) << "the old program ends";
         const auto logins = Logins();
         EXPECT_EQ("SN0042", logins[1].Field("serial"));
-        EXPECT_EQ("340", logins[1].Field("clientversion"));
+        EXPECT_EQ(ZEM_CLIENT_VERSION_TEXT, logins[1].Field("clientversion"));
         EXPECT_FALSE(logins[1].HasField("batch")) << "the new program runs without /b";
         EXPECT_TRUE(card_.Read("zem.exe") == client) << "the new program took the name";
         EXPECT_FALSE(card_.Exists("new_zem.exe"));

@@ -16,6 +16,7 @@
 #include "tests/tools/signing_fixture.h"
 #include "tests/update/pe_fixture.h"
 #include "tools/client_signing.h"
+#include "tools/pe_checksum.h"
 #include "update/client_signature.h"
 
 namespace zem::update {
@@ -86,6 +87,17 @@ class AuthenticodeTest : public test::ClientSignatureTest {
         Signed("zem.exe", program, 341, key_);
         EXPECT_EQ(Authenticode("zem.exe", "release.exe"), 0) << Log();
         return card_.Read("release.exe");
+    }
+
+    // The header checksum of `file` as an independent PE parser reads and computes it: "stored
+    // computed" in run.log.
+    std::string PefileChecksums(const std::string& file) {
+        const char* script =
+            "import pefile, sys\n"
+            "pe = pefile.PE(sys.argv[1])\n"
+            "print(pe.OPTIONAL_HEADER.CheckSum, pe.generate_checksum())\n";
+        EXPECT_EQ(Run({"/usr/bin/python3", "-c", script, file}), 0) << Log();
+        return Log();
     }
 
     std::uint32_t SecurityEntryAt(const std::string& file) {
@@ -168,6 +180,35 @@ TEST_F(AuthenticodeTest, EveryChangeIsCaught) {
         card_.Write("new_zem.exe", file);
         EXPECT_EQ(VerifyClient("new_zem.exe", key_.publicHex, 340), c.expected);
     }
+}
+
+TEST_F(AuthenticodeTest, TheHeaderChecksumFitsTheSignedFile) {
+    const std::string built = Program();
+    const std::string handMade = test::MakePe(false, 0x800).bytes;
+    for (const std::string& content : {built, built + "abc", handMade, handMade + "x"}) {
+        SCOPED_TRACE(content.size());
+        const std::string zemSigned = Signed("zem.exe", content, 341, key_);
+        const std::string checksums = PefileChecksums("zem.exe");
+        const std::string stored = checksums.substr(0, checksums.find(' '));
+        EXPECT_NE(stored, "0");
+        EXPECT_EQ(checksums, stored + " " + stored + "\n");
+        EXPECT_EQ(VerifyClient("zem.exe", key_.publicHex, 341), VerifyResult::Authentic);
+        EXPECT_FALSE(card_.Exists("zem.exe.signing"));
+        EXPECT_FALSE(card_.Exists("zem.exe.checksum"));
+    }
+    // The sum itself on a program of odd size, which zem-sign's padding never leaves: the
+    // last byte counts as a word of its own.
+    const std::string odd = handMade + "x";
+    card_.Write("odd.exe", odd);
+    const update::ByteRange field{GetLe(odd, 0x3C, 4) + 24 + 64, 4};
+    ASSERT_TRUE(CopyWithPeChecksum("odd.exe", "odd-stamped.exe", field));
+    const std::string oddChecksums = PefileChecksums("odd-stamped.exe");
+    const std::string oddStored = oddChecksums.substr(0, oddChecksums.find(' '));
+    EXPECT_EQ(oddChecksums, oddStored + " " + oddStored + "\n");
+    EXPECT_EQ(card_.Read("odd-stamped.exe").size(), odd.size());
+    // A file that is not a program has no header to hold one: only the block is added.
+    const std::string data(1001, 'd');
+    EXPECT_EQ(Signed("data.bin", data, 341, key_).substr(0, data.size()), data);
 }
 
 TEST_F(AuthenticodeTest, TheWrongOrderIsRefused) {

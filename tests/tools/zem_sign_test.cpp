@@ -74,7 +74,8 @@ TEST_F(ZemSignTest, KeygenSignVerifyRoundTrip) {
     EXPECT_EQ(ZemSign({"sign", "vendor.pem", "zem.exe"}).exitCode, 0);
     Outcome verified = ZemSign({"verify", "vendor.hex", "zem.exe"});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
-    EXPECT_NE(verified.out.find("signed version 340"), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("signed version " ZEM_CLIENT_VERSION_TEXT), std::string::npos)
+        << verified.out;
 
     EXPECT_EQ(ZemSign({"sign", "vendor.pem", "--version", "341", "zem.exe"}).exitCode, 0);
     verified = ZemSign({"verify", "vendor.hex", "zem.exe"});

@@ -14,6 +14,7 @@
 #include "tests/update/update_flow_fixture.h"
 #include "update/card_file_download.h"
 #include "update/client_download.h"
+#include "zem_build_settings.h"
 
 namespace zem::update::test {
 namespace {
@@ -125,10 +126,13 @@ TEST_F(UpdateSessionTest, LoginRequestCarriesTheValuesAsTheyAre) {
         std::string body;
     };
     for (const Case& c : {
-             Case{{.batch = true}, "serial=SN1001&pwd=pw42&notify=1&batch=1&clientversion=340"},
-             Case{{.notify = false}, "serial=SN1001&pwd=pw42&clientversion=340"},
+             Case{{.batch = true},
+                  "serial=SN1001&pwd=pw42&notify=1&batch=1&clientversion=" ZEM_CLIENT_VERSION_TEXT},
+             Case{{.notify = false},
+                  "serial=SN1001&pwd=pw42&clientversion=" ZEM_CLIENT_VERSION_TEXT},
              Case{{.password = "p&w=d +\xC3\xBC"},
-                  "serial=SN1001&pwd=p%26w%3Dd%20%2B%C3%BC&notify=1&clientversion=340"},
+                  "serial=SN1001&pwd=p%26w%3Dd%20%2B%C3%BC&notify=1&"
+                  "clientversion=" ZEM_CLIENT_VERSION_TEXT},
          }) {
         SCOPED_TRACE(c.body);
         AnswerLogin("I:");

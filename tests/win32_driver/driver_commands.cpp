@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 
+#include "tests/win32_driver/caption_fit.h"
+
 namespace zem::tests::driver {
 namespace {
 
@@ -181,6 +183,16 @@ CommandResult Rect(const DriverOptions& options, const Words& words) {
                       std::to_wstring(rect.bottom - rect.top)};
 }
 
+// Every caption of the window whole in the font it is drawn with: the face, and each clipped
+// caption on a line of its own (the command fails when there is one).
+CommandResult Clipped(const DriverOptions& options, const Words& words) {
+    HWND window = WaitForWindow(options, words[1]);
+    if (!window) return Fail(L"no window titled \"" + words[1] + L"\"");
+    bool anyClipped = false;
+    std::wstring report = ClippedCaptions(window, anyClipped);
+    return {!anyClipped, report};
+}
+
 // Registered as the shell's program for a file type, it notes what the shell was asked to
 // open: a line of UTF-8 per call, appended to FILE.
 CommandResult Record(const DriverOptions&, const Words& words) {
@@ -213,6 +225,7 @@ const std::map<std::wstring, Command>& Commands() {
         {L"record", {2, Record}},
         {L"rect", {1, Rect}},
         {L"wait-enabled", {2, WaitEnabled}},
+        {L"clipped", {1, Clipped}},
     };
     return commands;
 }
@@ -240,6 +253,7 @@ const wchar_t* CommandSummary() {
            L"  save-as TITLE PATH         answers a save dialog with PATH\n"
            L"  titles                     the titles of the program's visible windows\n"
            L"  rect TITLE                 the window's left, top, width and height\n"
+           L"  clipped TITLE              the dialog face; fails naming each clipped caption\n"
            L"  record FILE TEXT           appends TEXT to FILE (as the shell's \"open\" program)\n";
 }
 

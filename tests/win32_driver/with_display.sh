@@ -15,6 +15,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 mkdir -p "$WINEPREFIX"
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 [ -f "$WINEPREFIX/system.reg" ] || quiet wineboot -i
+# The faces of a Japanese Windows, for the cases that start the program in Japanese.
+"$(dirname "$0")/../../scripts/wine-fonts"
 # Wine's own helper processes (services, the desktop) start with the first program of a
 # session and keep its output open for as long as they live; started here, they hold none of
 # the test's pipes.

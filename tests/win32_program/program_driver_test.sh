@@ -19,8 +19,8 @@ if [ ! -x "$service" ]; then
 fi
 
 use_workspace
-title_en="ZEM software update ( v 3.4.0 )"
-title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )"
+title_en="ZEM software update ( v ${ZEM_VERSION:?} )"
+title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v $ZEM_VERSION )"
 
 # The service on the sample catalog with a registered tool and one that is not.
 data=$work/data
@@ -123,7 +123,7 @@ expect_eq "accept disabled before viewing" "enabled=0 visible=1 checked=0" \
   "$(drive state "Privacy policy" 1)"
 drive click "Privacy policy" 1047 >/dev/null
 expect_ok "accept enabled after viewing" drive wait-enabled "Privacy policy" 1
-expect_ok "policy page handed to the shell" wait_opened 'ORVANTEK_ZEM_3.4.0\privacy_policy.html'
+expect_ok "policy page handed to the shell" wait_opened "ORVANTEK_ZEM_$ZEM_VERSION\\privacy_policy.html"
 drive click "Privacy policy" 1 >/dev/null
 expect_ok "registration form" drive wait "User registration"
 drive click "User registration" 1 >/dev/null

@@ -21,7 +21,7 @@ for tool in "$service" "$sign"; do
 done
 
 use_workspace
-title="ZEM software update ( v 3.4.0 )"
+title="ZEM software update ( v ${ZEM_VERSION:?} )"
 
 # run_case NAME SIGNED: a catalog offering the client (signed for 341, or not at all), the
 # service, and a card holding the old program, named in $card. Run in this shell, so that

@@ -15,6 +15,7 @@
 
 #include "app/format_text.h"
 #include "app/message_catalog.h"
+#include "app/program_identity.h"
 #include "platform/application.h"
 #include "platform/dialog.h"
 #include "platform/ui.h"
@@ -102,7 +103,7 @@ class MainDialog final : public platform::Dialog {
     bool OnInitDialog() override {
         SetIcon(platform::LoadIconResource(IDR_MAINFRAME));
         SetFocusItem(IDC_START_UPDATE);
-        SetTitle(app::FormatText(app::GetMessageText(1), "ZEM", "3.4.0"));
+        SetTitle(app::FormatText(app::GetMessageText(1), app::kProductName, app::kProgramVersion));
         app::ApplyCaptionTable(kMainCaptions, *this);
         SetCheck(IDC_NOTIFY, true);
         for (int id : {IDC_COUNTER_BAR, IDC_COUNTER_TEXT, IDC_FILE_BAR, IDC_FILE_TEXT})

@@ -2,7 +2,8 @@
 # The Win32 UI layer driven from outside through zem_driver: the main window of template 102
 # with its captions in English and Japanese, posts from a worker arriving in order, message
 # boxes, the consent and registration dialogs and the save dialog shown from a worker thread,
-# the job's end enabling the controls again.
+# the job's end enabling the controls again; every caption of the three dialogs whole in the
+# dialog face of either language.
 #
 # Usage: ui_show_test.sh SHOW_EXE DRIVER_EXE (under a display, with WINEPREFIX set)
 set -uo pipefail
@@ -13,12 +14,13 @@ export ZEM_DRIVER=$2
 card=$(mktemp -d)
 trap 'stop_started; rm -rf "$card"' EXIT
 cp "$show_exe" "$card/zem.exe"
-title_en="ZEM software update ( v 3.4.0 )"
-title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )"
+title_en="ZEM software update ( v ${ZEM_VERSION:?} )"
+title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v $ZEM_VERSION )"
 
 # English: captions, the check box, the hidden progress controls.
 start_in "$card" zem.exe
 expect_ok "main window opens" drive wait "$title_en"
+expect_ok "main captions whole" drive clipped "$title_en"
 expect_eq "start button caption" "Start update" "$(drive text "$title_en" 1000)"
 expect_eq "exit caption" "Exit" "$(drive text "$title_en" 1)"
 expect_eq "notify box checked" "enabled=1 visible=1 checked=1" "$(drive state "$title_en" 1006)"
@@ -40,9 +42,11 @@ expect_ok "job end enables start" drive wait-enabled "$title_en" 1000
 drive click "$title_en" 1007 >/dev/null
 expect_eq "accept disabled at first" "enabled=0 visible=1 checked=0" \
   "$(drive state "Privacy policy" 1)"
+expect_ok "consent captions whole" drive clipped "Privacy policy"
 drive click "Privacy policy" 1047 >/dev/null
 drive click "Privacy policy" 1 >/dev/null
 expect_eq "registration caption" "Name" "$(drive text "User registration" 1033)"
+expect_ok "registration captions whole" drive clipped "User registration"
 drive click "User registration" 1 >/dev/null
 expect_eq "gap refused" "Please fill all the fields" "$(drive box-text ZEM)"
 drive click ZEM 1 >/dev/null
@@ -62,10 +66,25 @@ expect_eq "file written at the chosen path" "%PDF-1.4" "$(head -c 8 "$card/saved
 drive click "$title_en" 1 >/dev/null
 expect_ok "exit closes the window" drive gone "$title_en"
 
-# Japanese: the title and captions from the Japanese table.
+# Japanese: the title and captions from the Japanese table, each whole in the proportional
+# face a Japanese Windows draws dialogs with; the consent and registration dialogs too.
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
 expect_ok "Japanese main window opens" drive wait "$title_ja"
 expect_eq "Japanese start caption" "アップデートチェック" "$(drive text "$title_ja" 1000)"
+# The driver measures in its own process, so in the program's language.
+drive_ja() { LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 drive "$@"; }
+expect_eq "Japanese dialog face" "face MS UI Gothic proportional" \
+  "$(drive_ja clipped "$title_ja" 2>&1 | head -n 1)"
+expect_ok "Japanese main captions whole" drive_ja clipped "$title_ja"
+consent_ja="ユーザー登録につきまして" form_ja="ユーザー登録"
+drive click "$title_ja" 1007 >/dev/null
+expect_ok "Japanese consent captions whole" drive_ja clipped "$consent_ja"
+drive click "$consent_ja" 1047 >/dev/null
+drive click "$consent_ja" 1 >/dev/null
+expect_ok "Japanese registration captions whole" drive_ja clipped "$form_ja"
+drive click "$form_ja" 2 >/dev/null
+drive click ZEM 1 >/dev/null
+drive wait-enabled "$title_ja" 1007 >/dev/null
 drive click "$title_ja" 1 >/dev/null
 drive gone "$title_ja" >/dev/null
 

@@ -1,6 +1,7 @@
 #include "tests/platform/qt/main_window_captions.h"
 
 #include "res/control_ids.h"
+#include "zem_build_settings.h"
 
 namespace zem::test {
 
@@ -9,7 +10,7 @@ using namespace res;
 const MainWindowCaptions& EnglishMainWindowCaptions() {
     static const MainWindowCaptions kCaptions{"English",
                                               "en",
-                                              "ZEM software update ( v 3.4.0 )",
+                                              "ZEM software update ( v " ZEM_PROGRAM_VERSION " )",
                                               {{IDC_EXIT, "Exit"},
                                                {IDC_START_UPDATE, "Start update"},
                                                {IDC_STATUS_LABEL, "Status"},
@@ -25,7 +26,7 @@ const MainWindowCaptions& EnglishMainWindowCaptions() {
 const MainWindowCaptions& JapaneseMainWindowCaptions() {
     static const MainWindowCaptions kCaptions{"Japanese",
                                               "ja",
-                                              "ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v 3.4.0 )",
+                                              "ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v " ZEM_PROGRAM_VERSION " )",
                                               {{IDC_EXIT, "終了"},
                                                {IDC_START_UPDATE, "アップデートチェック"},
                                                {IDC_STATUS_LABEL, "診断ソフトダウンロード:"},
