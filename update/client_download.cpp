@@ -34,7 +34,7 @@ void RemoveClientStagingFile() {
     if (platform::PathExists(kClientStagingPath)) platform::DeleteFileAt(kClientStagingPath);
 }
 
-void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session) {
+bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session) {
     AppendMessage(job, msg::kDownloadingClient);
     const std::string url(answer.Bytes().substr(kClientUrlOffset));
     answer.Release();
@@ -42,17 +42,18 @@ void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowMessage(msg::kDownloadError);
-        return;
+        return false;
     }
     if (!platform::RenameReplace(kClientStagingPath, kNewClientName)) {
         const int error = platform::LastFileError();
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowCannotCreateFile(error);
-        return;
+        return false;
     }
     AppendMessage(job, msg::kStatusOk);
     job.hWnd.Post(app::WM_RESTART_CLIENT, 1);
+    return true;
 }
 
 }  // namespace zem::update

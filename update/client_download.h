@@ -31,6 +31,7 @@ int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow, std::int64_t uploadTotal, std::int64_t uploadNow);
 
 // `answer` begins with "Client Update: http://"; `session` is the session's client session.
-void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
+// False when the client could not be received (the failure has been shown).
+bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
 
 }  // namespace zem::update
