@@ -72,6 +72,7 @@ constexpr MessageEntry kEnglish[] = {
     {80, "User manual:\r\n  * "},
     {81, "User manual downloaded failed: Error"},
     {82, "The downloaded program could not be verified and was not started"},
+    {83, "The server's certificate could not be verified: the connection was refused"},
     {0, ""},
 };
 
@@ -136,6 +137,7 @@ constexpr MessageEntry kJapanese[] = {
     {80, "取扱説明書：\r\n  * "},
     {81, "取扱説明書ダウンロードに失敗しました：「エラー」"},
     {82, "ダウンロードしたプログラムを確認できなかったため、起動しませんでした。"},
+    {83, "サーバーの証明書を確認できなかったため、接続しませんでした。"},
     {0, ""},
 };
 // clang-format on

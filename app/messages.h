@@ -53,7 +53,12 @@ inline constexpr MessageId kKilobytesUnit = 79;
 inline constexpr MessageId kManualSaved = 80;
 inline constexpr MessageId kManualFailed = 81;
 inline constexpr MessageId kClientNotVerified = 82;
+inline constexpr MessageId kCertificateRefused = 83;
 }  // namespace msg
+
+// What a request that found no service shows: kCertificateRefused when https refused the
+// server's certificate (not the same as a server that is down), otherwise kCannotConnect.
+MessageId CannotConnectMessage(int transferResult);
 
 // Any thread. The message's text in the user's language.
 std::string MessageText(MessageId id);

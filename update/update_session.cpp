@@ -60,7 +60,7 @@ void UseDiscoveredProxy(Sessions& sessions) {
 bool JudgeReply(const app::WorkerJob& job, int result, const net::HttpSession& session) {
     if (result != 0) {
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(msg::kCannotConnect);
+        ShowMessage(app::CannotConnectMessage(result));
         return false;
     }
     if (session.ReplyLength() < 2) {
