@@ -78,7 +78,7 @@ CardCredentials ReadCardCredentialsFile(const std::string& path) {
 }
 
 void ReadCardCredentials(CPlovikDlg& window) {
-    CardCredentials credentials = ReadCardCredentialsFile("pass.ini");
+    CardCredentials credentials = ReadCardCredentialsFile(kCredentialsName);
     if (!credentials.opened) return;
     if (credentials.serial) window.m_strSerial = *credentials.serial;
     if (credentials.password) window.m_strPassword = *credentials.password;

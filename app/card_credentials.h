@@ -9,6 +9,9 @@ namespace zem::app {
 
 class CPlovikDlg;
 
+// The card's credentials file, in the card's root.
+inline constexpr const char* kCredentialsName = "pass.ini";
+
 struct CardCredentials {
     bool opened = false;                  // the file could be opened
     std::optional<std::string> serial;    // UTF-8, at most 9 bytes of the file

@@ -168,18 +168,33 @@ void WalkFolder(const Walk& walk, const std::string& path, const std::string& be
     if (!UploadFailed && !platform::RemoveDirectoryAt(path)) UploadFailed = true;
 }
 
+// Length of the root in a Windows path: "X:\", "\\?\X:\" or "\\host\share\"; 0 for a path
+// without one.
+std::size_t DriveRootLength(std::string_view path) {
+    const std::size_t skip = path.starts_with("\\\\?\\") ? 4 : 0;
+    const std::string_view rest = path.substr(skip);
+    const bool letter = rest.size() >= 3 &&
+                        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
+    if (letter && rest[1] == ':' && IsSeparator(rest[2])) return skip + 3;
+    if (skip != 0 || !path.starts_with("\\\\")) return 0;
+    const std::size_t host = path.find_first_of("\\/", 2);
+    if (host == std::string_view::npos || host == 2) return 0;
+    const std::size_t share = path.find_first_of("\\/", host + 1);
+    if (share == std::string_view::npos || share == host + 1) return 0;
+    return share + 1;
+}
+
 }  // namespace
 
-std::string LogFolderPath(const std::string& modulePath) {
+std::optional<std::string> LogFolderPath(const std::string& modulePath) {
     if (modulePath.empty()) return "D:\\logs_2";
-    char drive = modulePath[0];
-    bool drivePath = modulePath.size() >= 3 &&
-                     ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) &&
-                     modulePath[1] == ':' && IsSeparator(modulePath[2]);
-    if (drivePath) return modulePath.substr(0, 3) + "logs";
-    std::size_t slash = modulePath.find_last_of("\\/");
-    if (slash == std::string::npos) return "logs";
-    return modulePath.substr(0, slash + 1) + "logs";
+    // POSIX: the folder that holds the program is the card's root.
+    if (modulePath.front() == '/') return modulePath.substr(0, modulePath.rfind('/') + 1) + "logs";
+    const std::size_t root = DriveRootLength(modulePath);
+    if (root == 0 || modulePath.find_first_of("\\/", root) != std::string::npos) {
+        return std::nullopt;
+    }
+    return modulePath.substr(0, root) + "logs";
 }
 
 void UploadLogDirectory(const std::string& folder, const std::string& pattern) {

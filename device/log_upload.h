@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace zem::device {
@@ -19,10 +20,13 @@ extern bool UploadFailed;
 // system's characters). A longer entry is skipped and counts as a failure.
 inline constexpr std::size_t kMaxLogPathChars = 1023;
 
-// The log folder of the program at `modulePath`: "logs" at the root of the drive for a drive
-// path ("E:\zem.exe" gives "E:\logs"), "logs" beside the program otherwise (the program lives
-// at the card's root), and "D:\logs_2" when the path is empty. Any thread.
-std::string LogFolderPath(const std::string& modulePath);
+// The card's log folder for the program at `modulePath`: "logs" at the root of the drive the
+// program runs from ("E:\zem.exe" gives "E:\logs", "\\host\share\zem.exe" the share's), and
+// "D:\logs_2" when the path is empty. A program started from a folder below its drive's root
+// is not on its card: its drive's logs are someone else's files, and there is no log folder.
+// On POSIX the folder holding the program stands for the card's root, so its "logs" is taken.
+// Any thread.
+std::optional<std::string> LogFolderPath(const std::string& modulePath);
 
 // Uploads every entry of `folder` whose name matches `pattern` ("*.*" for all), walking each
 // matching sub-folder where it is met. Before a sub-folder's entries the service is told its

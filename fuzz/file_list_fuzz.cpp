@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
+#include "update/card_path_check.h"
 #include "update/file_list.h"
 
 namespace {
@@ -28,11 +29,22 @@ bool CouldLeaveCard(std::string_view name) {
     }
 }
 
+// A byte no card name may hold: control bytes, DEL and what Windows refuses in a name.
+bool HasRefusedByte(std::string_view name) {
+    for (char c : name) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || std::string_view("<>:\"|?*/").find(c) != name.npos)
+            return true;
+    }
+    return false;
+}
+
 void CheckName(const UpdateFileRecord& record) {
     bool terminated = std::memchr(record.name, 0, kNameBytes) != nullptr;
     if (IsUsableName(record)) {
         ZEM_FUZZ_CHECK(terminated);
         ZEM_FUZZ_CHECK(!CouldLeaveCard(NameOf(record)));
+        ZEM_FUZZ_CHECK(!HasRefusedByte(NameOf(record)));
     }
 }
 
@@ -59,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The whole input as one name, for names a list of few records would rarely carry.
-    if (IsUsableCardPath(answer)) ZEM_FUZZ_CHECK(!CouldLeaveCard(answer));
+    if (IsUsableCardPath(answer)) {
+        ZEM_FUZZ_CHECK(!CouldLeaveCard(answer));
+        ZEM_FUZZ_CHECK(!HasRefusedByte(answer));
+    }
     return 0;
 }

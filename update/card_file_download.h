@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "update/program_files.h"
+
 namespace zem::net {
 class HttpSession;
 }
@@ -17,10 +19,6 @@ class HttpSession;
 namespace zem::update {
 
 struct UpdateFileRecord;
-
-// Where a reply waits until it is moved into place; in the card's root, so that the move is a
-// rename on one file system. A leftover from an interrupted run is removed at the next one.
-inline constexpr const char* kStagingPath = "~zem-staging.tmp";
 
 // The reply's first bytes, kept in memory to be checked; the rest goes to the staging file.
 inline constexpr std::size_t kFilePrefixBytes = 2;

@@ -15,8 +15,8 @@ class HttpSession;
 
 namespace zem::update {
 
-// The download waits here until it is whole, so that "new_zem.exe" is never half a program.
-inline constexpr const char* kClientStagingPath = "~zem-client.tmp";
+// The download waits in kClientStagingPath until it is whole, so that "new_zem.exe" is never
+// half a program.
 // Longest client accepted.
 inline constexpr std::int64_t kClientReplyLimit = 256ll << 20;
 // Where the URL starts in the answer: after "Client Update: ".

@@ -8,7 +8,9 @@ namespace zem::update {
 void UploadCardLogs(const app::WorkerJob& job, net::HttpSession& session) {
     device::UploadFailed = false;
     net::UploadSession = &session;
-    device::UploadLogDirectory(device::LogFolderPath(job.modulePath), "*.*");
+    // Away from its card the program has no log folder and leaves every folder alone.
+    const std::optional<std::string> folder = device::LogFolderPath(job.modulePath);
+    if (folder) device::UploadLogDirectory(*folder, "*.*");
 }
 
 }  // namespace zem::update

@@ -1,5 +1,12 @@
-// The program's own files, all in the working directory (the card's root).
+// The program's own files in the working directory (the card's root), and the one list of
+// them that a file-list name may never denote: the service's list is written by whoever is on
+// the path to it, and none of these may be replaced by a listed file. A new name the program
+// keeps in the card's root joins kOwnRootFiles here.
 #pragma once
+
+#include <string_view>
+
+#include "app/card_credentials.h"
 
 namespace zem::update {
 
@@ -7,5 +14,21 @@ inline constexpr const char* kClientName = "zem.exe";         // the program's r
 inline constexpr const char* kNewClientName = "new_zem.exe";  // a new client before its start
 inline constexpr const char* kOldClientName = "old_zem.exe";  // the previous program meanwhile
 inline constexpr const char* kUpdaterCopyName = "Support\\updater\\zem.exe";  // a file-list entry
+
+// The record of what was installed, and the name it is written under before it replaces it.
+inline constexpr const char* kVerDatPath = "ver.dat";
+inline constexpr const char* kTemporarySuffix = ".tmp";
+inline constexpr const char* kVerDatTemporaryName = "ver.dat.tmp";
+// Where a card file's reply waits until it is moved into place; in the card's root, so that
+// the move is a rename on one file system. A leftover from an interrupted run is removed at
+// the next one.
+inline constexpr const char* kStagingPath = "~zem-staging.tmp";
+// Where a new client's download waits until it is whole.
+inline constexpr const char* kClientStagingPath = "~zem-client.tmp";
+
+inline constexpr std::string_view kOwnRootFiles[] = {
+    kClientName, kNewClientName,       kOldClientName, app::kCredentialsName,
+    kVerDatPath, kVerDatTemporaryName, kStagingPath,   kClientStagingPath,
+};
 
 }  // namespace zem::update

@@ -44,17 +44,8 @@ void EncodeRecord(const UpdateFileRecord& record, std::uint8_t* bytes, SizeOrder
 // The name up to its zero byte; all 248 bytes when it has none.
 std::string_view NameOf(const UpdateFileRecord& record);
 
-// Whether `name` names one of the program's own files in the card's root (zem.exe,
-// new_zem.exe, old_zem.exe) in any letter case, as Windows would open it. A new program
-// arrives only through the verified self-update, never as a listed file.
-bool IsOwnProgramName(std::string_view name);
-
-// Whether `name` may be used as a path on the card: not empty, not rooted ("\x", "/x"),
-// no drive letter or other colon, and no ".." segment ('/' counts as a separator too, as it
-// does on Windows): such names could reach outside the card. Nor may it be one of the
-// program's own files.
-bool IsUsableCardPath(std::string_view name);
-// The same for a record, which also needs its zero byte within the 248 bytes.
+// Whether the record's name may be used as a card path (IsUsableCardPath); it also needs its
+// zero byte within the 248 bytes.
 bool IsUsableName(const UpdateFileRecord& record);
 
 }  // namespace zem::update

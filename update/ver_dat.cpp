@@ -72,7 +72,7 @@ const UpdateFileRecord* VerDatIndex::Find(std::string_view name) const {
 }
 
 bool WriteVerDat(const std::vector<UpdateFileRecord>& records, const std::string& path) {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + kTemporarySuffix;
     // A leftover, or a link planted at the name, is removed rather than written through.
     platform::DeleteFileAt(temporary);
     auto file = platform::File::Open(temporary, platform::File::Mode::CreateNew);

@@ -10,11 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "update/program_files.h"
 #include "update/update_file_record.h"
 
 namespace zem::update {
-
-inline constexpr const char* kVerDatPath = "ver.dat";
 
 // ver.dat read once per run and looked up by name. Only the names of the current list are
 // kept, so memory follows the list and not whatever length the file has grown to.
@@ -48,9 +47,9 @@ class VerDatIndex {
     std::unordered_map<std::string, std::int64_t, NameHash, std::equal_to<>> slots_;
 };
 
-// Replaces the file with `records` in one step: written beside it under a temporary name,
-// flushed to the medium and renamed over it. On any failure the old file stays as it was, the
-// temporary file is removed, and false is returned.
+// Replaces the file with `records` in one step: written beside it under its name with
+// kTemporarySuffix, flushed to the medium and renamed over it. On any failure the old file
+// stays as it was, the temporary file is removed, and false is returned.
 bool WriteVerDat(const std::vector<UpdateFileRecord>& records,
                  const std::string& path = kVerDatPath);
 

@@ -83,13 +83,30 @@ class LogUploadTest : public ::testing::Test {
     net::HttpSession session_;
 };
 
+// The drive's logs are the card's only when the program runs from the drive's root, as it does
+// on the card; started from a folder below it, the program has no log folder.
 TEST_F(LogUploadTest, FolderPathFromModulePath) {
-    const std::map<std::string, std::string> cases = {
-        {"E:\\zem.exe", "E:\\logs"}, {"e:\\tools\\zem.exe", "e:\\logs"},
-        {"", "D:\\logs_2"},          {"/media/card/zem.exe", "/media/card/logs"},
+    const std::map<std::string, std::optional<std::string>> cases = {
+        {"E:\\zem.exe", "E:\\logs"},
+        {"e:/zem.exe", "e:/logs"},
+        {"\\\\?\\E:\\zem.exe", "\\\\?\\E:\\logs"},
+        {"\\\\host\\share\\zem.exe", "\\\\host\\share\\logs"},
+        {"", "D:\\logs_2"},
+        {"/media/card/zem.exe", "/media/card/logs"},
         {"/zem.exe", "/logs"},
+        {"e:\\tools\\zem.exe", std::nullopt},
+        {"M:\\Users\\bob\\Downloads\\zem\\zem.exe", std::nullopt},
+        {"\\\\?\\E:\\card\\zem.exe", std::nullopt},
+        {"\\\\?\\UNC\\host\\share\\zem.exe", std::nullopt},
+        {"\\\\host\\share\\tools\\zem.exe", std::nullopt},
+        {"\\\\host\\zem.exe", std::nullopt},
+        {"E:zem.exe", std::nullopt},
+        {"zem.exe", std::nullopt},
+        {"\\zem.exe", std::nullopt},
     };
-    for (const auto& [modulePath, folder] : cases) EXPECT_EQ(LogFolderPath(modulePath), folder);
+    for (const auto& [modulePath, folder] : cases) {
+        EXPECT_EQ(LogFolderPath(modulePath), folder) << modulePath;
+    }
 }
 
 TEST_F(LogUploadTest, FoldersThatAreNotWalkedGetNoRequest) {

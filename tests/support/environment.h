@@ -44,10 +44,26 @@ void UseTempDirectory(ScopedEnvironment& env, const std::filesystem::path& folde
 // the name decides, whether it exists.
 bool IsExecutableFile(const std::filesystem::path& path);
 
-// A program path whose folder stands for the card's root, for the log folder beside it: the
-// card folder itself on POSIX; on Windows its long form, which names no drive root (a drive
-// path would put the logs at the root of the drive that holds the test's card folder).
+// On Windows the root ("X:\\") of a drive of this test process's own, which scripts/wine-run
+// makes for every program it runs and names in ZEM_TEST_CARD_DRIVE; nothing on POSIX, where
+// any folder can stand for a card's root.
+std::optional<std::filesystem::path> CardDriveRoot();
+
+// The program's path on a card at `cardRoot`, so that its log folder is the card's "logs":
+// "zem.exe" in the card folder on POSIX; on Windows, where the log folder is only ever at a
+// drive's root, "X:\\zem.exe" for a card at the root of X: and otherwise the long form of the
+// path, which gives no log folder.
 std::string CardProgramPath(const std::filesystem::path& cardRoot);
+
+// A drive path that leads to the card's root, as the program on a card at `cardRoot` would
+// see it: on Windows the card's own drive ("X:") when the card is at its root; on POSIX
+// "M:", whose paths ("M:\\logs") are the card's folder "M:" ("M:/logs"), named by
+// `rootInCard`. Nothing when the card is not at a drive's root on Windows.
+struct CardDrive {
+    std::string letter;      // "X:"
+    std::string rootInCard;  // the folder the drive's root is, relative to the card ("." or "M:")
+};
+std::optional<CardDrive> CardDriveOf(const std::filesystem::path& cardRoot);
 
 // The error number a rename onto an existing folder reports (EISDIR; ERROR_ACCESS_DENIED).
 int RenameOntoFolderError();

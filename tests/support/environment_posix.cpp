@@ -20,8 +20,16 @@ std::optional<std::string> EnvironmentOf(const std::string& name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
+std::optional<std::filesystem::path> CardDriveRoot() {
+    return std::nullopt;
+}
+
 std::string CardProgramPath(const std::filesystem::path& cardRoot) {
     return (cardRoot / "zem.exe").string();
+}
+
+std::optional<CardDrive> CardDriveOf(const std::filesystem::path&) {
+    return CardDrive{"M:", "M:"};
 }
 
 int RenameOntoFolderError() {

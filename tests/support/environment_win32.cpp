@@ -56,8 +56,30 @@ std::optional<std::string> EnvironmentOf(const std::string& name) {
     return Utf8(std::filesystem::path(value));
 }
 
+std::optional<std::filesystem::path> CardDriveRoot() {
+    const std::optional<std::string> letter = EnvironmentOf("ZEM_TEST_CARD_DRIVE");
+    if (!letter || letter->size() != 2 || (*letter)[1] != ':') return std::nullopt;
+    const std::filesystem::path root = *letter + "\\";
+    if (!std::filesystem::is_directory(root)) return std::nullopt;
+    return root;
+}
+
+namespace {
+
+bool IsDriveRoot(const std::filesystem::path& folder) {
+    return folder.has_root_name() && folder == folder.root_path();
+}
+
+}  // namespace
+
 std::string CardProgramPath(const std::filesystem::path& cardRoot) {
+    if (IsDriveRoot(cardRoot)) return Utf8(cardRoot / "zem.exe");
     return "\\\\?\\" + Utf8(cardRoot / "zem.exe");
+}
+
+std::optional<CardDrive> CardDriveOf(const std::filesystem::path& cardRoot) {
+    if (!IsDriveRoot(cardRoot)) return std::nullopt;
+    return CardDrive{Utf8(cardRoot.root_name()), "."};
 }
 
 int RenameOntoFolderError() {

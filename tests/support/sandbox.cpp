@@ -3,6 +3,7 @@
 #include "tests/support/environment.h"
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -27,14 +28,40 @@ fs::path MakeTempFolder(const std::string& prefix) {
     throw std::runtime_error("cannot make a temporary folder in " + base.string());
 }
 
-CardSandbox::CardSandbox() : root_(MakeTempFolder("zem-card-")), previous_(fs::current_path()) {
+namespace {
+
+// The drive root is one folder per process; one sandbox at a time holds it.
+bool driveRootTaken = false;
+
+void EmptyFolder(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) RemoveTree(entry.path());
+}
+
+}  // namespace
+
+CardSandbox::CardSandbox(CardPlace place) : previous_(fs::current_path()) {
+    std::optional<fs::path> driveRoot =
+        place == CardPlace::DriveRoot && !driveRootTaken ? CardDriveRoot() : std::nullopt;
+    if (driveRoot) {
+        driveRootTaken = atDriveRoot_ = true;
+        root_ = *driveRoot;
+        EmptyFolder(root_);
+    } else {
+        root_ = MakeTempFolder("zem-card-");
+    }
     fs::current_path(root_);
 }
 
 CardSandbox::~CardSandbox() {
     std::error_code ec;
     fs::current_path(previous_, ec);
-    RemoveTree(root_);
+    if (atDriveRoot_) {
+        EmptyFolder(root_);
+        driveRootTaken = false;
+    } else {
+        RemoveTree(root_);
+    }
 }
 
 // `relative` is UTF-8 like every card path, and may reach past MAX_PATH.

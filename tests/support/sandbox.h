@@ -13,10 +13,17 @@ namespace zem::test {
 // A new, empty folder below the system's temporary folder, named `prefix` and a random number.
 std::filesystem::path MakeTempFolder(const std::string& prefix);
 
+// Where a card sandbox lies. A card is the root of its drive, and only there is the drive's
+// "logs" the program's log folder: DriveRoot takes the root of the drive the Windows test
+// harness gives each test process (see CardDriveRoot), when it is there and free; otherwise,
+// and on POSIX, a temporary folder as for Temporary.
+enum class CardPlace { Temporary, DriveRoot };
+
 class CardSandbox {
   public:
-    CardSandbox();   // makes a fresh folder and enters it
-    ~CardSandbox();  // leaves it and removes it
+    // Makes a fresh folder (or empties the drive's root) and enters it.
+    explicit CardSandbox(CardPlace place = CardPlace::Temporary);
+    ~CardSandbox();  // leaves it and removes it (empties the drive's root)
     CardSandbox(const CardSandbox&) = delete;
     CardSandbox& operator=(const CardSandbox&) = delete;
 
@@ -30,6 +37,7 @@ class CardSandbox {
     std::filesystem::path Below(const std::string& relative) const;
     std::filesystem::path root_;
     std::filesystem::path previous_;
+    bool atDriveRoot_ = false;
 };
 
 // The whole file ("" when it cannot be read), and a whole file written with its folders made.

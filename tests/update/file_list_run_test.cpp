@@ -2,7 +2,9 @@
 // the stylesheet, the updater entry, and every way a file can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,38 @@ TEST_F(DownloadLoopTest, AllCurrentAsksForNothingButTheClosingNotice) {
     EXPECT_TRUE(window_->Visible(res::IDC_COUNTER_TEXT));
     EXPECT_FALSE(window_->Visible(res::IDC_FILE_BAR));
     EXPECT_FALSE(window_->Visible(res::IDC_FILE_TEXT));
+}
+
+// The logs at the drive's root are the card's only when the program runs from that root; a
+// program started from a folder below it (a download folder, say) is not on its card, and
+// leaves the drive's logs alone: no request, nothing deleted.
+TEST_F(DownloadLoopTest, TheDrivesLogsGoUpOnlyFromAProgramAtItsRoot) {
+    const std::optional<zem::test::CardDrive> drive = zem::test::CardDriveOf(card_.Root());
+    if (!drive) GTEST_SKIP() << "the card is at no drive's root here";
+    const std::string logs = drive->rootInCard + "/logs";
+    card_.Write("readme.txt", readme_.content);
+    struct Case {
+        std::string program;  // below the drive's root
+        bool uploaded;
+    };
+    for (const Case& c : {Case{"Users\\bob\\Downloads\\zem\\zem.exe", false},
+                          Case{"zem\\zem.exe", false}, Case{"zem.exe", true}}) {
+        SCOPED_TRACE(c.program);
+        card_.Write(logs + "/private-notes.txt", "not the tool's");
+        card_.Write(logs + "/2024/scan.log", "not the tool's either");
+        AnswerWithList({readme_});
+        RunSession({.modulePath = drive->letter + "\\" + c.program});
+        EXPECT_EQ(Boxes(), std::vector<Box>{kUpToDateBox});
+        const std::vector<std::string> paths = RequestPaths();
+        if (c.uploaded) {
+            EXPECT_EQ(std::count(paths.begin(), paths.end(), "/script/logupload.php"), 2);
+            EXPECT_FALSE(card_.Exists(logs));
+        } else {
+            EXPECT_EQ(paths, (std::vector<std::string>{"/script/update.php", "/script/get.php"}));
+            EXPECT_EQ(card_.Read(logs + "/private-notes.txt"), "not the tool's");
+            EXPECT_EQ(card_.Read(logs + "/2024/scan.log"), "not the tool's either");
+        }
+    }
 }
 
 TEST_F(DownloadLoopTest, MissingAndStaleFilesAreDownloadedAndRecorded) {
@@ -287,17 +321,45 @@ TEST_F(DownloadLoopTest, ListedProgramFilesAreRefused) {
     const ServedFile first{"first.txt", "current"};
     card_.Write("first.txt", first.content);
     card_.Write("zem.exe", "the running program");
+    card_.Write("pass.ini", "serial=S1\npass=P1\n");
+    card_.Write("ver.dat", "previous record");
     const std::string names[] = {"zem.exe",     "ZEM.EXE",     "Zem.Exe",     "new_zem.exe",
                                  "NEW_ZEM.exe", "old_zem.exe", "Old_Zem.EXE", ".\\zem.exe",
-                                 "zem.exe.",    "zem.exe "};
+                                 "zem.exe.",    "zem.exe ",    "pass.ini",    "PASS.INI. ",
+                                 "ver.dat",     "Ver.Dat.tmp", kStagingPath,  "~ZEM-CLIENT.TMP",
+                                 ".\\pass.ini", "ver.dat.tmp "};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        AnswerWithList({first, {name, "program nobody checked"}});
+        AnswerWithList({first, {name, "nobody checked this"}});
         RunSession();
         EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1002)", 0}, kFailedBox}));
         EXPECT_EQ(card_.Read("zem.exe"), "the running program");
-        EXPECT_FALSE(card_.Exists("new_zem.exe"));
-        EXPECT_FALSE(card_.Exists("old_zem.exe"));
+        EXPECT_EQ(card_.Read("pass.ini"), "serial=S1\npass=P1\n");
+        EXPECT_EQ(card_.Read("ver.dat"), "previous record");
+        for (const char* absent :
+             {"new_zem.exe", "old_zem.exe", kStagingPath, kClientStagingPath, "ver.dat.tmp"}) {
+            EXPECT_FALSE(card_.Exists(absent)) << absent;
+        }
+    }
+}
+
+// Names Windows reserves or cannot hold are refused before anything is made for them, the
+// same on every platform; the files before them stay downloaded.
+TEST_F(DownloadLoopTest, ReservedAndUnwritableNamesAreRefusedBeforeAnythingIsMade) {
+    const ServedFile first{"first.txt", "new first"};
+    const std::string names[] = {"Data\\NUL.txt",  "CON",     "New\\com1\\x.bin", "lpt3.log",
+                                 "New\\a/b.txt",   "a<b.txt", "New\\what?.txt",   "del\x7f.txt",
+                                 "New\\tab\t.txt", "New\\x|y"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        platform::DeleteFileAt("first.txt");
+        AnswerWithList({first, {name, "refused"}});
+        RunSession();
+        EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1002)", 0}, kFailedBox}));
+        EXPECT_EQ(card_.Read("first.txt"), first.content);
+        EXPECT_FALSE(card_.Exists("Data"));
+        EXPECT_FALSE(card_.Exists("New"));
+        EXPECT_FALSE(card_.Exists("a"));
         EXPECT_FALSE(card_.Exists(kStagingPath));
         EXPECT_FALSE(card_.Exists("ver.dat"));
     }

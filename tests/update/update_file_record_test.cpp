@@ -49,52 +49,6 @@ TEST(UpdateFileRecordTest, EveryByteSurvivesBothOrders) {
     EXPECT_EQ(DecodeRecord(Bytes(raw), SizeOrder::LittleEndian).size, 0xDED7D0C9u);
 }
 
-struct NameCase {
-    std::string name;
-    bool usable;
-};
-
-TEST(UpdateFileRecordTest, NamesThatCouldLeaveTheCardAreUnusable) {
-    const NameCase cases[] = {
-        {"readme.txt", true},
-        {"Support\\updater\\zem.exe", true},
-        {"Reports\\A\\table.css", true},
-        {"\xE5\xA0\xB1\xE5\x91\x8A\\table.css", true},  // UTF-8 folder name
-        {"a..b\\..c\\d..", true},
-        {"...\\x", true},
-        {".\\x", true},
-        {"a\\\\b", true},  // an empty segment inside stays on the card
-        {"", false},
-        {"\\x", false},
-        {"/x", false},
-        {"\\\\server\\share\\x", false},
-        {"..", false},
-        {"..\\x", false},
-        {"a\\..\\b", false},
-        {"a\\..", false},
-        {"a/../b", false},
-        {"../x", false},
-        {"C:\\x", false},
-        {"C:x", false},
-        {"a\\b:stream", false},
-        // The program's own files at the root, in any case, as Windows would open them.
-        {"zem.exe", false},
-        {"ZEM.EXE", false},
-        {"new_zem.exe", false},
-        {"Old_Zem.Exe", false},
-        {".\\zem.exe", false},
-        {"\\zem.exe", false},
-        {"zem.exe. ", false},
-        {"tools\\zem.exe", true},
-        {"zem.exe\\notes.txt", true},
-        {"zem.exe.bak", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IsUsableCardPath(c.name), c.usable) << c.name;
-        EXPECT_EQ(IsUsableName(test::MakeRecord(c.name, 1)), c.usable) << c.name;
-    }
-}
-
 TEST(UpdateFileRecordTest, NameNeedsItsZeroByte) {
     UpdateFileRecord longest = test::MakeRecord(std::string(kNameBytes - 1, 'a'), 1);
     EXPECT_TRUE(IsUsableName(longest));

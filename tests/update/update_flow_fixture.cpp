@@ -107,6 +107,7 @@ void UpdateFlowTest::RunSession(const SessionOptions& options) {
     dialog_->m_bBatch = options.batch;
     window_.emplace(harness_.Open(*dialog_));
     if (options.logsOnCard) dialog_->m_szModulePath = zem::test::CardProgramPath(card_.Root());
+    if (!options.modulePath.empty()) dialog_->m_szModulePath = options.modulePath;
     ASSERT_TRUE(window_->Type(res::IDC_SERIAL, options.serial));
     ASSERT_TRUE(window_->Type(res::IDC_PASSWORD, options.password));
     if (!options.notify) {

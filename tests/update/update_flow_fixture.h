@@ -48,7 +48,8 @@ struct SessionOptions {
     std::string password = "pw42";
     bool batch = false;
     bool notify = true;
-    bool logsOnCard = false;  // the program runs from the card, so its log folder is there
+    bool logsOnCard = false;      // the program runs from the card, so its log folder is there
+    std::string modulePath = {};  // else the program's path, when not empty
 };
 
 class UpdateFlowTest : public ::testing::Test {
@@ -81,7 +82,8 @@ class UpdateFlowTest : public ::testing::Test {
     std::vector<std::string> contents_;
     std::map<int, zem::test::Reply> instead_;
 
-    zem::test::CardSandbox card_;
+    // At a drive's root where the platform has one for the test, as a card is.
+    zem::test::CardSandbox card_{zem::test::CardPlace::DriveRoot};
     zem::test::TestServer server_;
     platform::headless::Harness harness_;
     std::unique_ptr<app::CPlovikDlg> dialog_;

@@ -28,7 +28,7 @@ int main() {
     std::ofstream out(std::filesystem::path(argv[1]), std::ios::binary);
     const std::string module = zem::platform::ModulePath();
     out << module << "\n"
-        << zem::device::LogFolderPath(module) << "\n"
+        << zem::device::LogFolderPath(module).value_or("(no log folder)") << "\n"
         << zem::platform::CurrentDirectory() << "\n";
     for (int i = 2; i < argc; ++i) out << Utf8(argv[i]) << "\n";
     ::LocalFree(argv);

@@ -63,6 +63,23 @@ TEST_F(SystemWin32Test, StartedAsEZemExeTheLogFolderIsELogs) {
     EXPECT_EQ(facts[1], "E:\\logs");
 }
 
+// Started from a folder below the drive's root, the program is not on its card: the drive's
+// logs are not its log folder.
+TEST_F(SystemWin32Test, StartedFromAFolderOfEThereIsNoLogFolder) {
+    if (!test::EnvironmentOf("ZEM_TEST_DRIVE_E")) GTEST_SKIP() << "no drive E: for tests";
+    const fs::path folder = "E:\\Users\\bob\\Downloads\\zem";
+    fs::create_directories(folder);
+    fs::copy_file(ModuleProbe(), folder / "zem.exe", fs::copy_options::overwrite_existing);
+    const auto exitCode =
+        test::RunProgram(folder / "zem.exe", {test::Utf8(card_.Root() / "facts.txt")});
+    fs::remove_all("E:\\Users");
+    ASSERT_EQ(exitCode, 0);
+    const auto facts = Lines(card_.Root() / "facts.txt");
+    ASSERT_GE(facts.size(), 2u);
+    EXPECT_EQ(facts[0], "E:\\Users\\bob\\Downloads\\zem\\zem.exe");
+    EXPECT_EQ(facts[1], "(no log folder)");
+}
+
 TEST_F(SystemWin32Test, ModulePathAndArgumentsAreWide) {
     const fs::path folder =
         card_.Root() / fs::u8path("\xE8\xA8\x98\xE9\x8C\xB2 \xE3\x83\x84\xE3\x83\xBC\xE3\x83\xAB");
