@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "service/account_store.h"
-#include "service/postgres_store.h"
+#include "service/store/account_store.h"
+#include "service/store/postgres_store.h"
 
 namespace zem::service {
 

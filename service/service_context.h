@@ -14,11 +14,11 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "service/account_store.h"
-#include "service/catalog.h"
-#include "service/catalog_shelf.h"
-#include "service/login_guard.h"
-#include "service/session_table.h"
+#include "service/catalog/catalog.h"
+#include "service/catalog/catalog_shelf.h"
+#include "service/routes/login_guard.h"
+#include "service/store/account_store.h"
+#include "service/store/session_table.h"
 
 namespace zem::service {
 

@@ -3,10 +3,10 @@
 #include <exception>
 #include <thread>
 
-#include "service/listen_socket.h"
-#include "service/postgres_store.h"
-#include "service/request_log.h"
-#include "service/routes.h"
+#include "service/http/listen_socket.h"
+#include "service/http/request_log.h"
+#include "service/routes/routes.h"
+#include "service/store/postgres_store.h"
 
 namespace zem::service {
 

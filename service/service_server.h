@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "service/connection_gate.h"
+#include "service/common/unique_fd.h"
+#include "service/http/connection_gate.h"
 #include "service/service_context.h"
-#include "service/unique_fd.h"
 
 namespace zem::service {
 

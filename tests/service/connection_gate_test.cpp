@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "service/connection_gate.h"
-#include "service/listen_socket.h"
+#include "service/http/connection_gate.h"
+#include "service/http/listen_socket.h"
 #include "tests/service/raw_connection.h"
 
 namespace zem::service {

@@ -1,8 +1,8 @@
 // The checks every piece of outside input goes through before the service acts on it.
 #include <gtest/gtest.h>
 
-#include "service/log_paths.h"
-#include "service/text_codec.h"
+#include "service/common/text_codec.h"
+#include "service/routes/log_paths.h"
 
 namespace zem::service {
 namespace {

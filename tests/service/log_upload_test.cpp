@@ -54,6 +54,36 @@ TEST_F(LogUploadTest, FilesAreStoredWhereTheToolAnnouncedThem) {
     EXPECT_TRUE(fs::is_empty(Data() / "logs" / ".incoming"));
 }
 
+// A proxy sends an upload again when its first answer was lost: the same bytes as the newest
+// file of the name are stored once; other bytes go beside it as before.
+TEST_F(LogUploadTest, TheSameUploadSentAgainIsStoredOnce) {
+    const struct {
+        const char* contents;
+        std::vector<std::string> files;
+    } steps[] = {
+        {"first", {"scan.log"}},
+        {"first", {"scan.log"}},
+        {"second", {"scan.log", "scan.log.1"}},
+        {"second", {"scan.log", "scan.log.1"}},
+        {"first", {"scan.log", "scan.log.1", "scan.log.2"}},  // the newest differs
+        {"firsT", {"scan.log", "scan.log.1", "scan.log.2", "scan.log.3"}},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(200,
+                  tool_->PostMultipart("/script/logupload.php", Upload("scan.log", step.contents))
+                      .status);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(Logs())) {
+            files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(step.files, files) << step.contents;
+    }
+    EXPECT_EQ("second", ReadFile(Logs() / "scan.log.1"));
+    EXPECT_EQ("firsT", ReadFile(Logs() / "scan.log.3"));
+    EXPECT_TRUE(fs::is_empty(Data() / "logs" / ".incoming"));
+}
+
 TEST_F(LogUploadTest, PathsLeavingTheSerialsFolderAreRefused) {
     for (const char* dir : {"..", "../SN2", "%2Fetc", "A%5C..%5C..", "C:/x", "A//B", "A/"}) {
         HttpReply announce = tool_->Post("/script/logsetdir.php", std::string("dir=") + dir);

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/login_guard.h"
+#include "service/routes/login_guard.h"
 #include "tests/service/raw_connection.h"
 #include "tests/service/service_fixture.h"
 

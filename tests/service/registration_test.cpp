@@ -109,6 +109,31 @@ TEST_F(RegistrationTest, RegisterThenConfirmReachesTheFileList) {
     EXPECT_EQ('L', Login(*again, "SN2", "good2").body[0]);
 }
 
+// A proxy sends a registration again when its first answer was lost: the same form for an
+// account that awaits confirmation is stored once; any other form is a new registration.
+TEST_F(RegistrationTest, TheSameRegistrationSentAgainIsStoredOnce) {
+    auto tool = NewClient();
+    ASSERT_EQ('U', Login(*tool, "SN2", "good2").body[0]);
+    Form other = CompleteForm();
+    other["phone"] = Hex("+81 3 8765 4321");
+    const struct {
+        std::string body;
+        std::size_t rows;
+    } steps[] = {
+        {Body(CompleteForm()), 1},
+        {Body(CompleteForm()), 1},
+        {Body(other), 2},
+        {Body(other), 2},
+        {Body(CompleteForm()), 3},  // not the newest any more: a registration of its own
+        {Body(CompleteForm(), "&lang=jp"), 4},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(" Done", tool->Post("/script/register.php", step.body).body);
+        EXPECT_EQ(step.rows, StoredRegistrations().size()) << step.body;
+    }
+    EXPECT_EQ("+81 3 8765 4321", StoredRegistrations().at(1)["phone"]);
+}
+
 TEST_F(RegistrationTest, MalformedFormsChangeNothing) {
     auto with = [](const char* key, const std::string& value) {
         Form form = CompleteForm();

@@ -2,7 +2,7 @@
 // handler sees them.
 #include <gtest/gtest.h>
 
-#include "service/request_framing.h"
+#include "service/http/request_framing.h"
 
 namespace zem::service {
 namespace {
@@ -101,6 +101,42 @@ TEST(RequestFramingTest, RefusesWhatTwoParsersCouldReadDifferently) {
             Framed framed = frame(c.request + kNext);
             EXPECT_EQ(Phase::Refused, framed.phase) << c.what;
             EXPECT_EQ(c.status, framed.status) << c.what;
+        }
+    }
+}
+
+// A request at a bound gets the same answer however its bytes are cut into reads.
+TEST(RequestFramingTest, BoundsHoldAtTheSameByteWhereverTheReadsEnd) {
+    auto head = [](std::size_t total) {
+        std::string start = "GET / HTTP/1.1\r\nX: ";
+        return start + std::string(total - start.size() - 4, 'x') + "\r\n\r\n";
+    };
+    auto trailers = [](int lines) {
+        std::string body = "1\r\nx\r\n0\r\n";
+        for (int i = 0; i < lines; ++i) body += "T: " + std::string(200, 't') + "\r\n";
+        return Post("/p", "Transfer-Encoding: chunked\r\n", body + "\r\n");
+    };
+    struct Case {
+        const char* what;
+        std::string request;
+        Phase phase;
+        int status;
+    };
+    // The chunk framing may take twice the body's bound and the head's: 2 * 16 + 512 bytes.
+    const Case cases[] = {
+        {"head filling its bound", head(512 + 4), Phase::Complete, 0},
+        {"head one byte over", head(512 + 5), Phase::Refused, 431},
+        {"chunk framing within its bound", trailers(2), Phase::Complete, 0},
+        {"chunk framing over its bound", trailers(3), Phase::Refused, 413},
+    };
+    for (const Case& c : cases) {
+        for (auto frame : {FrameWhole, FrameByteByByte}) {
+            Framed framed = frame(c.request + kNext);
+            EXPECT_EQ(c.phase, framed.phase) << c.what;
+            EXPECT_EQ(c.status, framed.status) << c.what;
+            if (c.phase == Phase::Complete) {
+                EXPECT_EQ(c.request.size(), framed.consumed) << c.what;
+            }
         }
     }
 }

@@ -4,8 +4,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <sstream>
 
-#include "service/pg_pool.h"
+#include "service/store/pg_pool.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/sandbox.h"
 
@@ -121,9 +122,19 @@ TEST_F(SharedStoreTest, RegistrationOnOneInstanceIsSeenByAllAndByTheAdminCommand
         "name=4100&company=4200&distributor=4300&zip=00&address1=4400&address2=4500&phone=3200"
         "&fax=2000&email=6140622e6300&lang=en";
     EXPECT_EQ(" Done", onSecond->Post("/script/register.php", form).body);
+    // Sent again to the other instance (a proxy's retry): still one registration.
+    EXPECT_EQ(" Done", onFirst->Post("/script/register.php", form).body);
     EXPECT_EQ('P', Login(*onFirst, "SN2", "good2").body[0]);
     ProcessResult list = RunService({"account", "list", "--store", url_});
     EXPECT_NE(std::string::npos, list.out.find("SN2\tawaiting-confirmation")) << list.out;
+    // serial, state, created, registrations, last registration
+    std::istringstream row(list.out.substr(list.out.find("SN2\t")));
+    std::string serial, state, created, registrations;
+    std::getline(row, serial, '\t');
+    std::getline(row, state, '\t');
+    std::getline(row, created, '\t');
+    std::getline(row, registrations, '\t');
+    EXPECT_EQ("1", registrations) << list.out;
     ASSERT_EQ(0, RunService({"account", "confirm", "--store", url_, "SN2"}).exitCode);
     auto again = std::make_unique<HttpClient>(second->BaseUrl());
     EXPECT_EQ('L', Login(*again, "SN2", "good2").body[0]);

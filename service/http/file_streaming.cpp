@@ -1,0 +1,77 @@
+#include "service/http/file_streaming.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "service/common/unique_fd.h"
+#include "service/service_context.h"
+
+namespace zem::service {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 256u << 10;
+
+struct OpenFile {
+    UniqueFd fd;
+    std::string prefix;
+    std::vector<char> block;
+};
+
+bool StillAsCatalogued(int fd, const FileStamp& stamp) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    FileStamp now{
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    return now == stamp;
+}
+
+bool ProvideBlock(OpenFile& file, std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    if (offset < file.prefix.size()) {
+        std::size_t count = std::min(file.prefix.size() - offset, length);
+        return sink.write(file.prefix.data() + offset, count);
+    }
+    std::size_t want = std::min(length, file.block.size());
+    off_t fileOffset = static_cast<off_t>(offset - file.prefix.size());
+    ssize_t got;
+    do {
+        got = ::pread(file.fd.Get(), file.block.data(), want, fileOffset);
+    } while (got < 0 && errno == EINTR);
+    // A file that shrank under us ends the transfer short rather than padding it.
+    if (got <= 0) return false;
+    return sink.write(file.block.data(), static_cast<std::size_t>(got));
+}
+
+}  // namespace
+
+void StreamFile(httplib::Response& response, const std::filesystem::path& path,
+                const FileStamp& stamp, std::string prefix, std::string_view contentType) {
+    auto file = std::make_shared<OpenFile>();
+    file->fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file->fd.Valid()) {
+        ReplyText(response, 503, "Error: the file cannot be read");
+        return;
+    }
+    if (!StillAsCatalogued(file->fd.Get(), stamp)) {
+        ReplyText(response, 503, "Error: the catalog changed; it must be read again");
+        return;
+    }
+    file->prefix = std::move(prefix);
+    file->block.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, stamp.size + 1)));
+    std::size_t total = file->prefix.size() + static_cast<std::size_t>(stamp.size);
+    response.status = 200;
+    response.set_content_provider(
+        total, std::string(contentType),
+        [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return ProvideBlock(*file, offset, length, sink);
+        });
+}
+
+}  // namespace zem::service

@@ -1,0 +1,28 @@
+// One connection as the gate keeps it between its reads, its request's time on a worker
+// and its lingering close. Shared by the gate's own files only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "service/http/connection_gate.h"
+
+namespace zem::service {
+
+struct ConnectionGate::Connection {
+    enum class State { Reading, InWorker, Lingering };
+    UniqueFd fd;
+    Endpoint remote;
+    Endpoint local;
+    State state = State::Reading;
+    bool watched = false;
+    std::optional<RequestFramer> framer;
+    std::string body;
+    FramedRequest request;
+    std::string carry;  // bytes after the request, for the next one
+    bool continueSent = false;
+    std::size_t lingered = 0;
+    Clock::time_point readyAt, headStart, bodyStart, lingerUntil;
+};
+
+}  // namespace zem::service
