@@ -46,17 +46,18 @@ void HandleGet(ServiceContext& context, const httplib::Request& request,
         ReplyText(response, 404, "Error: no such file");
     } else {
         const CatalogFile& file = catalog->files[static_cast<std::size_t>(*index)];
-        StreamFile(response, file.path, file.stamp, "BF", "application/octet-stream");
+        StreamFile(request, response, file.path, file.stamp, "BF", "application/octet-stream");
     }
 }
 
-void HandleClient(ServiceContext& context, httplib::Response& response) {
+void HandleClient(ServiceContext& context, const httplib::Request& request,
+                  httplib::Response& response) {
     auto catalog = context.CurrentCatalog();
     if (!catalog->client) {
         ReplyText(response, 404, "Error: no client available");
         return;
     }
-    StreamFile(response, catalog->client->path, catalog->client->stamp, {},
+    StreamFile(request, response, catalog->client->path, catalog->client->stamp, {},
                "application/octet-stream");
 }
 
@@ -69,7 +70,8 @@ void HandleManualFile(ServiceContext& context, const httplib::Request& request,
         ReplyText(response, 404, "Error: no such manual");
         return;
     }
-    StreamFile(response, catalog->manual->path, catalog->manual->stamp, {}, "application/pdf");
+    StreamFile(request, response, catalog->manual->path, catalog->manual->stamp, {},
+               "application/pdf");
 }
 
 }  // namespace
@@ -80,9 +82,10 @@ void AddDownloadRoutes(httplib::Server& server, ServiceContext& context) {
                            const httplib::ContentReader& reader) {
                     HandleGet(context, request, response, reader);
                 });
-    server.Get("/client/zem.exe", [&context](const httplib::Request&, httplib::Response& response) {
-        HandleClient(context, response);
-    });
+    server.Get("/client/zem.exe",
+               [&context](const httplib::Request& request, httplib::Response& response) {
+                   HandleClient(context, request, response);
+               });
     server.Get("/manual/([^/]+)",
                [&context](const httplib::Request& request, httplib::Response& response) {
                    HandleManualFile(context, request, response);
