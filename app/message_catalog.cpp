@@ -72,7 +72,14 @@ constexpr MessageEntry kEnglish[] = {
     {80, "User manual:\r\n  * "},
     {81, "User manual downloaded failed: Error"},
     {82, "The downloaded program could not be verified and was not started"},
-    {83, "The server's certificate could not be verified: the connection was refused"},
+    {83, "The update service's list of card data does not carry the vendor's valid signature. No file was downloaded. Please contact the vendor."},
+    {84, "The update service's list of card data has expired. No file was downloaded. Please try again later, and check that this PC's date and time are correct."},
+    {85, "The update service offered older card data than this card already has. No file was downloaded. Please check the network connection (another network, no proxy) and try again; if this goes on, contact the vendor."},
+    {86, "The update service did not send the vendor's signed list of card data, so no file was downloaded. Please check the network connection (another network, no proxy) and try again."},
+    {87, "The file list does not agree with the vendor's signed list of card data. No file was downloaded. Please contact the vendor.\r\nFile: "},
+    {88, "A downloaded file does not match the vendor's signed list of card data and was not installed. Please contact the vendor.\r\nFile: "},
+    {89, "The downloaded program does not match the vendor's signed list of card data and was not started. Please contact the vendor."},
+    {90, "The server's certificate could not be verified: the connection was refused"},
     {0, ""},
 };
 
@@ -137,7 +144,14 @@ constexpr MessageEntry kJapanese[] = {
     {80, "取扱説明書：\r\n  * "},
     {81, "取扱説明書ダウンロードに失敗しました：「エラー」"},
     {82, "ダウンロードしたプログラムを確認できなかったため、起動しませんでした。"},
-    {83, "サーバーの証明書を確認できなかったため、接続しませんでした。"},
+    {83, "アップデートサーバーのカードデータ一覧に販売元の正しい署名がありません。ファイルはダウンロードされませんでした。販売元にお問い合わせください。"},
+    {84, "アップデートサーバーのカードデータ一覧の有効期限が切れています。ファイルはダウンロードされませんでした。しばらくしてから再度お試しください。また、このPCの日付と時刻が正しいことをご確認ください。"},
+    {85, "アップデートサーバーから、このカードにあるものより古いカードデータが送られてきました。ファイルはダウンロードされませんでした。ネットワーク接続（別のネットワーク、プロキシなし）をご確認の上、再度お試しください。解決しない場合は販売元にお問い合わせください。"},
+    {86, "アップデートサーバーから販売元の署名付きカードデータ一覧が届かなかったため、ファイルはダウンロードされませんでした。ネットワーク接続（別のネットワーク、プロキシなし）をご確認の上、再度お試しください。"},
+    {87, "ファイル一覧が販売元の署名付きカードデータ一覧と一致しません。ファイルはダウンロードされませんでした。販売元にお問い合わせください。\r\nファイル："},
+    {88, "ダウンロードしたファイルが販売元の署名付きカードデータ一覧と一致しないため、インストールしませんでした。販売元にお問い合わせください。\r\nファイル："},
+    {89, "ダウンロードしたプログラムが販売元の署名付きカードデータ一覧と一致しないため、起動しませんでした。販売元にお問い合わせください。"},
+    {90, "サーバーの証明書を確認できなかったため、接続しませんでした。"},
     {0, ""},
 };
 // clang-format on

@@ -53,7 +53,15 @@ inline constexpr MessageId kKilobytesUnit = 79;
 inline constexpr MessageId kManualSaved = 80;
 inline constexpr MessageId kManualFailed = 81;
 inline constexpr MessageId kClientNotVerified = 82;
-inline constexpr MessageId kCertificateRefused = 83;
+// Refusals of the vendor's signed catalog manifest and of what disagrees with it.
+inline constexpr MessageId kCatalogNotAuthentic = 83;  // contact the vendor
+inline constexpr MessageId kCatalogExpired = 84;       // later, or the PC's clock
+inline constexpr MessageId kCatalogOlder = 85;         // the network, then the vendor
+inline constexpr MessageId kCatalogMissing = 86;       // the network
+inline constexpr MessageId kListNotSigned = 87;        // followed by the file's name
+inline constexpr MessageId kFileNotSigned = 88;        // followed by the file's name
+inline constexpr MessageId kClientNotSigned = 89;
+inline constexpr MessageId kCertificateRefused = 90;
 }  // namespace msg
 
 // What a request that found no service shows: kCertificateRefused when https refused the

@@ -28,7 +28,8 @@ unsigned char* ReadBuffer() {
 // not): a file is then read without the extra read that only finds its end. False on any
 // open or read failure, and once `stop` is true. A file longer than one read is then read ahead by
 // the system while the digest works, so that a cold card is read at the speed of the card.
-bool DigestOpenFile(platform::File& file, Md5Hash& hash, std::int64_t size = -1,
+template <class Hash>
+bool DigestOpenFile(platform::File& file, Hash& hash, std::int64_t size = -1,
                     const std::atomic<bool>* stop = nullptr) {
     unsigned char* buffer = ReadBuffer();
     bool readingAhead = false;
@@ -53,22 +54,35 @@ bool DigestContents(const std::string& path, Md5Hash& hash) {
     return file && DigestOpenFile(*file, hash);
 }
 
-bool Finish(Md5Hash& hash, std::span<std::uint8_t, 16> digestOut) {
-    const std::optional<Digest> digest = hash.Final();
+template <class Hash, std::size_t N>
+bool Finish(Hash& hash, std::span<std::uint8_t, N> digestOut) {
+    const auto digest = hash.Final();
     if (!digest) return false;
     std::copy(digest->begin(), digest->end(), digestOut.begin());
     return true;
+}
+
+template <class Hash, std::size_t N>
+bool DigestFileOfSize(const std::string& path, std::int64_t size,
+                      std::span<std::uint8_t, N> digestOut, const std::atomic<bool>* stop) {
+    if (size < 0 || !AcceptablePath(path)) return false;
+    std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
+    if (!file || file->Size() != size) return false;
+    Hash hash;
+    return DigestOpenFile(*file, hash, size, stop) && Finish(hash, digestOut);
 }
 
 }  // namespace
 
 bool HashFileOfSize(const std::string& path, std::int64_t size,
                     std::span<std::uint8_t, 16> digestOut, const std::atomic<bool>* stop) {
-    if (size < 0 || !AcceptablePath(path)) return false;
-    std::unique_ptr<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
-    if (!file || file->Size() != size) return false;
-    Md5Hash hash;
-    return DigestOpenFile(*file, hash, size, stop) && Finish(hash, digestOut);
+    return DigestFileOfSize<Md5Hash>(path, size, digestOut, stop);
+}
+
+bool Sha256FileOfSize(const std::string& path, std::int64_t size,
+                      std::span<std::uint8_t, kSha256Bytes> digestOut,
+                      const std::atomic<bool>* stop) {
+    return DigestFileOfSize<Sha256Hash>(path, size, digestOut, stop);
 }
 
 std::optional<std::string> HashFile(const std::string& path,

@@ -1,4 +1,4 @@
-// MD5 digests and sizes of card files, the facts the update engine compares with the
+// MD5 (and SHA-256) digests and sizes of card files, the facts the update engine compares with the
 // service's file list. Paths are card paths in UTF-8 (see platform/files.h). Any thread.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "net/md5.h"
+#include "net/sha256.h"
 
 namespace zem::net {
 
@@ -30,6 +31,11 @@ std::optional<std::string> HashFile(const std::string& path, std::span<std::uint
 // With `stop`, false as soon as it is seen true between two reads.
 bool HashFileOfSize(const std::string& path, std::int64_t size,
                     std::span<std::uint8_t, 16> digestOut, const std::atomic<bool>* stop = nullptr);
+
+// HashFileOfSize with the file's SHA-256.
+bool Sha256FileOfSize(const std::string& path, std::int64_t size,
+                      std::span<std::uint8_t, kSha256Bytes> digestOut,
+                      const std::atomic<bool>* stop = nullptr);
 
 // "%02x" of each byte, in digest order.
 std::string DigestToHex(std::span<const std::uint8_t, 16> digest);

@@ -73,6 +73,7 @@ struct HttpSession::ReplyFile {
     std::size_t headBytes = 0;
     std::unique_ptr<platform::File> file;
     std::unique_ptr<Md5Hash> digest;  // when asked for: fed what goes to the file
+    std::unique_ptr<Sha256Hash> sha256;
 };
 
 HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
@@ -162,11 +163,12 @@ void HttpSession::SetStallLimit(long bytesPerSecond, long seconds) {
     curl_easy_setopt(Curl(handle_), CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
-void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool digest) {
+void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool digest, bool sha256) {
     replyFile_ = std::make_unique<ReplyFile>();
     replyFile_->path = std::move(path);
     replyFile_->headBytes = headBytes;
     if (digest) replyFile_->digest = std::make_unique<Md5Hash>();
+    if (sha256) replyFile_->sha256 = std::make_unique<Sha256Hash>();
 }
 
 void HttpSession::ClearReply() {
@@ -176,6 +178,7 @@ void HttpSession::ClearReply() {
     replyCapacity_ = 0;
     streamedLength_ = 0;
     streamedDigest_.reset();
+    streamedSha256_.reset();
 }
 
 long HttpSession::ResponseCode() const {
@@ -243,6 +246,7 @@ TransferResult HttpSession::FinishReplyFile(TransferResult result) {
         result = kTransferWriteError;
     }
     if (result == kTransferOk && replyFile_->digest) streamedDigest_ = replyFile_->digest->Final();
+    if (result == kTransferOk && replyFile_->sha256) streamedSha256_ = replyFile_->sha256->Final();
     replyFile_.reset();
     return result;
 }
@@ -265,6 +269,7 @@ std::size_t HttpSession::WriteReply(char* data, std::size_t size, std::size_t co
     if (head < n) {
         if (!target->file->Write(data + head, n - head)) return 0;
         if (target->digest) target->digest->Update(data + head, n - head);
+        if (target->sha256) target->sha256->Update(data + head, n - head);
         session->streamedLength_ += static_cast<std::int64_t>(n - head);
     }
     return n;

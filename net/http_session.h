@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/sha256.h"
 #include "net/transfer_result.h"
 
 struct curl_mime;
@@ -108,8 +109,10 @@ class HttpSession {
     // in memory as the reply, for a prefix the caller checks. Holds for the next Perform only. A
     // file that cannot be opened, written or closed fails the transfer; the file is closed by then
     // but left in place for the caller to remove. With `digest`, the MD5 of what goes to the file
-    // is computed as it is written (StreamedDigest), so that nobody has to read the file back.
-    void SetReplyFile(std::string path, std::size_t headBytes = 0, bool digest = false);
+    // is computed as it is written (StreamedDigest), so that nobody has to read the file back;
+    // with `sha256`, its SHA-256 beside it (StreamedSha256).
+    void SetReplyFile(std::string path, std::size_t headBytes = 0, bool digest = false,
+                      bool sha256 = false);
 
     // Frees the reply.
     void ClearReply();
@@ -132,6 +135,8 @@ class HttpSession {
     const std::optional<std::array<std::uint8_t, 16>>& StreamedDigest() const {
         return streamedDigest_;
     }
+    // The SHA-256 of those bytes, likewise.
+    const std::optional<Sha256Digest>& StreamedSha256() const { return streamedSha256_; }
     // The HTTP status of the last answer; 0 when none arrived.
     long ResponseCode() const;
     // The same, but false when the session has no libcurl handle or libcurl cannot tell.
@@ -154,6 +159,7 @@ class HttpSession {
     std::size_t replyCapacity_ = 0;
     std::int64_t streamedLength_ = 0;
     std::optional<std::array<std::uint8_t, 16>> streamedDigest_;
+    std::optional<Sha256Digest> streamedSha256_;
     std::string postFields_;
     std::string urlBuffer_;
     bool urlRefused_ = false;

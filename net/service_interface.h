@@ -17,6 +17,8 @@ inline constexpr std::string_view kRegisterPath = "/script/register.php";    // 
 inline constexpr std::string_view kManualPath = "/script/manual.php";        // manual location
 inline constexpr std::string_view kLogSetDirPath = "/script/logsetdir.php";  // "dir=<sub-folder>"
 inline constexpr std::string_view kLogUploadPath = "/script/logupload.php";  // parts "file", "name"
+inline constexpr std::string_view kManifestPath =
+    "/script/manifest.php";  // GET, the login's cookie
 
 // Markers in the service's answers.
 inline constexpr std::string_view kClientUpdatePrefix = "Client Update: http://";  // tag 'C'

@@ -35,16 +35,20 @@ struct BioFree {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
-std::optional<Signature> SignMessage(EVP_PKEY* key, const SignedMessage& message) {
+std::optional<Signature> SignBytes(EVP_PKEY* key, const unsigned char* data, std::size_t size) {
     MdCtxPtr ctx(EVP_MD_CTX_new());
     Signature signature{};
     std::size_t length = signature.size();
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1 ||
-        EVP_DigestSign(ctx.get(), signature.data(), &length, message.data(), message.size()) != 1 ||
+        EVP_DigestSign(ctx.get(), signature.data(), &length, data, size) != 1 ||
         length != signature.size()) {
         return std::nullopt;
     }
     return signature;
+}
+
+std::optional<Signature> SignMessage(EVP_PKEY* key, const SignedMessage& message) {
+    return SignBytes(key, message.data(), message.size());
 }
 
 update::SignatureHeader MakeHeader(std::uint32_t version) {
@@ -146,6 +150,18 @@ SignResult SignClient(const std::string& privateKeyPath, const std::string& path
     }
     if (result != SignResult::Signed) platform::DeleteFileAt(staging);
     return result;
+}
+
+SignResult SignWithKeyFile(const std::string& privateKeyPath, std::string_view message,
+                           Signature& signature) {
+    KeyPtr key;
+    SignResult loaded = LoadPrivateKey(privateKeyPath, key);
+    if (loaded != SignResult::Signed) return loaded;
+    auto made = SignBytes(key.get(), reinterpret_cast<const unsigned char*>(message.data()),
+                          message.size());
+    if (!made) return SignResult::KeyInvalid;
+    signature = *made;
+    return SignResult::Signed;
 }
 
 std::string_view Describe(SignResult result) {

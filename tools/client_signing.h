@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "update/signature_block.h"
+
 namespace zem::tools {
 
 enum class SignResult {
@@ -28,6 +30,11 @@ enum class SignResult {
 // file (as `openssl genpkey -algorithm ed25519` writes it).
 SignResult SignClient(const std::string& privateKeyPath, const std::string& path,
                       std::uint32_t version);
+
+// An Ed25519 signature of `message` with the private key file (as SignClient reads it): Signed,
+// or KeyUnreadable or KeyInvalid.
+SignResult SignWithKeyFile(const std::string& privateKeyPath, std::string_view message,
+                           update::Signature& signature);
 
 std::string_view Describe(SignResult result);
 

@@ -38,15 +38,17 @@ void PrepareFileRequest(net::HttpSession& session, std::int64_t index) {
     PrepareGetRequest(session, "f=" + std::to_string(index));
 }
 
-ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes) {
+ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes,
+                                 bool sha256) {
     // A link left at the staging name would carry the reply off the card.
     RemoveStagingFile();
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
-    session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/true);
+    session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/true, sha256);
     const net::TransferResult result = session.Perform();
     ReceivedReply reply;
     reply.length = session.ReplyLength() + session.StreamedLength();
     reply.digest = session.StreamedDigest();
+    reply.sha256 = session.StreamedSha256();
     reply.reception = Classify(result, reply.length);
     reply.prefixOk = session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
     if (reply.reception != Reception::Received) RemoveStagingFile();

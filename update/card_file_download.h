@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/sha256.h"
 #include "update/program_files.h"
 
 namespace zem::net {
@@ -47,10 +48,14 @@ struct ReceivedReply {
     bool prefixOk = false;    // the reply begins with "BF"
     // MD5 of the bytes after the prefix, computed as they went to the staging file.
     std::optional<std::array<std::uint8_t, 16>> digest;
+    // Their SHA-256 beside it, when asked for: what the vendor's manifest gives for the file.
+    std::optional<net::Sha256Digest> sha256;
 };
 
-// Runs the prepared request into the staging file, accepting at most `maxReplyBytes`.
-ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes);
+// Runs the prepared request into the staging file, accepting at most `maxReplyBytes`; with
+// `sha256` the SHA-256 is taken while receiving too.
+ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes,
+                                 bool sha256 = false);
 
 enum class Installation {
     Installed,

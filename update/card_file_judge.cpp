@@ -1,7 +1,9 @@
 #include "update/card_file_judge.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "net/file_digest.h"
@@ -31,7 +33,8 @@ const UpdateFileRecord* InstalledWithSameVersion(const UpdateFileRecord& record,
 }  // namespace
 
 std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat,
-                                         const std::atomic<bool>* stop) {
+                                         const std::atomic<bool>* stop,
+                                         const net::Sha256Digest* signedDigest) {
     if (!IsUsableName(record)) return std::nullopt;
     const std::string name(NameOf(record));
     if (HasLinkedFolder(name)) return std::nullopt;
@@ -41,6 +44,14 @@ std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const V
         if (!reference) return std::nullopt;
     }
     // Size and contents from one open: a file of another size is not read.
+    if (signedDigest) {
+        net::Sha256Digest sha256{};
+        if (!net::Sha256FileOfSize(name, record.size, sha256, stop)) return std::nullopt;
+        if (sha256 != *signedDigest) return std::nullopt;
+        net::Digest kept{};
+        std::copy(std::begin(reference->digest), std::end(reference->digest), kept.begin());
+        return kept;
+    }
     net::Digest digest{};
     if (!net::HashFileOfSize(name, record.size, digest, stop)) return std::nullopt;
     if (!DigestEquals(digest, reference->digest)) return std::nullopt;
@@ -54,8 +65,14 @@ std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>&
     return std::nullopt;
 }
 
-bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry) {
+bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry,
+                             const net::Sha256Digest* signedDigest) {
     if (!SizeMatches(net::QueryFileSize(kClientName), updaterEntry)) return false;
+    if (signedDigest) {
+        net::Sha256Digest sha256{};
+        if (!net::Sha256FileOfSize(kClientName, updaterEntry.size, sha256)) return true;
+        return sha256 == *signedDigest;
+    }
     net::Digest digest{};
     if (!net::HashFile(kClientName, digest)) return true;
     return DigestEquals(digest, updaterEntry.digest);

@@ -20,16 +20,20 @@ namespace zem::update {
 // digest remembered with it. Gives the card file's digest when it is current. A name that
 // could leave the card is never current, and nothing outside the card is looked at. Reads
 // only: safe on any thread while nobody writes the record, ver.dat's index or the file. With
-// `stop`, not current as soon as it is seen true while the file is read.
+// `stop`, not current as soon as it is seen true while the file is read. With `signedDigest`
+// (the vendor's manifest is in force) the file's SHA-256 must be that digest, in place of the
+// MD5 test: the MD5 given back is then the one the record (or its ver.dat counterpart) holds.
 std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat,
-                                         const std::atomic<bool>* stop = nullptr);
+                                         const std::atomic<bool>* stop = nullptr,
+                                         const net::Sha256Digest* signedDigest = nullptr);
 
 // The first record that names the updater entry exactly.
 std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records);
 
-// Whether "zem.exe" matches the updater entry by size and digest; a digest that cannot be
-// computed counts as a match once the size does.
-bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry);
+// Whether "zem.exe" matches the updater entry by size and digest (the signed SHA-256 when
+// given); a digest that cannot be computed counts as a match once the size does.
+bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry,
+                             const net::Sha256Digest* signedDigest = nullptr);
 
 // For a run that only fetches the updater entry: every other record takes the place of its
 // ver.dat counterpart, so that ver.dat written at the end still describes those files as they

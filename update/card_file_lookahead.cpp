@@ -21,9 +21,11 @@ unsigned LookaheadHelpers(std::size_t records) {
 }
 
 CardFileLookahead::CardFileLookahead(const std::vector<UpdateFileRecord>& records,
-                                     const VerDatIndex& verDat, unsigned helpers)
+                                     const VerDatIndex& verDat, unsigned helpers,
+                                     const std::vector<net::Sha256Digest>* signedDigests)
     : records_(records),
       verDat_(verDat),
+      signedDigests_(signedDigests),
       chunkCount_((records.size() + kChunkRecords - 1) / kChunkRecords) {
     for (unsigned i = 0; i < helpers; ++i) {
         try {
@@ -44,12 +46,12 @@ CardFileLookahead::~CardFileLookahead() {
 }
 
 std::optional<net::Digest> CardFileLookahead::Take(std::size_t index) {
-    if (helpers_.empty()) return JudgeCardFile(records_[index], verDat_);
+    if (helpers_.empty()) return JudgeRecord(index);
     const std::size_t number = index / kChunkRecords;
     if (!entered_ || current_.number != number) EnterChunk(number);
     const std::size_t slot = index % kChunkRecords;
     if (!current_.judged[slot] || current_.generation != generation_.load()) {
-        return JudgeCardFile(records_[index], verDat_);
+        return JudgeRecord(index);
     }
     return current_.verdicts[slot];
 }
@@ -72,6 +74,12 @@ void CardFileLookahead::EnterChunk(std::size_t number) {
     takerWake_.wait(lock, [&] { return SlotHolds(number); });
     takerWaiting_ = false;
     current_ = ring_[number % kWindowChunks];
+}
+
+std::optional<net::Digest> CardFileLookahead::JudgeRecord(std::size_t index,
+                                                          const std::atomic<bool>* stop) const {
+    const net::Sha256Digest* signedDigest = signedDigests_ ? &(*signedDigests_)[index] : nullptr;
+    return JudgeCardFile(records_[index], verDat_, stop, signedDigest);
 }
 
 bool CardFileLookahead::SlotHolds(std::size_t number) const {
@@ -106,7 +114,7 @@ CardFileLookahead::Chunk CardFileLookahead::Judge(std::size_t number,
     const std::size_t end = std::min(records_.size(), first + kChunkRecords);
     try {
         for (std::size_t i = first; i < end; ++i) {
-            chunk.verdicts[i - first] = JudgeCardFile(records_[i], verDat_, &stopping_);
+            chunk.verdicts[i - first] = JudgeRecord(i, &stopping_);
             if (stopping_) break;  // that judgement may have been cut short
             chunk.judged.set(i - first);
         }

@@ -29,9 +29,11 @@ class CardFileLookahead {
   public:
     // Starts `helpers` threads (none: every judgement is made by Take itself). The records
     // and the index must outlive the object; the records' names, sizes, stamps and listed
-    // digests must not change while it runs, except for records already taken.
+    // digests must not change while it runs, except for records already taken. With
+    // `signedDigests` (one per record, from the vendor's manifest) files are judged by them.
     CardFileLookahead(const std::vector<UpdateFileRecord>& records, const VerDatIndex& verDat,
-                      unsigned helpers);
+                      unsigned helpers,
+                      const std::vector<net::Sha256Digest>* signedDigests = nullptr);
     // Stops the helpers and waits for them: each ends within one read, even in a large file.
     ~CardFileLookahead();
     CardFileLookahead(const CardFileLookahead&) = delete;
@@ -58,9 +60,12 @@ class CardFileLookahead {
     Chunk Judge(std::size_t number, std::uint64_t generation) const;
     void EnterChunk(std::size_t number);
     bool SlotHolds(std::size_t number) const;
+    std::optional<net::Digest> JudgeRecord(std::size_t index,
+                                           const std::atomic<bool>* stop = nullptr) const;
 
     const std::vector<UpdateFileRecord>& records_;
     const VerDatIndex& verDat_;
+    const std::vector<net::Sha256Digest>* signedDigests_;
     const std::size_t chunkCount_;
     std::atomic<std::uint64_t> generation_{0};
 

@@ -10,8 +10,6 @@
 namespace zem::update {
 namespace {
 
-using PublicKey = std::array<unsigned char, kEd25519KeySize>;
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -19,9 +17,11 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::optional<PublicKey> ParsePublicKey(std::string_view hex) {
+}  // namespace
+
+std::optional<Ed25519PublicKey> ParsePublicKey(std::string_view hex) {
     if (hex.size() != 2 * kEd25519KeySize) return std::nullopt;
-    PublicKey raw{};
+    Ed25519PublicKey raw{};
     for (std::size_t i = 0; i < raw.size(); ++i) {
         int high = HexDigit(hex[2 * i]), low = HexDigit(hex[2 * i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
@@ -30,6 +30,8 @@ std::optional<PublicKey> ParsePublicKey(std::string_view hex) {
     if (!AcceptsEd25519Key(raw)) return std::nullopt;
     return raw;
 }
+
+namespace {
 
 // The block, read from where the layout puts it; Unreadable or BadLayout when the file gives
 // none, Authentic when `tail` holds the candidate block.
@@ -54,7 +56,7 @@ VerifyResult ReadBlock(SignedFile& file, Sha512Hash& hash, SignatureBytes& tail)
 
 VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex,
                           std::uint32_t minimumVersion, std::uint32_t* signedVersion) {
-    const std::optional<PublicKey> key = ParsePublicKey(publicKeyHex);
+    const std::optional<Ed25519PublicKey> key = ParsePublicKey(publicKeyHex);
     if (!key) return VerifyResult::BadKey;
     auto file = SignedFile::Open(path);
     if (!file) return VerifyResult::Unreadable;

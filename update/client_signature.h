@@ -23,6 +23,7 @@
 // private key as an unencrypted PKCS#8 PEM file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,12 @@ enum class VerifyResult {
 // `signedVersion`, when given, receives the block's version once the signature verified.
 VerifyResult VerifyClient(const std::string& path, std::string_view publicKeyHex,
                           std::uint32_t minimumVersion, std::uint32_t* signedVersion = nullptr);
+
+using Ed25519PublicKey = std::array<unsigned char, kEd25519KeySize>;
+
+// The key from 64 hex digits (either case); nothing when it is not a valid Ed25519 key. The
+// catalog manifest is checked with the same key as a client.
+std::optional<Ed25519PublicKey> ParsePublicKey(std::string_view hex);
 
 // A short English reason, for the signing tool and test output.
 std::string_view Describe(VerifyResult result);

@@ -50,10 +50,13 @@ FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session)
 
 unsigned FileListRun::Run(AnswerCopy answer) {
     if (!TakeList(std::move(answer))) return app::kExitUpdateFailed;
+    catalog_ = CheckCatalog(session_, CurrentCatalogTrust());
     UploadLogs();
-    Prepare();
-    CheckUpdater();
-    Loop();
+    if (AgreeWithCatalog()) {
+        Prepare();
+        CheckUpdater();
+        Loop();
+    }
     WindUp();
     if (stylesheetBegun_) InstallReportStylesheet();
     Outcome();
@@ -88,6 +91,28 @@ void FileListRun::UploadLogs() {
     UploadCardLogs(job_, session_);
 }
 
+// Before anything is downloaded: a refused manifest, or a record the manifest in force does
+// not hold with the same size, stops the run.
+bool FileListRun::AgreeWithCatalog() {
+    if (catalog_.state == CatalogState::Refused) {
+        ShowMessage(catalog_.refusal, platform::kMbIconError);
+        return false;
+    }
+    if (catalog_.state != CatalogState::InForce) return true;
+    signedDigests_.reserve(records_.size());
+    for (const UpdateFileRecord& record : records_) {
+        const ManifestFile* file = catalog_.manifest->Find(NameOf(record));
+        if (!file || file->size != record.size) {
+            ShowText(MessageText(msg::kListNotSigned) + net::ToValidUtf8(NameOf(record)),
+                     platform::kMbIconError);
+            return false;
+        }
+        signedDigests_.push_back(file->sha256);
+    }
+    catalogInForce_ = true;
+    return true;
+}
+
 void FileListRun::Prepare() {
     verDat_ = VerDatIndex::Load(records_);
     maxReplyBytes_ = LargestReply(records_);
@@ -102,7 +127,10 @@ void FileListRun::Prepare() {
 
 void FileListRun::CheckUpdater() {
     updaterEntry_ = FindUpdaterEntry(records_);
-    if (!updaterEntry_ || IsRunningProgramCurrent(records_[*updaterEntry_])) return;
+    if (!updaterEntry_) return;
+    const net::Sha256Digest* signedDigest =
+        catalogInForce_ ? &signedDigests_[*updaterEntry_] : nullptr;
+    if (IsRunningProgramCurrent(records_[*updaterEntry_], signedDigest)) return;
     // Through a linked folder the copy would not be the card's; its download is refused too.
     const std::string cardCopy(kUpdaterCopyName);
     if (!HasLinkedFolder(cardCopy)) platform::DeleteFileAt(cardCopy);
@@ -148,7 +176,8 @@ void FileListRun::PostFileProgress() {
 void FileListRun::Loop() {
     // A run for the updater alone judges nothing but its entry.
     const unsigned helpers = updaterMode_ ? 0 : LookaheadHelpers(records_.size());
-    CardFileLookahead lookahead(records_, verDat_, helpers);
+    CardFileLookahead lookahead(records_, verDat_, helpers,
+                                catalogInForce_ ? &signedDigests_ : nullptr);
     lookahead_ = &lookahead;
     const bool ranToEnd = LoopOverRecords();
     lookahead_ = nullptr;
@@ -214,8 +243,9 @@ bool FileListRun::Download(std::size_t index) {
     board_.fileSize = record.size;
     board_.filePercent = 0;
     app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
-    const ReceivedReply reply = ReceiveIntoStaging(session_, maxReplyBytes_);
+    const ReceivedReply reply = ReceiveIntoStaging(session_, maxReplyBytes_, catalogInForce_);
     if (!Receive(index, reply)) return false;
+    if (!MatchesCatalog(index, reply)) return false;
     if (!Install(index, reply)) return false;
     board_.fileName.clear();
     board_.fileSize = 0;
@@ -247,6 +277,17 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     RemoveStagingFile();
     AppendMessage(job_, msg::kStatusError);
     ShowMessage(msg::kPrefixMissing);
+    return false;
+}
+
+// With the manifest in force a file whose bytes are not the vendor's never reaches its card
+// name.
+bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) {
+    if (!catalogInForce_ || (reply.sha256 && *reply.sha256 == signedDigests_[index])) return true;
+    RemoveStagingFile();
+    AppendMessage(job_, msg::kStatusError);
+    ShowText(MessageText(msg::kFileNotSigned) + net::ToValidUtf8(NameOf(records_[index])),
+             platform::kMbIconError);
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
 #include "update/card_file_lookahead.h"
+#include "update/catalog_check.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
 
@@ -27,7 +28,8 @@ class HttpSession;
 namespace zem::update {
 
 // Runs on the update session that carried the update request and always ends the session.
-// Returns the run's exit code (app/exit_codes.h).
+// Once the list is accepted, the vendor's manifest is asked for on the same session (under
+// the build's catalog policy). Returns the run's exit code (app/exit_codes.h).
 unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
 
 // The state of one run and its steps, in the order they run.
@@ -41,6 +43,8 @@ class FileListRun {
 
     bool TakeList(AnswerCopy answer);
     void UploadLogs();
+    bool AgreeWithCatalog();  // false when nothing may be downloaded
+    bool MatchesCatalog(std::size_t index, const ReceivedReply& reply);
     void Prepare();
     void CheckUpdater();
     void Loop();
@@ -59,6 +63,9 @@ class FileListRun {
     const app::WorkerJob& job_;
     net::HttpSession& session_;
     app::ProgressBoard& board_;
+    CatalogStanding catalog_;
+    bool catalogInForce_ = false;
+    std::vector<net::Sha256Digest> signedDigests_;  // per record, while the manifest is in force
     std::vector<UpdateFileRecord> records_;
     VerDatIndex verDat_;
     CardFileLookahead* lookahead_ = nullptr;  // while the loop runs

@@ -26,9 +26,16 @@ inline constexpr const char* kStagingPath = "~zem-staging.tmp";
 // Where a new client's download waits until it is whole.
 inline constexpr const char* kClientStagingPath = "~zem-client.tmp";
 
+// The highest catalog manifest version this card accepted, so that an older one is refused.
+inline constexpr const char* kCatalogVersionPath = "catalog.ver";
+inline constexpr const char* kCatalogVersionTemporaryName = "catalog.ver.tmp";
+
 inline constexpr std::string_view kOwnRootFiles[] = {
-    kClientName, kNewClientName,       kOldClientName, app::kCredentialsName,
-    kVerDatPath, kVerDatTemporaryName, kStagingPath,   kClientStagingPath,
+    kClientName,         kNewClientName,
+    kOldClientName,      app::kCredentialsName,
+    kVerDatPath,         kVerDatTemporaryName,
+    kStagingPath,        kClientStagingPath,
+    kCatalogVersionPath, kCatalogVersionTemporaryName,
 };
 
 }  // namespace zem::update

@@ -52,10 +52,11 @@ TEST_F(DownloadLoopTest, AllCurrentAsksForNothingButTheClosingNotice) {
     EXPECT_EQ(Status(), kLoggedIn + "  * " + kUpToDate);
     EXPECT_EQ(Boxes(), std::vector<Box>{kUpToDateBox});
     EXPECT_EQ(GetRequests(), std::vector<std::string>{"f=-1"});
-    // The logs went up before the card was looked at.
+    // The signed manifest was asked for (this service offers none) and the logs went up before
+    // the card was looked at.
     EXPECT_EQ(RequestPaths(),
-              (std::vector<std::string>{"/script/update.php", "/script/logupload.php",
-                                        "/script/get.php"}));
+              (std::vector<std::string>{"/script/update.php", "/script/manifest.php",
+                                        "/script/logupload.php", "/script/get.php"}));
     EXPECT_FALSE(card_.Exists("logs"));
     EXPECT_EQ(card_.Read("ver.dat"), "kept as it is");
     EXPECT_FALSE(card_.Exists(kStagingPath));
