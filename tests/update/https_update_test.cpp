@@ -75,6 +75,7 @@ TEST_F(HttpsUpdateTest, ACertificateThatDoesNotVerifyEndsTheRunWithItsOwnMessage
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (language == 0x0411 ? " (ja)" : " (en)"));
             card_.Write("readme.txt", "old");
+            card_.Write("ver.dat", "kept as it is");
             AnswerWithList({readme_});
             ServeOverTls(c.issuer.Issue(c.request));
             RunSession({.batch = true});
@@ -86,7 +87,7 @@ TEST_F(HttpsUpdateTest, ACertificateThatDoesNotVerifyEndsTheRunWithItsOwnMessage
                                     std::string(app::GetMessageText(app::msg::kStatusError)));
             EXPECT_TRUE(RequestPaths().empty()) << "nothing reached the service";
             EXPECT_EQ(card_.Read("readme.txt"), "old");
-            EXPECT_FALSE(card_.Exists("ver.dat"));
+            EXPECT_EQ(card_.Read("ver.dat"), "kept as it is");
         }
     }
 }
