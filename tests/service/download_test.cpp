@@ -166,5 +166,48 @@ TEST_F(DownloadTest, ARangeOfTheBodyGetsThatPart) {
     EXPECT_FALSE(whole.HasHeaderStartingWith("Content-Range"));
 }
 
+// Behind nginx the service names each body for nginx to send: a card file by its copy with
+// the prefix (made once, whole), the manual by its name; nothing of a body goes out itself.
+TEST_F(DownloadTest, BehindNginxBodiesAreNamedForNginxToSend) {
+    WriteFile(Catalog() / "manual" / "user guide.pdf", "%PDF-1.4 manual");
+    StartService({"--accel-redirect", "/zem-files/"});
+    auto tool = NewClient();
+    ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
+    const std::string copyName = "79ffed91dea0b50d7b7fd966672b0d5e-10";  // MD5 of "first file"
+
+    for (int round = 0; round < 2; ++round) {
+        HttpReply reply = tool->Post("/script/get.php", "f=0", {"Range: bytes=4-"});
+        EXPECT_EQ(200, reply.status);
+        EXPECT_EQ("", reply.body);
+        EXPECT_TRUE(reply.HasHeaderStartingWith("X-Accel-Redirect: /zem-files/card/" + copyName))
+            << "round " << round;
+    }
+    EXPECT_EQ("BFfirst file", ReadFile(Data() / "accel" / copyName));
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "accel")) {
+        EXPECT_EQ(std::string::npos, entry.path().string().find(".tmp")) << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(1u, entries);
+
+    HttpReply manual = tool->Get("/manual/user%20guide.pdf");
+    EXPECT_EQ(200, manual.status);
+    EXPECT_EQ("", manual.body);
+    EXPECT_TRUE(
+        manual.HasHeaderStartingWith("X-Accel-Redirect: /zem-files/manual/user%20guide.pdf"));
+    // The session rules stay the service's own.
+    EXPECT_EQ(403, NewClient()->Post("/script/get.php", "f=0").status);
+}
+
+TEST_F(DownloadTest, AnAccelLocationMustBeAPathOfItsOwn) {
+    for (const char* bad : {"zem-files/", "/zem-files", "/", "/a b/", "/x?y/"}) {
+        ProcessResult result =
+            RunService({"--catalog", Catalog().string(), "--data", Data().string(), "--listen",
+                        "127.0.0.1:0", "--accel-redirect", bad});
+        EXPECT_NE(0, result.exitCode) << bad;
+        EXPECT_NE(std::string::npos, result.err.find("--accel-redirect")) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace zem::test

@@ -62,11 +62,13 @@ TEST_F(HttpsUpdateTest, ACertificateThatDoesNotVerifyEndsTheRunWithItsOwnMessage
         const char* what;
         const zem::test::TestAuthority& issuer;
         zem::test::CertificateRequest request;
+        bool systemRootsOnly = false;  // as a shipped program: no root of the test's own
     };
     const Case cases[] = {
         {"another name", trusted_, {.names = {"DNS:updates.invalid"}}},
         {"expired", trusted_, {.names = {"IP:127.0.0.1"}, .validFrom = -48h, .validUntil = -1h}},
         {"an authority nobody trusts", stranger_, {.names = {"IP:127.0.0.1"}}},
+        {"the system's roots alone", trusted_, {.names = {"IP:127.0.0.1"}}, true},
     };
     for (const std::uint16_t language : {0x0409, 0x0411}) {
         app::SetUiLanguageIdForTesting(language);
@@ -76,6 +78,7 @@ TEST_F(HttpsUpdateTest, ACertificateThatDoesNotVerifyEndsTheRunWithItsOwnMessage
             SCOPED_TRACE(std::string(c.what) + (language == 0x0411 ? " (ja)" : " (en)"));
             card_.Write("readme.txt", "old");
             card_.Write("ver.dat", "kept as it is");
+            net::SetExtraTrustedRoots(c.systemRootsOnly ? "" : trusted_.RootPem());
             AnswerWithList({readme_});
             ServeOverTls(c.issuer.Issue(c.request));
             RunSession({.batch = true});
