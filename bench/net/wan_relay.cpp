@@ -145,8 +145,8 @@ class Relay {
 
     // Shortens `bytes` to what goes out before the cut; true when the cut falls in them.
     bool CutsHere(std::string& bytes) {
-        const long long before = settings_.carriedBack.fetch_add(
-            static_cast<long long>(bytes.size()));
+        const long long before =
+            settings_.carriedBack.fetch_add(static_cast<long long>(bytes.size()));
         if (settings_.cutAfter < 0 || settings_.cut) return false;
         const long long after = before + static_cast<long long>(bytes.size());
         if (after < settings_.cutAfter) return false;
@@ -171,7 +171,8 @@ class Relay {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: wan_relay UPSTREAM_PORT ROUND_TRIP_MS MBIT_PER_S [CUT_AFTER]\n");
+        std::fprintf(stderr,
+                     "usage: wan_relay UPSTREAM_PORT ROUND_TRIP_MS MBIT_PER_S [CUT_AFTER]\n");
         return 2;
     }
     const int upstream = std::atoi(argv[1]);
@@ -192,9 +193,10 @@ int main(int argc, char** argv) {
             if (!client) continue;
             auto server = zem::test::ConnectLoopback(upstream);
             if (!server) continue;
-            relays.emplace_back([&settings, c = std::move(client), s = std::move(server)]() mutable {
-                Relay(std::move(c), std::move(s), settings).Run();
-            });
+            relays.emplace_back(
+                [&settings, c = std::move(client), s = std::move(server)]() mutable {
+                    Relay(std::move(c), std::move(s), settings).Run();
+                });
         }
     });
     std::string line;
