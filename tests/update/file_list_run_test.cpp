@@ -93,7 +93,8 @@ TEST_F(DownloadLoopTest, TheDrivesLogsGoUpOnlyFromAProgramAtItsRoot) {
             EXPECT_EQ(std::count(paths.begin(), paths.end(), "/script/logupload.php"), 2);
             EXPECT_FALSE(card_.Exists(logs));
         } else {
-            EXPECT_EQ(paths, (std::vector<std::string>{"/script/update.php", "/script/get.php"}));
+            EXPECT_EQ(paths, (std::vector<std::string>{"/script/update.php", "/script/manifest.php",
+                                                       "/script/get.php"}));
             EXPECT_EQ(card_.Read(logs + "/private-notes.txt"), "not the tool's");
             EXPECT_EQ(card_.Read(logs + "/2024/scan.log"), "not the tool's either");
         }
