@@ -1,6 +1,8 @@
-// zem-sign: makes signing keys, signs a client, checks a signed client.
+// zem-sign: makes signing keys, signs a client, checks a signed client, signs a catalog
+// manifest and checks a catalog folder against it.
 // Exit status: 0 done (verify: authentic), 1 failed (verify: not authentic), 2 wrong usage.
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/catalog_signing.h"
 #include "tools/client_signing.h"
 #include "tools/signing_keys.h"
 #include "update/client_signature.h"
@@ -26,7 +29,11 @@ void PrintUsage(std::ostream& out) {
            "                                                (version "
         << zem::update::kClientVersionNumber
         << " unless given)\n"
-           "  zem-sign verify PUBLIC.hex FILE               exit 0 only when FILE is authentic\n";
+           "  zem-sign verify PUBLIC.hex FILE               exit 0 only when FILE is authentic\n"
+           "  zem-sign catalog PRIVATE.pem CATALOG_DIR --version N --expires DAYS\n"
+           "                                                write CATALOG_DIR/manifest.txt\n"
+           "  zem-sign catalog-verify PUBLIC.hex CATALOG_DIR exit 0 only when the folder "
+           "matches it\n";
 }
 
 int Usage(const std::string& problem) {
@@ -114,6 +121,71 @@ int Verify(const std::vector<std::string>& args) {
     return kDone;
 }
 
+std::int64_t SecondsNow() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<std::uint64_t> ParseCount(const std::string& text, std::uint64_t max) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value == 0 || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int Catalog(const std::vector<std::string>& args) {
+    std::optional<std::uint64_t> version, days;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool isVersion = args[i] == "--version", isExpires = args[i] == "--expires";
+        if (!isVersion && !isExpires) {
+            paths.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 == args.size()) return Usage(args[i] + " needs a number");
+        const std::string& value = args[++i];
+        if (isVersion) {
+            version = ParseCount(value, (std::uint64_t{1} << 63) - 1);
+            if (!version) return Usage("--version must be a whole number from 1 to 2^63-1");
+        } else {
+            days = ParseCount(value, 36500);
+            if (!days) return Usage("--expires must be a number of days from 1 to 36500");
+        }
+    }
+    if (paths.size() != 2 || !version || !days) {
+        return Usage("catalog takes PRIVATE.pem, CATALOG_DIR, --version N and --expires DAYS");
+    }
+    auto signing = zem::tools::SignCatalog(paths[0], paths[1], *version,
+                                           static_cast<std::int64_t>(*days), SecondsNow());
+    for (const std::string& warning : signing.warnings)
+        std::cerr << "zem-sign: " << warning << "\n";
+    if (!signing.error.empty()) {
+        std::cerr << "zem-sign: " << paths[1] << ": " << signing.error << "\n";
+        return kFailed;
+    }
+    std::cout << paths[1] << "/" << zem::tools::kManifestFileName << ": catalog version "
+              << *version << ", " << signing.files << " files, expires in " << *days << " days\n";
+    return kDone;
+}
+
+int CatalogVerify(const std::vector<std::string>& args) {
+    if (args.size() != 2) return Usage("catalog-verify takes PUBLIC.hex and CATALOG_DIR");
+    auto key = ReadKeyText(args[0]);
+    if (!key) {
+        std::cerr << "zem-sign: " << args[0] << ": the public key file cannot be read\n";
+        return kFailed;
+    }
+    const std::vector<std::string> problems =
+        zem::tools::VerifyCatalog(*key, args[1], SecondsNow());
+    for (const std::string& problem : problems) std::cerr << "zem-sign: " << problem << "\n";
+    if (!problems.empty()) return kFailed;
+    std::cout << args[1] << ": matches its signed manifest\n";
+    return kDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +195,8 @@ int main(int argc, char** argv) {
     if (command == "keygen") return Keygen(args);
     if (command == "sign") return Sign(args);
     if (command == "verify") return Verify(args);
+    if (command == "catalog") return Catalog(args);
+    if (command == "catalog-verify") return CatalogVerify(args);
     if (command == "--help" || command == "-h" || command == "help") {
         PrintUsage(std::cout);
         return kDone;

@@ -43,7 +43,7 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
     // A link left at the staging name would carry the reply off the card.
     RemoveStagingFile();
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
-    session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/true, sha256);
+    session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/!sha256, sha256);
     const net::TransferResult result = session.Perform();
     ReceivedReply reply;
     reply.length = session.ReplyLength() + session.StreamedLength();

@@ -48,12 +48,13 @@ struct ReceivedReply {
     bool prefixOk = false;    // the reply begins with "BF"
     // MD5 of the bytes after the prefix, computed as they went to the staging file.
     std::optional<std::array<std::uint8_t, 16>> digest;
-    // Their SHA-256 beside it, when asked for: what the vendor's manifest gives for the file.
+    // Their SHA-256 instead, when asked for: what the vendor's manifest gives for the file.
     std::optional<net::Sha256Digest> sha256;
 };
 
-// Runs the prepared request into the staging file, accepting at most `maxReplyBytes`; with
-// `sha256` the SHA-256 is taken while receiving too.
+// Runs the prepared request into the staging file, accepting at most `maxReplyBytes`, taking
+// the MD5 while receiving; with `sha256`, the SHA-256 in its place (the signed manifest is in
+// force: its digest is the check, and one digest keeps the download at the speed of one).
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes,
                                  bool sha256 = false);
 

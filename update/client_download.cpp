@@ -12,15 +12,24 @@
 namespace zem::update {
 namespace {
 
-int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& session) {
+int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& session,
+          bool sha256) {
     session.SetProgressCallback(
         [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
             return OnClientProgress(job, total, now, upTotal, upNow);
         });
     session.SetNarrowUrl(url);
     session.SetReplyLimit(kClientReplyLimit);
-    session.SetReplyFile(kClientStagingPath);
+    session.SetReplyFile(kClientStagingPath, 0, /*digest=*/false, sha256);
     return session.Perform();
+}
+
+// With the manifest in force the client must be the one it names, besides its own signature.
+bool IsTheSignedClient(const CatalogStanding& catalog, const net::HttpSession& session) {
+    if (catalog.state != CatalogState::InForce) return true;
+    const auto& signedClient = catalog.manifest->client;
+    return signedClient && session.StreamedSha256() &&
+           *session.StreamedSha256() == signedClient->sha256;
 }
 
 }  // namespace
@@ -34,14 +43,26 @@ void RemoveClientStagingFile() {
     if (platform::PathExists(kClientStagingPath)) platform::DeleteFileAt(kClientStagingPath);
 }
 
-bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session) {
+bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
+                    const CatalogStanding& catalog) {
+    if (catalog.state == CatalogState::Refused) {
+        ShowMessage(catalog.refusal, platform::kMbIconError);
+        return false;
+    }
     AppendMessage(job, msg::kDownloadingClient);
     const std::string url(answer.Bytes().substr(kClientUrlOffset));
     answer.Release();
-    if (Fetch(job, url, session) != 0) {
+    const bool inForce = catalog.state == CatalogState::InForce;
+    if (Fetch(job, url, session, inForce) != 0) {
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowMessage(msg::kDownloadError);
+        return false;
+    }
+    if (!IsTheSignedClient(catalog, session)) {
+        RemoveClientStagingFile();
+        AppendMessage(job, msg::kStatusError);
+        ShowMessage(msg::kClientNotSigned, platform::kMbIconError);
         return false;
     }
     if (!platform::RenameReplace(kClientStagingPath, kNewClientName)) {

@@ -292,7 +292,9 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
 }
 
 // Moves the file into place and remembers the digest of what reached the card: the one taken
-// while it was received, so the file is not read back.
+// while it was received, so the file is not read back. With the manifest in force the file is
+// the vendor's by its SHA-256, and the record keeps the MD5 the list gives for it; should the
+// list's MD5 be wrong, a later run without the manifest only fetches the file again.
 bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     UpdateFileRecord& record = records_[index];
     Installation installation = InstallStagedFile(record);
@@ -303,6 +305,7 @@ bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
         return false;
     }
     net::Digest digest{};
+    if (catalogInForce_) return true;
     if (reply.digest) {
         std::copy(reply.digest->begin(), reply.digest->end(), record.digest);
     } else if (net::HashFile(std::string(NameOf(record)), digest)) {

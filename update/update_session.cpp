@@ -14,6 +14,7 @@
 #include "res/control_ids.h"
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
+#include "update/catalog_check.h"
 #include "update/client_download.h"
 #include "update/file_list.h"
 #include "update/file_list_run.h"
@@ -81,8 +82,10 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
                 return app::kExitUpdateFailed;
             }
             // The window verifies and starts it; a refused client fails the run there.
-            return DownloadClient(job, std::move(answer), sessions.client) ? app::kExitDone
-                                                                           : app::kExitUpdateFailed;
+            return DownloadClient(job, std::move(answer), sessions.client,
+                                  CheckCatalog(sessions.update, CurrentCatalogTrust()))
+                       ? app::kExitDone
+                       : app::kExitUpdateFailed;
         case 'I':
             ShowMessage(msg::kIncorrectLogin);
             return app::kExitLoginRefused;

@@ -19,13 +19,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ListKey(const std::string& list) {
+// A catalog without a manifest keeps the key it had before manifests existed.
+std::string CatalogKey(const std::string& list, const std::string& manifest) {
+    std::string keyed = list;
+    if (!manifest.empty()) {
+        keyed.push_back('\0');
+        keyed += manifest;
+    }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(list.data(), list.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+    if (EVP_Digest(keyed.data(), keyed.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
         return {};
     }
     return EncodeHex(digest, length);
+}
+
+// The manifest is the vendor's and is checked by the program; here only its size is bounded.
+constexpr std::uint64_t kMaxManifestBytes = 24u << 20;
+
+bool ReadManifest(const fs::path& dir, Catalog& catalog, CatalogLoad& load) {
+    const fs::path path = dir / "manifest.txt";
+    if (!fs::exists(path)) return true;
+    auto text = ReadSmallFile(path, kMaxManifestBytes);
+    if (!text) {
+        load.error = "cannot read " + path.string() + " (at most 24 MiB)";
+        return false;
+    }
+    catalog.manifest = std::move(*text);
+    return true;
 }
 
 // The card name of a file below card/, or an error text when it cannot be listed.
@@ -241,7 +262,8 @@ CatalogLoad LoadCatalog(const fs::path& dir, const Catalog* previous) {
     entries.reserve(catalog->files.size());
     for (const CatalogFile& file : catalog->files) entries.push_back(file.entry);
     catalog->fileList = *EncodeFileList(entries);
-    catalog->key = ListKey(catalog->fileList);
+    if (!ReadManifest(dir, *catalog, load)) return load;
+    catalog->key = CatalogKey(catalog->fileList, catalog->manifest);
     if (!FindClient(dir, *catalog, load)) return load;
     FindManual(dir, *catalog, load);
     if (fs::is_directory(dir / "site")) {

@@ -1,6 +1,7 @@
 // The catalog folder, read into memory once per load: every file below card/ as one list
 // record (sorted by name, with its MD5), the versions of catalog.tsv, the current client
-// (client/zem.exe with client/version), the manual (manual/*.pdf) and an optional site/.
+// (client/zem.exe with client/version), the manual (manual/*.pdf), an optional site/ and the
+// vendor's signed manifest.txt.
 // A load is immutable; sessions keep the load they logged in with. Any thread.
 #pragma once
 
@@ -45,7 +46,12 @@ struct ManualFile {
 struct Catalog {
     std::vector<CatalogFile> files;  // sorted by name; a list index is a position here
     std::string fileList;            // the encoded 'L' answer for `files`
-    std::string key;                 // SHA-256 of fileList in hex: the same list, the same key
+    // The vendor's signed manifest (manifest.txt) as it is, served to the program unread; empty
+    // when the catalog has none.
+    std::string manifest;
+    // SHA-256 in hex of fileList (and of the manifest when there is one): the same list and
+    // manifest, the same key, so that every instance serves a session the same manifest.
+    std::string key;
     std::optional<ClientRelease> client;
     std::optional<ManualFile> manual;
     std::filesystem::path siteDir;  // empty without a site/ folder

@@ -100,7 +100,11 @@ void AnswerUpdate(ServiceContext& context, const httplib::Request& request,
     }
     if (catalog->client && clientVersion < catalog->client->version &&
         context.TakeClientOffer(login.serial)) {
-        ReplyText(response, 200, "Client Update: " + context.BaseUrl(request) + "/client/zem.exe");
+        // A session too, so that the program can ask for the manifest that names the client.
+        if (StartSession(context, response, login, catalog)) {
+            ReplyText(response, 200,
+                      "Client Update: " + context.BaseUrl(request) + "/client/zem.exe");
+        }
         return;
     }
     if (StartSession(context, response, login, catalog)) {

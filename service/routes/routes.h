@@ -12,6 +12,8 @@ namespace zem::service {
 void AddLoginRoutes(httplib::Server& server, ServiceContext& context);
 // "/script/get.php", the current client and the manual PDF.
 void AddDownloadRoutes(httplib::Server& server, ServiceContext& context);
+// GET /script/manifest.php: the session's signed catalog manifest.
+void AddManifestRoutes(httplib::Server& server, ServiceContext& context);
 // "/script/register.php".
 void AddRegistrationRoutes(httplib::Server& server, ServiceContext& context);
 // "/script/logsetdir.php" and "/script/logupload.php".

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/update/signed_catalog.h"
+#include "update/catalog_manifest.h"
 #include "update/client_signature.h"
 #include "zem_build_settings.h"
 
@@ -152,6 +154,62 @@ TEST_F(ZemSignTest, DevelopmentKeyMatchesTheBuildSetting) {
         update::VerifyClient("new_zem.exe", ZEM_UPDATE_PUBLIC_KEY, update::kClientVersionNumber),
         update::VerifyResult::Authentic);
     EXPECT_EQ(ZemSign({"verify", ZEM_DEV_PUBLIC_KEY_HEX_FILE, "new_zem.exe"}).exitCode, 0);
+}
+
+// The vendor's catalog flow: sign the folder, check it, notice every later change, and never
+// sign a version that does not grow.
+TEST_F(ZemSignTest, CatalogSignAndVerify) {
+    ASSERT_EQ(ZemSign({"keygen", "vendor.pem", "vendor.hex"}).exitCode, 0);
+    const std::string engine = "engine calibration v2";
+    card_.Write("cat/card/Data/engine.bin", engine);
+    card_.Write("cat/card/readme.txt", "hello");
+    card_.Write("cat/client/zem.exe", "client bytes");
+    card_.Write("cat/client/version", "341\n");
+
+    Outcome signing =
+        ZemSign({"catalog", "vendor.pem", "cat", "--version", "4", "--expires", "30"});
+    ASSERT_EQ(signing.exitCode, 0) << signing.err;
+    const std::string text = card_.Read("cat/manifest.txt");
+    EXPECT_TRUE(text.starts_with("zem catalog manifest 1\ncatalog-version 4\ncreated "));
+    EXPECT_NE(text.find("\nclient 341 " + update::Sha256Hex(test::Sha256Of("client bytes")) + "\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nfiles 2\nfile " + std::to_string(engine.size()) + " " +
+                        update::Sha256Hex(test::Sha256Of(engine)) + " Data\\engine.bin\n"),
+              std::string::npos);
+    Outcome verified = ZemSign({"catalog-verify", "vendor.hex", "cat"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+
+    struct Change {
+        const char* path;
+        const char* bytes;
+        const char* reported;
+    };
+    for (const Change& c : {
+             Change{"cat/card/readme.txt", "HELLO", "changed since it was signed: readme.txt"},
+             Change{"cat/card/Maps/new.bin", "new", "not in the manifest: Maps\\new.bin"},
+             Change{"cat/client/zem.exe", "other", "client/ does not match"},
+         }) {
+        const std::string before = card_.Exists(c.path) ? card_.Read(c.path) : "";
+        card_.Write(c.path, c.bytes);
+        Outcome changed = ZemSign({"catalog-verify", "vendor.hex", "cat"});
+        EXPECT_EQ(changed.exitCode, 1) << c.path;
+        EXPECT_NE(changed.err.find(c.reported), std::string::npos) << changed.err;
+        if (before.empty()) {
+            std::filesystem::remove(card_.Root() / c.path);
+        } else {
+            card_.Write(c.path, before);
+        }
+    }
+    EXPECT_EQ(ZemSign({"catalog-verify", "vendor.hex", "cat"}).exitCode, 0);
+    card_.Write("cat/manifest.txt", text.substr(0, text.size() - 2) + "0\n");
+    EXPECT_EQ(ZemSign({"catalog-verify", "vendor.hex", "cat"}).exitCode, 1);
+
+    Outcome again = ZemSign({"catalog", "vendor.pem", "cat", "--version", "4", "--expires", "30"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("must grow"), std::string::npos) << again.err;
+    EXPECT_EQ(ZemSign({"catalog", "vendor.pem", "cat", "--version", "5"}).exitCode, 2);
+    EXPECT_EQ(
+        ZemSign({"catalog", "vendor.pem", "cat", "--version", "0", "--expires", "3"}).exitCode, 2);
 }
 
 }  // namespace

@@ -91,7 +91,12 @@ TEST_F(CardFileLookaheadTest, AFileWrittenAfterItWasReadAheadIsJudgedAgain) {
     CardFileLookahead lookahead(records_, verDat_, 2);
     EXPECT_TRUE(lookahead.Take(0));
     ASSERT_TRUE(zem::test::WaitFor([&] { return readAhead.load(); }));
-    card_.Write("f200", Content(200));  // as a download earlier in the list would
+    // As a download earlier in the list would. Under Windows the write fails while the helper
+    // still holds the file open, so it is tried until it holds.
+    ASSERT_TRUE(zem::test::WaitFor([&] {
+        card_.Write("f200", Content(200));
+        return card_.Read("f200") == Content(200);
+    }));
     lookahead.CardChanged();
     for (std::size_t i = 1; i < records_.size(); ++i) {
         EXPECT_TRUE(lookahead.Take(i)) << i;

@@ -3,11 +3,13 @@
 // anything is downloaded; and what each answer to the manifest request means.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/message_catalog.h"
 #include "app/messages.h"
+#include "platform/files.h"
 #include "tests/update/signed_catalog.h"
 #include "tests/update/update_flow_fixture.h"
 #include "update/card_file_download.h"
@@ -117,6 +119,44 @@ TEST_F(CatalogLoopTest, ARecordTheManifestDoesNotHoldStopsTheRunBeforeAnyDownloa
         EXPECT_FALSE(card_.Exists("readme.txt"));
         EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), "old models");
         EXPECT_FALSE(card_.Exists("ver.dat"));
+    }
+}
+
+// A client offer with the manifest in force: the client must be the one the manifest names,
+// whatever its own signature says (that is checked before it starts).
+TEST_F(CatalogLoopTest, AnOfferedClientMustBeTheOneTheManifestNames) {
+    const std::string client = "a new client's bytes";
+    server_.Route("/client/zem.exe", zem::test::Reply{.body = client});
+    AnswerLogin("Client Update: " + server_.Url("/client/zem.exe"));
+    struct Case {
+        const char* what;
+        std::optional<std::string> signedClient;
+        std::vector<Box> boxes;
+        std::vector<platform::WParam> restarts;
+    };
+    const Box refused{Text(app::msg::kClientNotSigned), kMbIconError};
+    const std::vector<Case> cases = {
+        {"named", client, {}, {1}},
+        {"other bytes named", std::string("another client"), {refused}, {}},
+        {"none named", std::nullopt, {refused}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DeleteFileAt(kNewClientName);
+        update::CatalogManifest manifest = zem::test::MakeManifest(5);
+        if (c.signedClient) {
+            manifest.client = ManifestClient{341, zem::test::Sha256Of(*c.signedClient)};
+        }
+        const std::string text = zem::test::Signed(key_, manifest);
+        {
+            std::lock_guard lock(mutex_);
+            manifestText_ = text;
+        }
+        RunSession();
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(restarts_, c.restarts);
+        EXPECT_EQ(card_.Exists(kNewClientName), !c.restarts.empty());
+        EXPECT_FALSE(card_.Exists(kClientStagingPath));
     }
 }
 

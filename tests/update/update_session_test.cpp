@@ -91,7 +91,10 @@ TEST_F(UpdateSessionTest, EveryTagOfTheAnswer) {
         RunSession({.logsOnCard = true});
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(Boxes(), std::vector<Box>{c.box});
-        EXPECT_EQ(RequestPaths(), std::vector<std::string>{"/script/update.php"});
+        // A client offer asks for the signed manifest that would name the client.
+        std::vector<std::string> paths{"/script/update.php"};
+        if (c.answer.starts_with("Client Update: http://")) paths.push_back("/script/manifest.php");
+        EXPECT_EQ(RequestPaths(), paths);
         EXPECT_TRUE(restarts_.empty());
         EXPECT_FALSE(card_.Exists(kNewClientName));
     }

@@ -1,0 +1,34 @@
+// The vendor's signed catalog manifest for a logged-in session: the one of the catalog whose
+// list (or client offer) the login answered, so that it always describes what the session
+// hands out.
+#include "service/routes/routes.h"
+
+namespace zem::service {
+
+namespace {
+
+void HandleManifest(ServiceContext& context, const httplib::Request& request,
+                    httplib::Response& response) {
+    std::shared_ptr<const Catalog> catalog;
+    bool found = context.Sessions().With(ServiceContext::SessionIdOf(request),
+                                         [&](Session& session) { catalog = session.catalog; });
+    if (!found) {
+        ReplyText(response, 403, "Error: no session");
+    } else if (catalog->manifest.empty()) {
+        ReplyText(response, 404, "Error: this catalog has no signed manifest");
+    } else {
+        response.status = 200;
+        response.set_content(catalog->manifest, "text/plain; charset=utf-8");
+    }
+}
+
+}  // namespace
+
+void AddManifestRoutes(httplib::Server& server, ServiceContext& context) {
+    server.Get("/script/manifest.php",
+               [&context](const httplib::Request& request, httplib::Response& response) {
+                   HandleManifest(context, request, response);
+               });
+}
+
+}  // namespace zem::service
