@@ -1,7 +1,8 @@
 // Simulated tools against a running zem-service: each logs in (update.php), checks the file
 // list, then fetches files by index (get.php), all tools at once. Every request has a time
 // limit and the whole run a deadline. Prints requests per second, latency percentiles and
-// the number of failed requests; exits 1 when any failed. With ACK_FILE each tool then uploads
+// the number of failed requests with their causes; exits 1 when any failed. With ACK_FILE each
+// tool then uploads
 // a log (logsetdir.php + logupload.php) and the serials whose upload was answered 200 are
 // written there, one a line.
 //
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +40,7 @@ struct ToolResult {
     bool uploaded = false;
     bool failedTool = false;
     std::vector<double> latenciesMs;  // every request
+    std::vector<std::string> causes;  // one per failed request
     int failures = 0;
     int notRun = 0;
 };
@@ -45,6 +48,13 @@ struct ToolResult {
 size_t Collect(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
+}
+
+// Why a request failed: the script, then the transfer's error or the answer's status.
+std::string Cause(const std::string& url, CURLcode code, long status) {
+    std::string script = url.substr(url.rfind('/') + 1);
+    if (code != CURLE_OK) return script + ": " + curl_easy_strerror(code);
+    return script + ": HTTP " + std::to_string(status);
 }
 
 // One POST; false when the transfer failed or the status was not 200.
@@ -60,7 +70,9 @@ bool Post(CURL* curl, const std::string& url, const std::string& body, std::stri
         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return code == CURLE_OK && status == 200;
+    if (code == CURLE_OK && status == 200) return true;
+    result.causes.push_back(Cause(url, code, status));
+    return false;
 }
 
 std::vector<uint32_t> ListSizes(const std::string& list) {
@@ -105,7 +117,10 @@ void Upload(CURL* curl, const Settings& settings, const std::string& serial, std
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
     curl_mime_free(mime);
     result.uploaded = code == CURLE_OK && status == 200;
-    if (!result.uploaded) result.failures += 1;
+    if (!result.uploaded) {
+        result.failures += 1;
+        result.causes.push_back(Cause("/logupload.php", code, status));
+    }
 }
 
 void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResult& result) {
@@ -128,6 +143,7 @@ void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResu
     result.loginMs.push_back(result.latenciesMs.back());
     std::vector<uint32_t> sizes = ok ? ListSizes(reply) : std::vector<uint32_t>();
     if (sizes.empty()) {
+        if (ok) result.causes.push_back("update.php: not a file list");
         result.failures += 1;
         result.notRun += settings.files;
     }
@@ -141,6 +157,7 @@ void RunTool(const Settings& settings, int tool, std::atomic<bool>& go, ToolResu
                         result);
         result.fileMs.push_back(result.latenciesMs.back());
         if (!got || reply.size() != sizes[index] + 2 || reply.compare(0, 2, "BF") != 0) {
+            if (got) result.causes.push_back("get.php: answer cut short or not the file");
             result.failures += 1;
         }
     }
@@ -186,7 +203,9 @@ int main(int argc, char** argv) {
     std::vector<double> latencies, logins, files, uploads;
     int failures = 0, notRun = 0, failedTools = 0, acknowledged = 0;
     FILE* acks = ackFile ? std::fopen(ackFile, "w") : nullptr;
+    std::map<std::string, int> causes;
     for (ToolResult& result : results) {
+        for (const std::string& cause : result.causes) ++causes[cause];
         latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
         logins.insert(logins.end(), result.loginMs.begin(), result.loginMs.end());
         files.insert(files.end(), result.fileMs.begin(), result.fileMs.end());
@@ -219,6 +238,8 @@ int main(int argc, char** argv) {
     }
     std::printf("failed requests: %d, not run: %d, failed tools: %d\n", failures, notRun,
                 failedTools);
+    for (const auto& [cause, count] : causes)
+        std::printf("  failed: %d %s\n", count, cause.c_str());
     curl_global_cleanup();
     return failures == 0 && notRun == 0 ? 0 : 1;
 }

@@ -53,6 +53,7 @@ void ConnectionGate::Watch(int fd) {
 bool ConnectionGate::Run(UniqueFd listener) {
     listener_ = std::move(listener);
     if (!listener_.Valid() || !epoll_.Valid() || !wake_.Valid()) return false;
+    unsentBudget_ = settings_.unsentTotal;
     workers_ = std::make_unique<WorkerPool>(std::max<std::size_t>(settings_.workers, 1));
     laneWorkers_ = std::make_unique<WorkerPool>(std::max<std::size_t>(settings_.laneWorkers, 1));
     Watch(listener_.Get());
@@ -70,7 +71,11 @@ bool ConnectionGate::Run(UniqueFd listener) {
                 [[maybe_unused]] ssize_t n = ::read(wake_.Get(), &drained, sizeof drained);
                 TakeReturned();
             } else if (auto found = connections_.find(fd); found != connections_.end()) {
-                OnReadable(*found->second);
+                if (found->second->state == Connection::State::Writing) {
+                    Flush(*found->second);
+                } else {
+                    OnReadable(*found->second);
+                }
             }
         }
         if (Clock::now() - lastSweep_ >= kSweepInterval) Sweep();
@@ -121,7 +126,9 @@ void ConnectionGate::Accept() {
 void ConnectionGate::Close(int fd) {
     auto found = connections_.find(fd);
     if (found == connections_.end()) return;
-    auto peer = perPeer_.find(found->second->remote.ip);
+    const Connection& connection = *found->second;
+    unsentBudget_ += connection.unsent.size() - connection.unsentAt;
+    auto peer = perPeer_.find(connection.remote.ip);
     if (peer != perPeer_.end() && --peer->second == 0) perPeer_.erase(peer);
     connections_.erase(found);
 }
@@ -144,6 +151,8 @@ void ConnectionGate::Sweep() {
     for (auto& [fd, connection] : connections_) {
         if (connection->state == Connection::State::Lingering) {
             if (now >= connection->lingerUntil) idle.push_back(fd);
+        } else if (connection->state == Connection::State::Writing) {
+            if (now - connection->lastWrite >= settings_.writeStall) idle.push_back(fd);
         } else if (connection->state == Connection::State::Reading) {
             if (!connection->framer) {
                 if (now - connection->readyAt >= settings_.idleLimit) idle.push_back(fd);

@@ -35,6 +35,10 @@ struct GateSettings {
     std::size_t memoryBodyBytes = 1 << 20;  // larger bodies go to a spool file
     std::filesystem::path spoolDir;
     std::chrono::milliseconds writeStall{15000};
+    // What an answer leaves unsent is sent by the event loop, up to these bounds (per answer,
+    // all answers at once); beyond them the worker waits for its client.
+    std::size_t unsentPerAnswer = 16 << 20;
+    std::size_t unsentTotal = 256 << 20;
     // Requests for these paths (the slow, CPU-bound ones) have workers of their own, so that
     // a burst of them does not queue the others behind it.
     std::vector<std::string> lanePaths;
@@ -74,6 +78,8 @@ class ConnectionGate {
     void Close(int fd);
     void TakeReturned();
     void Resume(Connection& connection);
+    void StartWriting(Connection& connection, bool keep);
+    void Flush(Connection& connection);
     void Sweep();
     void Watch(int fd);
 
@@ -84,6 +90,7 @@ class ConnectionGate {
     UniqueFd epoll_;
     UniqueFd wake_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> unsentBudget_{0};
     std::unique_ptr<WorkerPool> workers_;
     std::unique_ptr<WorkerPool> laneWorkers_;
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;

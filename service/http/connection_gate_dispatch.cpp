@@ -18,6 +18,8 @@ void ConnectionGate::Dispatch(Connection& connection) {
     int fd = connection.fd.Get();
     if (connection.watched) ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
     connection.watched = false;
+    connection.request.unsent.limit = settings_.unsentPerAnswer;
+    connection.request.unsent.budget = &unsentBudget_;
     Connection* handed = &connection;
     const std::vector<std::string>& lane = settings_.lanePaths;
     bool inLane = std::find(lane.begin(), lane.end(), connection.framer->Path()) != lane.end();
@@ -27,6 +29,8 @@ void ConnectionGate::Dispatch(Connection& connection) {
         bool late = inLane && Clock::now() - queued > settings_.laneWait;
         bool keep = late ? AnswerBusy(fd, *handed, path)
                          : handler_(fd, handed->request, handed->remote, handed->local);
+        handed->unsent = std::move(handed->request.unsent.bytes);
+        handed->unsentAt = 0;
         handed->request = FramedRequest();
         {
             std::lock_guard<std::mutex> lock(returnedMutex_);
@@ -59,7 +63,9 @@ void ConnectionGate::TakeReturned() {
     for (auto [fd, keep] : returned) {
         auto found = connections_.find(fd);
         if (found == connections_.end()) continue;
-        if (keep)
+        if (!found->second->unsent.empty())
+            StartWriting(*found->second, keep);
+        else if (keep)
             Resume(*found->second);
         else
             Linger(*found->second);

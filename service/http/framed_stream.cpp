@@ -36,20 +36,59 @@ ssize_t FramedStream::read(char* ptr, size_t size) {
     return got;
 }
 
+bool ReserveUnsent(std::atomic<std::size_t>& budget, std::size_t bytes) {
+    std::size_t left = budget.load();
+    while (left >= bytes) {
+        if (budget.compare_exchange_weak(left, left - bytes)) return true;
+    }
+    return false;
+}
+
 ssize_t FramedStream::write(const char* ptr, size_t size) {
-    std::size_t sent = 0;
-    while (sent < size) {
-        ssize_t n = ::send(socket_, ptr + sent, size - sent, MSG_NOSIGNAL);
+    std::string_view data(ptr, size);
+    UnsentAnswer& unsent = request_.unsent;
+    // Nothing waits before these bytes: the socket takes what it can now.
+    while (unsent.bytes.empty() && !data.empty()) {
+        ssize_t n = ::send(socket_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            sent += static_cast<std::size_t>(n);
+            data.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            return -1;
+        }
+    }
+    if (data.empty() || Keep(data)) return static_cast<ssize_t>(size);
+    // Over the bounds: this worker waits for the client, first for what was kept.
+    bool sent = SendWaiting(unsent.bytes);
+    if (unsent.budget) *unsent.budget += unsent.bytes.size();
+    unsent.bytes.clear();
+    return sent && SendWaiting(data) ? static_cast<ssize_t>(size) : -1;
+}
+
+bool FramedStream::Keep(std::string_view data) {
+    UnsentAnswer& unsent = request_.unsent;
+    if (!unsent.budget || unsent.bytes.size() + data.size() > unsent.limit) return false;
+    if (!ReserveUnsent(*unsent.budget, data.size())) return false;
+    unsent.bytes.append(data);
+    return true;
+}
+
+bool FramedStream::SendWaiting(std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::send(socket_, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            data.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
         pollfd waiting{socket_, POLLOUT, 0};
-        if (::poll(&waiting, 1, static_cast<int>(writeStall_.count())) <= 0) return -1;
+        if (::poll(&waiting, 1, static_cast<int>(writeStall_.count())) <= 0) return false;
     }
-    return static_cast<ssize_t>(size);
+    return true;
 }
 
 void FramedStream::get_remote_ip_and_port(std::string& ip, int& port) const {

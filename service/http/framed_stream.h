@@ -1,11 +1,14 @@
 // What a handler reads and writes for one request that was received whole: the request's
 // bytes come from memory (and the spool file of a large body), the answer goes to the
-// socket, each write waiting at most a stall limit for the client to take it. Worker thread.
+// socket. What the socket does not take at once is kept for the event loop to send, within
+// bounds; beyond them a write waits at most a stall limit for the client. Worker thread.
 #pragma once
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,13 +21,26 @@ struct Endpoint {
     int port = 0;
 };
 
+// The answer's bytes the socket did not take at once. The event loop sends them once the
+// handler has returned, so that a client that reads slowly holds no worker. At most `limit`
+// bytes per answer, and `budget` is what all answers together may still keep.
+struct UnsentAnswer {
+    std::string bytes;
+    std::size_t limit = 0;
+    std::atomic<std::size_t>* budget = nullptr;
+};
+
 // A request as received: the head and the start of the body in memory, the rest of a large
 // body in an unnamed spool file.
 struct FramedRequest {
     std::string bytes;
     UniqueFd spool;
     std::uint64_t spoolBytes = 0;
+    UnsentAnswer unsent;
 };
+
+// Takes `bytes` from the budget when it has them.
+bool ReserveUnsent(std::atomic<std::size_t>& budget, std::size_t bytes);
 
 class FramedStream : public httplib::Stream {
   public:
@@ -40,6 +56,9 @@ class FramedStream : public httplib::Stream {
     socket_t socket() const override { return socket_; }
 
   private:
+    bool Keep(std::string_view data);
+    bool SendWaiting(std::string_view data);
+
     int socket_;
     FramedRequest& request_;
     std::size_t memoryAt_ = 0;

@@ -1,5 +1,5 @@
-// One connection as the gate keeps it between its reads, its request's time on a worker
-// and its lingering close. Shared by the gate's own files only.
+// One connection as the gate keeps it between its reads, its request's time on a worker,
+// the rest of its answer and its lingering close. Shared by the gate's own files only.
 #pragma once
 
 #include <optional>
@@ -10,7 +10,7 @@
 namespace zem::service {
 
 struct ConnectionGate::Connection {
-    enum class State { Reading, InWorker, Lingering };
+    enum class State { Reading, InWorker, Writing, Lingering };
     UniqueFd fd;
     Endpoint remote;
     Endpoint local;
@@ -22,7 +22,10 @@ struct ConnectionGate::Connection {
     std::string carry;  // bytes after the request, for the next one
     bool continueSent = false;
     std::size_t lingered = 0;
-    Clock::time_point readyAt, headStart, bodyStart, lingerUntil;
+    std::string unsent;  // the answer's rest, sent from here as the client takes it
+    std::size_t unsentAt = 0;
+    bool keepAfterWriting = false;
+    Clock::time_point readyAt, headStart, bodyStart, lingerUntil, lastWrite;
 };
 
 }  // namespace zem::service

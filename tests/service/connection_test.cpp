@@ -58,6 +58,41 @@ TEST_F(ConnectionTest, SlowAndSilentClientsHoldNoWorker) {
     }
 }
 
+// Answers larger than what the kernel buffers for a client that does not read: their rest
+// is sent by the event loop, and the workers go on to other requests.
+TEST_F(ConnectionTest, ClientsThatReadSlowlyHoldNoWorker) {
+    // More than the kernel's largest send buffer (4 MiB here).
+    std::string large(8 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
+    AddCardFile("Data\\large.bin", large);
+    StartService({"--threads", "2"});
+    auto tool = NewClient();
+    HttpReply login = Login(*tool, "SN1", "good1");
+    ASSERT_EQ('L', login.body.empty() ? 0 : login.body[0]);
+    std::string cookie;
+    for (const std::string& header : login.headers) {
+        if (header.rfind("Set-Cookie: ", 0) == 0) cookie = header.substr(12, header.find(';') - 12);
+    }
+    ASSERT_FALSE(cookie.empty());
+    // Card files are listed by name: Data\a.bin is 0, Data\large.bin 1.
+    const std::string request = "POST /script/get.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                                "\r\nContent-Length: 3\r\n\r\nf=1";
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 6; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(Service().Port(), Source(i), 4096));
+        ASSERT_TRUE(readers.back()->Connected()) << i;
+        ASSERT_TRUE(readers.back()->Send(request)) << i;
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    ExpectToolServed(milliseconds(3000));
+    // Every reader then gets its whole answer.
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        std::string answer = readers[i]->ReadAnswer(milliseconds(10000));
+        ASSERT_EQ(0u, answer.rfind("HTTP/1.1 200 ", 0)) << i;
+        EXPECT_EQ("BF" + large, answer.substr(answer.find("\r\n\r\n") + 4)) << i;
+    }
+}
+
 TEST_F(ConnectionTest, DeadlinesEndSlowHeadsSlowBodiesAndIdleConnections) {
     StartService({"--request-timeout", "1", "--idle-timeout", "1"});
     RawConnection idle(Service().Port());

@@ -21,8 +21,12 @@ int RemainingMs(Clock::time_point deadline) {
 
 }  // namespace
 
-RawConnection::RawConnection(int port, const std::string& source) {
+RawConnection::RawConnection(int port, const std::string& source, int receiveBuffer) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Before the connection, so that the window it offers is small from the start.
+    if (fd >= 0 && receiveBuffer > 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);

@@ -10,7 +10,9 @@ namespace zem::test {
 class RawConnection {
   public:
     // Connects to 127.0.0.1:port from `source` (a loopback address); Connected() tells.
-    RawConnection(int port, const std::string& source = "127.0.0.1");
+    // `receiveBuffer` (bytes, 0: the system's) keeps what the kernel takes in for a client
+    // that reads slowly small.
+    RawConnection(int port, const std::string& source = "127.0.0.1", int receiveBuffer = 0);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
