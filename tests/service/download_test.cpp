@@ -167,9 +167,12 @@ TEST_F(DownloadTest, ARangeOfTheBodyGetsThatPart) {
 }
 
 // Behind nginx the service names each body for nginx to send: a card file by its copy with
-// the prefix (made once, whole), the manual by its name; nothing of a body goes out itself.
+// the prefix (made once, whole), the manual and the client by their names; nothing of a body
+// goes out itself.
 TEST_F(DownloadTest, BehindNginxBodiesAreNamedForNginxToSend) {
     WriteFile(Catalog() / "manual" / "user guide.pdf", "%PDF-1.4 manual");
+    WriteFile(Catalog() / "client" / "zem.exe", "new client bytes");
+    WriteFile(Catalog() / "client" / "version", "340\n");  // not newer: the list comes
     StartService({"--accel-redirect", "/zem-files/"});
     auto tool = NewClient();
     ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
@@ -195,6 +198,10 @@ TEST_F(DownloadTest, BehindNginxBodiesAreNamedForNginxToSend) {
     EXPECT_EQ("", manual.body);
     EXPECT_TRUE(
         manual.HasHeaderStartingWith("X-Accel-Redirect: /zem-files/manual/user%20guide.pdf"));
+    HttpReply client = tool->Get("/client/zem.exe");
+    EXPECT_EQ(200, client.status);
+    EXPECT_EQ("", client.body);
+    EXPECT_TRUE(client.HasHeaderStartingWith("X-Accel-Redirect: /zem-files/client/zem.exe"));
     // The session rules stay the service's own.
     EXPECT_EQ(403, NewClient()->Post("/script/get.php", "f=0").status);
 }
