@@ -5,7 +5,12 @@
 set(ZEM_WINDOWS_DEPS "${CMAKE_BINARY_DIR}/deps/prefix" CACHE PATH
     "Install prefix of the static Windows libcurl and libcrypto")
 set(ZEM_HTTPLIB_DIR "${CMAKE_BINARY_DIR}/deps/httplib" CACHE PATH "Folder holding httplib.h")
-if(NOT EXISTS ${ZEM_WINDOWS_DEPS}/.curl-openssl OR NOT EXISTS ${ZEM_WINDOWS_DEPS}/lib/libssl.a)
+# The marker scripts/setup-windows leaves holds the options libcurl was built with.
+set(ZEM_CURL_MARKER ${ZEM_WINDOWS_DEPS}/.curl)
+if(EXISTS ${ZEM_CURL_MARKER})
+  file(READ ${ZEM_CURL_MARKER} ZEM_CURL_OPTIONS)
+endif()
+if(NOT ZEM_CURL_OPTIONS MATCHES "-DCURL_USE_OPENSSL=ON" OR NOT EXISTS ${ZEM_WINDOWS_DEPS}/lib/libssl.a)
   message(FATAL_ERROR "No Windows libcurl on OpenSSL in ${ZEM_WINDOWS_DEPS}: run scripts/setup-windows")
 endif()
 list(PREPEND CMAKE_FIND_ROOT_PATH ${ZEM_WINDOWS_DEPS})

@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "app/plovik_app.h"
+#include "net/crypto_start.h"
 #include "platform/application.h"
 #include "program/program_jobs.h"
 
 int main(int argc, char** argv) {
+    // Before anything that digests, checks a signature or transfers.
+    zem::net::StartCryptoWithoutConfiguration();
     zem::app::CPlovikApp app(zem::program::ProgramJobs());
     const int uiCode = zem::platform::RunApplication(
         argc, argv,

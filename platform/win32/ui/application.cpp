@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "platform/application.h"
+#include "platform/win32/ui/system_dll_search.h"
 #include "platform/win32/ui/ui_thread.h"
 #include "platform/win32/ui/wide_text.h"
 
@@ -48,9 +49,9 @@ void InitialiseControls() {
 
 int RunApplication(int /*argc*/, char** /*argv*/,
                    const std::function<void(const std::vector<std::string>& arguments)>& instance) {
-    // Libraries loaded later by name are looked for in the system folders, not in the
-    // card's folder.
-    SetDllDirectoryW(L"");
+    // Done at the process's start already; here again for a program whose loader calls no
+    // TLS callback.
+    win32::ui::KeepDllSearchInSystemFolder();
     // The shell's "open" and the file dialogs want a single-threaded apartment.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     InitialiseControls();
