@@ -20,7 +20,7 @@ bool TakesValue(const std::string& option) {
            option == "--login-fail-limit-address" || option == "--login-fail-window" ||
            option == "--max-per-address" || option == "--idle-timeout" ||
            option == "--request-timeout" || option == "--store" || option == "--trust-proxy" ||
-           option == "--accel-redirect";
+           option == "--accel-redirect" || option == "--answer-buffer-kib";
 }
 
 std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
@@ -99,6 +99,8 @@ ParsedCommand ParseBounds(const Get& get, ServeCommand& serve) {
          [&](int v) { options.requestLimit = std::chrono::seconds(v); }},
         {"--max-per-address", 0, 1'000'000,
          [&](int v) { options.perPeerConnections = static_cast<std::size_t>(v); }},
+        {"--answer-buffer-kib", 0, 1 << 20,
+         [&](int v) { options.answerBuffer = static_cast<std::size_t>(v) << 10; }},
     };
     for (const Bound& bound : bounds) {
         auto text = get(bound.option);
@@ -202,7 +204,8 @@ std::string UsageText() {
            "      [--store postgresql://...] [--trust-proxy ADDRESS] [--accel-redirect "
            "/LOCATION/]\n"
            "      [--login-fail-limit N] [--login-fail-limit-address N] [--login-fail-window S]\n"
-           "      [--max-per-address N] [--idle-timeout S] [--request-timeout S]\n"
+           "      [--max-per-address N] [--idle-timeout S] [--request-timeout S]"
+           " [--answer-buffer-kib N]\n"
            "  zem-service account add --data DIR|--store URL SERIAL PASSWORD|- [--registered]\n"
            "  zem-service account confirm --data DIR|--store URL SERIAL\n"
            "  zem-service account list --data DIR|--store URL\n";

@@ -115,6 +115,7 @@ void ServiceServer::Configure() {
     gate.headDeadline = options.requestLimit;
     gate.bodyGrace = options.requestLimit;
     gate.perPeerConnections = options.perPeerConnections;
+    gate.unsentPerAnswer = options.answerBuffer;
     gate.spoolDir = context_->IncomingDir();
     // Logins spend most of their time in the password hash, one per core at most.
     gate.lanePaths = {"/script/update.php", "/script/manual.php"};

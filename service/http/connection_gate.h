@@ -37,7 +37,7 @@ struct GateSettings {
     std::chrono::milliseconds writeStall{15000};
     // What an answer leaves unsent is sent by the event loop, up to these bounds (per answer,
     // all answers at once); beyond them the worker waits for its client.
-    std::size_t unsentPerAnswer = 16 << 20;
+    std::size_t unsentPerAnswer = 2 << 20;
     std::size_t unsentTotal = 256 << 20;
     // Requests for these paths (the slow, CPU-bound ones) have workers of their own, so that
     // a burst of them does not queue the others behind it.

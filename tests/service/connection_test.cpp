@@ -61,11 +61,11 @@ TEST_F(ConnectionTest, SlowAndSilentClientsHoldNoWorker) {
 // Answers larger than what the kernel buffers for a client that does not read: their rest
 // is sent by the event loop, and the workers go on to other requests.
 TEST_F(ConnectionTest, ClientsThatReadSlowlyHoldNoWorker) {
-    // More than the kernel's largest send buffer (4 MiB here).
+    // More than the kernel's largest send buffer (4 MiB here); the service may hold the rest.
     std::string large(8 << 20, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
     AddCardFile("Data\\large.bin", large);
-    StartService({"--threads", "2"});
+    StartService({"--threads", "2", "--answer-buffer-kib", "16384"});
     auto tool = NewClient();
     HttpReply login = Login(*tool, "SN1", "good1");
     ASSERT_EQ('L', login.body.empty() ? 0 : login.body[0]);
