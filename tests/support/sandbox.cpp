@@ -35,7 +35,15 @@ bool driveRootTaken = false;
 
 void EmptyFolder(const fs::path& folder) {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) RemoveTree(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
+            RemoveTree(entry.path());
+        } else {
+            // A read-only file (a test's fault) goes too.
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+            fs::remove(entry.path(), ec);
+        }
+    }
 }
 
 }  // namespace
