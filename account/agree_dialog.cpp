@@ -63,7 +63,7 @@ void CAgreeDialog::OnViewPolicy() {
     // The language is asked anew at each click.
     PolicyDownload download = DownloadPolicy(PolicyPageUrl(platform::UserUiLanguageId()));
     if (download.pageResult != 0 && download.logoResult != 0) {
-        ShowError(app::GetMessageText(app::msg::kCannotConnect));
+        ShowError(app::GetMessageText(app::CannotConnectMessage(download.pageResult)));
         return;
     }
     if (!download.pageStatus) {

@@ -59,8 +59,9 @@ void OnChangeUserInfo(app::MainWindow& window) {
 
     window.ShowStatus(app::GetMessageText(app::msg::kConnecting));
 
-    if (SendLoginRequest(session, inputs.serial, inputs.password, inputs.notify) != 0) {
-        app::ShowMessage(app::msg::kCannotConnect);
+    const int sent = SendLoginRequest(session, inputs.serial, inputs.password, inputs.notify);
+    if (sent != 0) {
+        app::ShowMessage(app::CannotConnectMessage(sent));
         return;
     }
     // Later transfers on the session replace its reply.

@@ -18,8 +18,11 @@ class MainWindow {
     virtual void ShowControl(int controlId, bool show) = 0;
     // Replaces the status box's text.
     virtual void ShowStatus(const std::string& text) = 0;
-    // Ends the window; its modal run returns `result`.
+    // Ends the window; its modal run returns `result`, or kExitUpdateFailed in place of
+    // kExitDone after NoteRunFailed.
     virtual void Close(int result) = 0;
+    // A step of the run failed on the window thread: the run must not end as a success.
+    virtual void NoteRunFailed() = 0;
 };
 
 }  // namespace zem::app

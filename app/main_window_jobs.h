@@ -24,7 +24,8 @@ struct MainWindowJobs {
 };
 
 // Jobs that are not built yet: they do nothing and report nothing, except that
-// WM_RESTART_CLIENT with wParam 0 (the end of a batch run) closes the window.
+// WM_RESTART_CLIENT with wParam 0 (the end of a batch run) closes the window with lParam as
+// its result.
 MainWindowJobs NotBuiltJobs();
 
 }  // namespace zem::app

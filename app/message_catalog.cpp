@@ -79,6 +79,7 @@ constexpr MessageEntry kEnglish[] = {
     {87, "The file list does not agree with the vendor's signed list of card data. No file was downloaded. Please contact the vendor.\r\nFile: "},
     {88, "A downloaded file does not match the vendor's signed list of card data and was not installed. Please contact the vendor.\r\nFile: "},
     {89, "The downloaded program does not match the vendor's signed list of card data and was not started. Please contact the vendor."},
+    {90, "The server's certificate could not be verified: the connection was refused"},
     {0, ""},
 };
 
@@ -150,6 +151,7 @@ constexpr MessageEntry kJapanese[] = {
     {87, "ファイル一覧が販売元の署名付きカードデータ一覧と一致しません。ファイルはダウンロードされませんでした。販売元にお問い合わせください。\r\nファイル："},
     {88, "ダウンロードしたファイルが販売元の署名付きカードデータ一覧と一致しないため、インストールしませんでした。販売元にお問い合わせください。\r\nファイル："},
     {89, "ダウンロードしたプログラムが販売元の署名付きカードデータ一覧と一致しないため、起動しませんでした。販売元にお問い合わせください。"},
+    {90, "サーバーの証明書を確認できなかったため、接続しませんでした。"},
     {0, ""},
 };
 // clang-format on

@@ -1,9 +1,15 @@
 #include "app/messages.h"
 
 #include "app/append_status.h"
+#include "net/transfer_result.h"
 #include "platform/ui.h"
 
 namespace zem::app {
+
+MessageId CannotConnectMessage(int transferResult) {
+    return transferResult == net::kTransferCertificateRefused ? msg::kCertificateRefused
+                                                              : msg::kCannotConnect;
+}
 
 std::string MessageText(MessageId id) {
     return GetMessageText(id);

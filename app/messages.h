@@ -61,7 +61,12 @@ inline constexpr MessageId kCatalogMissing = 86;       // the network
 inline constexpr MessageId kListNotSigned = 87;        // followed by the file's name
 inline constexpr MessageId kFileNotSigned = 88;        // followed by the file's name
 inline constexpr MessageId kClientNotSigned = 89;
+inline constexpr MessageId kCertificateRefused = 90;
 }  // namespace msg
+
+// What a request that found no service shows: kCertificateRefused when https refused the
+// server's certificate (not the same as a server that is down), otherwise kCannotConnect.
+MessageId CannotConnectMessage(int transferResult);
 
 // Any thread. The message's text in the user's language.
 std::string MessageText(MessageId id);

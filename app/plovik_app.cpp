@@ -1,6 +1,7 @@
 #include "app/plovik_app.h"
 
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
 #include "app/status_dump.h"
@@ -24,7 +25,9 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         window.m_bAutoStart = true;
         window.m_bBatch = true;
     }
-    window.DoModal();
+    const int result = window.DoModal();
+    // The batch run's window is closed with the job's code; other runs end as the user chose.
+    exitCode_ = window.m_bBatch ? result : static_cast<int>(kExitDone);
     DumpStatusText(window.m_strStatus.str());
     return false;
 }

@@ -16,8 +16,13 @@ class CPlovikApp {
     // case: no message loop runs after the main window has closed.
     bool InitInstance(const std::vector<std::string>& arguments);
 
+    // After InitInstance: the process exit code (app/exit_codes.h). Only a batch run ends
+    // with another code than kExitDone.
+    int ExitCode() const { return exitCode_; }
+
   private:
     MainWindowJobs jobs_;
+    int exitCode_ = 0;
 };
 
 }  // namespace zem::app

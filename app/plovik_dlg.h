@@ -31,7 +31,8 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     void OnDownloadManual();
 
     // Worker threads: run the job, post WM_WORKER_DONE (and in batch mode WM_RESTART_CLIENT
-    // with wParam 0), free the job, return its result.
+    // with wParam 0 and the job's result, app/exit_codes.h, as lParam), free the job, return
+    // its result.
     static unsigned UpdateThreadProc(std::unique_ptr<WorkerJob> job, WorkerJobFunction runUpdate);
     static unsigned ManualThreadProc(std::unique_ptr<WorkerJob> job,
                                      WorkerJobFunction downloadManual);
@@ -41,6 +42,7 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     void ShowControl(int controlId, bool show) override;
     void ShowStatus(const std::string& text) override;
     void Close(int result) override;
+    void NoteRunFailed() override;
 
     platform::IconHandle m_hIcon;  // the application icon
     StatusText m_strStatus;
@@ -55,6 +57,7 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     bool m_bFinishReplace = false;
     bool m_bAutoStart = false;
     bool m_bBatch = false;
+    bool m_bRunFailed = false;   // a step on the window thread failed (a refused new client)
     std::string m_szModulePath;  // at most 254 UTF-16 units
 
   protected:

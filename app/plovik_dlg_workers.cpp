@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/append_status.h"
+#include "app/exit_codes.h"
 #include "app/plovik_dlg.h"
 #include "res/control_ids.h"
 
@@ -67,7 +68,13 @@ void CPlovikDlg::ShowStatus(const std::string& text) {
 }
 
 void CPlovikDlg::Close(int result) {
-    EndDialog(result);
+    EndDialog(m_bRunFailed && result == static_cast<int>(kExitDone)
+                  ? static_cast<int>(kExitUpdateFailed)
+                  : result);
+}
+
+void CPlovikDlg::NoteRunFailed() {
+    m_bRunFailed = true;
 }
 
 void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,
@@ -85,7 +92,8 @@ void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,
 unsigned CPlovikDlg::UpdateThreadProc(std::unique_ptr<WorkerJob> job, WorkerJobFunction runUpdate) {
     const unsigned result = RunJob(*job, runUpdate);
     job->hWnd.Post(WM_WORKER_DONE);
-    if (job->batch) job->hWnd.Post(WM_RESTART_CLIENT, 0);
+    // The batch run's window closes with the job's result as the exit code.
+    if (job->batch) job->hWnd.Post(WM_RESTART_CLIENT, 0, static_cast<platform::LParam>(result));
     job.reset();
     return result;
 }

@@ -174,8 +174,8 @@ class ManualDownload {
         request_.AddParam("serial=" + net::FormEncode(job_.serial) +
                           "&pwd=" + net::FormEncode(job_.password));
         request_.SetUrl(net::ServiceUrl(net::kManualPath));
-        if (request_.Perform() != net::kTransferOk) {
-            Fail(app::msg::kCannotConnect);
+        if (const int result = request_.Perform(); result != net::kTransferOk) {
+            Fail(app::CannotConnectMessage(result));
             return std::nullopt;
         }
         if (request_.ReplyLength() < 2) {

@@ -34,8 +34,29 @@ int OnTransferInfo(void* callback, curl_off_t downloadTotal, curl_off_t download
 
 std::mutex g_defaultLimitsMutex;
 TransferLimits g_defaultLimits;
+std::string g_extraRoots;  // under g_defaultLimitsMutex
+
+// https: the peer's certificate chain and its name are always checked. The roots are the
+// system's (on Windows its certificate store, so that the program checks alike under Wine and
+// on Windows) and the extra roots; no file or folder is read for them. Only http and https are
+// spoken, so a URL from a reply cannot reach another protocol.
+void UseVerifiedTls(CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    std::lock_guard lock(g_defaultLimitsMutex);
+    if (g_extraRoots.empty()) return;
+    curl_blob roots{g_extraRoots.data(), g_extraRoots.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
+}
 
 }  // namespace
+
+void SetExtraTrustedRoots(std::string pem) {
+    std::lock_guard lock(g_defaultLimitsMutex);
+    g_extraRoots = std::move(pem);
+}
 
 TransferLimits DefaultTransferLimits() {
     std::lock_guard lock(g_defaultLimitsMutex);
@@ -68,6 +89,7 @@ HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
     // Direct unless SetProxy names a proxy; proxy variables in the environment do not decide.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    UseVerifiedTls(curl);
     SetStallLimit(limits.stallBytesPerSecond, limits.stallSeconds);
 }
 

@@ -51,6 +51,11 @@ struct TransferLimits {
     long stallSeconds = 120;
 };
 
+// Root certificates (PEM) that https sessions trust besides the system's own, for a service
+// whose certificate a private authority issued; empty: the system's roots alone. Set before
+// the sessions are made. Any thread.
+void SetExtraTrustedRoots(std::string pem);
+
 // The limits a session starts with when it is given none. Tests shorten the stall period
 // here; set it before the sessions are made. Any thread.
 TransferLimits DefaultTransferLimits();

@@ -30,6 +30,11 @@ TransferResult ResultOfCurl(int curlCode) {
             return kTransferOutOfMemory;
         case CURLE_FAILED_INIT:
             return kTransferNoSession;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return kTransferCertificateRefused;
         default:
             return kTransferFailed;
     }
@@ -59,6 +64,8 @@ std::string TransferErrorText(int result) {
             return "out of memory";
         case kTransferNoSession:
             return "no transfer session";
+        case kTransferCertificateRefused:
+            return "the server's certificate was refused";
         default:
             return "the transfer failed";
     }

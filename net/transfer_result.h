@@ -18,7 +18,8 @@ enum TransferResult : int {
     kTransferBodyTooLong,   // url-encoded parameters over kMaxBodyBytes
     kTransferAborted,       // the progress callback asked to stop
     kTransferOutOfMemory,
-    kTransferNoSession,  // no transfer handle, or no UploadSession to add a form part to
+    kTransferNoSession,           // no transfer handle, or no UploadSession to add a form part to
+    kTransferCertificateRefused,  // https: the server's certificate did not verify
 };
 
 // A short English text for a result, for logs and tools.

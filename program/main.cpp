@@ -11,9 +11,10 @@ int main(int argc, char** argv) {
     // Before anything that digests, checks a signature or transfers.
     zem::net::StartCryptoWithoutConfiguration();
     zem::app::CPlovikApp app(zem::program::ProgramJobs());
-    const int code = zem::platform::RunApplication(
+    const int uiCode = zem::platform::RunApplication(
         argc, argv,
         [&app](const std::vector<std::string>& arguments) { app.InitInstance(arguments); });
+    const int code = uiCode != 0 ? uiCode : app.ExitCode();
     // The process ends with the window, even while a worker still runs: no static object is
     // torn down under it.
     std::fflush(nullptr);

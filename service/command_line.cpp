@@ -20,7 +20,7 @@ bool TakesValue(const std::string& option) {
            option == "--login-fail-limit-address" || option == "--login-fail-window" ||
            option == "--max-per-address" || option == "--idle-timeout" ||
            option == "--request-timeout" || option == "--store" || option == "--trust-proxy" ||
-           option == "--answer-buffer-kib";
+           option == "--accel-redirect" || option == "--answer-buffer-kib";
 }
 
 std::optional<Arguments> Split(const std::vector<std::string>& args, std::size_t first,
@@ -134,6 +134,13 @@ ParsedCommand ParseServe(const Arguments& split) {
         return {std::nullopt, "--catalog, --data and --listen are needed"};
     serve.options.catalogDir = *catalog;
     if (auto proxy = get("--trust-proxy")) serve.options.trustedProxy = *proxy;
+    if (auto accel = get("--accel-redirect")) {
+        // An internal location of nginx: a path that begins and ends with "/".
+        if (accel->size() < 2 || accel->front() != '/' || accel->back() != '/' ||
+            accel->find_first_of("?#% \r\n") != std::string::npos)
+            return {std::nullopt, "--accel-redirect wants a location like /zem-files/"};
+        serve.options.accelPrefix = *accel;
+    }
     if (auto store = get("--store")) {
         if (!IsPostgresUrl(*store)) return {std::nullopt, "--store wants a postgresql:// URL"};
         serve.options.store = *store;
@@ -194,7 +201,8 @@ std::string UsageText() {
     return "usage:\n"
            "  zem-service --catalog DIR --data DIR --listen HOST:PORT [--site-url URL]"
            " [--threads N] [--client-once]\n"
-           "      [--store postgresql://...] [--trust-proxy ADDRESS]\n"
+           "      [--store postgresql://...] [--trust-proxy ADDRESS] [--accel-redirect "
+           "/LOCATION/]\n"
            "      [--login-fail-limit N] [--login-fail-limit-address N] [--login-fail-window S]\n"
            "      [--max-per-address N] [--idle-timeout S] [--request-timeout S]"
            " [--answer-buffer-kib N]\n"

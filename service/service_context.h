@@ -54,6 +54,9 @@ struct ServiceOptions {
     LoginLimits logins;
     // A proxy in front at this address names the client's address in X-Real-IP.
     std::string trustedProxy;
+    // Behind nginx: file bodies are named by X-Accel-Redirect below this internal location
+    // ("/zem-files/": card/, client/, manual/) for nginx to send; empty: sent by the service.
+    std::string accelPrefix;
 };
 
 class ServiceContext {

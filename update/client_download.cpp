@@ -43,11 +43,11 @@ void RemoveClientStagingFile() {
     if (platform::PathExists(kClientStagingPath)) platform::DeleteFileAt(kClientStagingPath);
 }
 
-void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
+bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
                     const CatalogStanding& catalog) {
     if (catalog.state == CatalogState::Refused) {
         ShowMessage(catalog.refusal, platform::kMbIconError);
-        return;
+        return false;
     }
     AppendMessage(job, msg::kDownloadingClient);
     const std::string url(answer.Bytes().substr(kClientUrlOffset));
@@ -57,23 +57,24 @@ void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowMessage(msg::kDownloadError);
-        return;
+        return false;
     }
     if (!IsTheSignedClient(catalog, session)) {
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowMessage(msg::kClientNotSigned, platform::kMbIconError);
-        return;
+        return false;
     }
     if (!platform::RenameReplace(kClientStagingPath, kNewClientName)) {
         const int error = platform::LastFileError();
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
         ShowCannotCreateFile(error);
-        return;
+        return false;
     }
     AppendMessage(job, msg::kStatusOk);
     job.hWnd.Post(app::WM_RESTART_CLIENT, 1);
+    return true;
 }
 
 }  // namespace zem::update

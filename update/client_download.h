@@ -32,8 +32,9 @@ int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow, std::int64_t uploadTotal, std::int64_t uploadNow);
 
 // `answer` begins with "Client Update: http://"; `session` is the session's client session.
-// A refused manifest downloads nothing; one in force must name the downloaded client.
-void DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
+// A refused manifest downloads nothing; one in force must name the downloaded client. False
+// when the client could not be received or was refused (the failure has been shown).
+bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
                     const CatalogStanding& catalog);
 
 }  // namespace zem::update

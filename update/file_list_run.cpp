@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/append_status.h"
+#include "app/exit_codes.h"
 #include "app/format_text.h"
 #include "app/window_messages.h"
 #include "net/file_digest.h"
@@ -48,7 +49,7 @@ FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session)
     : job_(job), session_(session), board_(app::GetProgressBoard()) {}
 
 unsigned FileListRun::Run(AnswerCopy answer) {
-    if (!TakeList(std::move(answer))) return result_;
+    if (!TakeList(std::move(answer))) return app::kExitUpdateFailed;
     catalog_ = CheckCatalog(session_, CurrentCatalogTrust());
     UploadLogs();
     if (AgreeWithCatalog()) {
@@ -59,7 +60,7 @@ unsigned FileListRun::Run(AnswerCopy answer) {
     WindUp();
     if (stylesheetBegun_) InstallReportStylesheet();
     Outcome();
-    return result_;
+    return failed_ ? app::kExitUpdateFailed : app::kExitDone;
 }
 
 bool FileListRun::TakeList(AnswerCopy answer) {
@@ -79,7 +80,6 @@ bool FileListRun::TakeList(AnswerCopy answer) {
     FileList list = ParseFileListAnswer(answer.Bytes());
     if (list.verdict == FileListVerdict::NoMemory) {
         ShowText(kNoMemoryForTable);
-        result_ = 1;
         return false;
     }
     records_ = std::move(list.records);

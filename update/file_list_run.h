@@ -29,7 +29,7 @@ namespace zem::update {
 
 // Runs on the update session that carried the update request and always ends the session.
 // Once the list is accepted, the vendor's manifest is asked for on the same session (under
-// the build's catalog policy). 1 when there is no memory for the record table, 0 otherwise.
+// the build's catalog policy). Returns the run's exit code (app/exit_codes.h).
 unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
 
 // The state of one run and its steps, in the order they run.
@@ -75,7 +75,6 @@ class FileListRun {
     bool updaterMode_ = false;
     bool stylesheetBegun_ = false;
     bool failed_ = true;  // cleared only when the loop runs to its end
-    unsigned result_ = 0;
     // Current files come faster than the window can show them: their counts are posted at a
     // bounded rate, and the last one always before anything else is shown.
     std::chrono::steady_clock::time_point lastCountPost_{};

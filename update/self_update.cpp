@@ -32,19 +32,27 @@ ClientTrust BuildClientTrust() {
     return ClientTrust{ZEM_UPDATE_PUBLIC_KEY, kClientVersionNumber};
 }
 
-std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam, platform::LParam,
-                              const ClientTrust& trust) {
-    if (wParam == 2 && StageUpdaterCopy() != kStaged) return 0;
+std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam,
+                              platform::LParam lParam, const ClientTrust& trust) {
+    // A new client that cannot start leaves the window open; a batch run then fails.
+    if (wParam == 2 && StageUpdaterCopy() != kStaged) {
+        window.NoteRunFailed();
+        return 0;
+    }
     // Every value but 0 starts the new client, and nothing is started unchecked.
     const bool startClient = wParam != 0;
-    if (startClient && !AcceptNewClient(trust)) return 0;
+    if (startClient && !AcceptNewClient(trust)) {
+        window.NoteRunFailed();
+        return 0;
+    }
     platform::SleepMilliseconds(kPauseBeforeEndMs);
     if (startClient) {
         platform::SetExecutable(kNewClientName);
         // Not checked: this program ends either way, and "zem.exe" is still in place.
         platform::StartProgram(kNewClientName, {"/e"});
     }
-    window.Close(0);
+    // wParam 0 ends a batch run, with the job's exit code.
+    window.Close(startClient ? 0 : static_cast<int>(lParam));
     return 0;
 }
 

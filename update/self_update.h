@@ -31,9 +31,10 @@ struct ClientTrust {
 // The build's key and this program's version.
 ClientTrust BuildClientTrust();
 
-// WM_RESTART_CLIENT. wParam 0: end the dialog after 200 ms; 1: verify "new_zem.exe", start it
-// with "/e" and end; 2: stage the updater copy into "new_zem.exe", then as 1. A client that
-// fails the check is deleted and reported, and the window stays. Window thread; returns 0.
+// WM_RESTART_CLIENT. wParam 0: end the dialog after 200 ms with lParam (the batch run's exit
+// code) as its result; 1: verify "new_zem.exe", start it with "/e" and end; 2: stage the
+// updater copy into "new_zem.exe", then as 1. A client that fails the check is deleted and
+// reported, the window stays and the run counts as failed. Window thread; returns 0.
 std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam,
                               platform::LParam lParam,
                               const ClientTrust& trust = BuildClientTrust());

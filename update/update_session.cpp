@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/append_status.h"
+#include "app/exit_codes.h"
 #include "app/progress_board.h"
 #include "app/window_messages.h"
 #include "net/http_session.h"
@@ -60,7 +61,7 @@ void UseDiscoveredProxy(Sessions& sessions) {
 bool JudgeReply(const app::WorkerJob& job, int result, const net::HttpSession& session) {
     if (result != 0) {
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(msg::kCannotConnect);
+        ShowMessage(app::CannotConnectMessage(result));
         return false;
     }
     if (session.ReplyLength() < 2) {
@@ -76,29 +77,30 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
     const std::string_view bytes = answer.Bytes();
     switch (bytes.front()) {
         case 'C':
-            if (bytes.starts_with(net::kClientUpdatePrefix)) {
-                const CatalogStanding catalog =
-                    CheckCatalog(sessions.update, CurrentCatalogTrust());
-                DownloadClient(job, std::move(answer), sessions.client, catalog);
-            } else {
+            if (!bytes.starts_with(net::kClientUpdatePrefix)) {
                 ShowMessage(msg::kInvalidResponse);
+                return app::kExitUpdateFailed;
             }
-            return 0;
+            // The window verifies and starts it; a refused client fails the run there.
+            return DownloadClient(job, std::move(answer), sessions.client,
+                                  CheckCatalog(sessions.update, CurrentCatalogTrust()))
+                       ? app::kExitDone
+                       : app::kExitUpdateFailed;
         case 'I':
             ShowMessage(msg::kIncorrectLogin);
-            return 0;
+            return app::kExitLoginRefused;
         case 'L':
             return RunFileList(job, std::move(answer), sessions.update);
         case 'P':
             AskToRegisterAgain(job, sessions.update);
-            return 0;
+            return app::kExitRegistrationNeeded;
         case 'U':
             RegisterUser(job, sessions.update);
-            return 0;
+            return app::kExitRegistrationNeeded;
         default:
             AppendMessage(job, msg::kStatusError);
             ShowMessage(msg::kInvalidResponse, platform::kMbIconWarning);
-            return 0;
+            return app::kExitUpdateFailed;
     }
 }
 
@@ -107,7 +109,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
 unsigned RunUpdate(app::WorkerJob& job) {
     if (job.serial.empty() || job.password.empty()) {
         ShowMessage(msg::kNeedCredentials);
-        return 0;
+        return app::kExitLoginRefused;
     }
     PrepareWindow(job);
     // Left by a session that was cut short.
@@ -120,12 +122,12 @@ unsigned RunUpdate(app::WorkerJob& job) {
     // The longest answer is the longest file list.
     sessions.update.SetReplyLimit(static_cast<std::int64_t>(kFileListMaximumBytes));
     const int result = sessions.update.Perform();
-    if (!JudgeReply(job, result, sessions.update)) return 0;
+    if (!JudgeReply(job, result, sessions.update)) return app::kExitUpdateFailed;
     std::optional<AnswerCopy> answer = AnswerCopy::Of(sessions.update.Reply());
     sessions.update.ClearReply();  // a long list is not held twice for the whole run
     if (!answer) {
         ShowMessage(msg::kMemoryError);
-        return 0;
+        return app::kExitUpdateFailed;
     }
     return Dispatch(job, std::move(*answer), sessions);
 }

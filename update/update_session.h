@@ -9,7 +9,8 @@
 
 namespace zem::update {
 
-// The whole session. 1 when the file-list run had no memory for its record table, else 0.
+// The whole session. Returns its exit code (app/exit_codes.h): kExitDone only when the card
+// is up to date or a new client was received for the window to verify and start.
 unsigned RunUpdate(app::WorkerJob& job);
 
 }  // namespace zem::update

@@ -48,10 +48,25 @@ bool ProvideBlock(OpenFile& file, std::size_t offset, std::size_t length, httpli
     return sink.write(file.block.data(), static_cast<std::size_t>(got));
 }
 
+enum class RangeAnswer { Whole, Part, Unsatisfiable };
+
+// One range "first-last", "first-" or "-suffix" of a body of `total` bytes. Several ranges
+// are refused: nothing here needs them, and a multipart answer would only cost the workers.
+RangeAnswer JudgeRange(const httplib::Request& request, std::size_t total) {
+    if (request.ranges.empty()) return RangeAnswer::Whole;
+    if (request.ranges.size() > 1) return RangeAnswer::Unsatisfiable;
+    const auto [first, last] = request.ranges.front();
+    const auto size = static_cast<ssize_t>(total);
+    if (first < 0) return last > 0 && total > 0 ? RangeAnswer::Part : RangeAnswer::Unsatisfiable;
+    if (first >= size || (last >= 0 && last < first)) return RangeAnswer::Unsatisfiable;
+    return RangeAnswer::Part;
+}
+
 }  // namespace
 
-void StreamFile(httplib::Response& response, const std::filesystem::path& path,
-                const FileStamp& stamp, std::string prefix, std::string_view contentType) {
+void StreamFile(const httplib::Request& request, httplib::Response& response,
+                const std::filesystem::path& path, const FileStamp& stamp, std::string prefix,
+                std::string_view contentType) {
     auto file = std::make_shared<OpenFile>();
     file->fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file->fd.Valid()) {
@@ -66,7 +81,19 @@ void StreamFile(httplib::Response& response, const std::filesystem::path& path,
     file->block.resize(
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, stamp.size + 1)));
     std::size_t total = file->prefix.size() + static_cast<std::size_t>(stamp.size);
-    response.status = 200;
+    switch (JudgeRange(request, total)) {
+        case RangeAnswer::Whole:
+            response.status = 200;
+            break;
+        case RangeAnswer::Part:
+            // The library slices the body and names the part in Content-Range.
+            response.status = 206;
+            break;
+        case RangeAnswer::Unsatisfiable:
+            ReplyText(response, 416, "Error: the range lies outside the file");
+            response.set_header("Content-Range", "bytes */" + std::to_string(total));
+            return;
+    }
     response.set_content_provider(
         total, std::string(contentType),
         [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

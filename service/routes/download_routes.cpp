@@ -1,7 +1,8 @@
 // File downloads: card files by list index for a logged-in session, the current client and
-// the manual for anyone.
+// the manual for anyone; sent by the service, or behind nginx named for nginx to send.
 #include <charconv>
 
+#include "service/http/accel_redirect.h"
 #include "service/http/file_streaming.h"
 #include "service/http/request_body.h"
 #include "service/routes/routes.h"
@@ -46,18 +47,29 @@ void HandleGet(ServiceContext& context, const httplib::Request& request,
         ReplyText(response, 404, "Error: no such file");
     } else {
         const CatalogFile& file = catalog->files[static_cast<std::size_t>(*index)];
-        StreamFile(response, file.path, file.stamp, "BF", "application/octet-stream");
+        const ServiceOptions& options = context.Options();
+        if (!options.accelPrefix.empty()) {
+            RedirectToCardFile(response, options.accelPrefix, options.dataDir, file);
+            return;
+        }
+        StreamFile(request, response, file.path, file.stamp, "BF", "application/octet-stream");
     }
 }
 
-void HandleClient(ServiceContext& context, httplib::Response& response) {
+void HandleClient(ServiceContext& context, const httplib::Request& request,
+                  httplib::Response& response) {
     auto catalog = context.CurrentCatalog();
     if (!catalog->client) {
         ReplyText(response, 404, "Error: no client available");
         return;
     }
-    StreamFile(response, catalog->client->path, catalog->client->stamp, {},
-               "application/octet-stream");
+    const ClientRelease& client = *catalog->client;
+    if (const std::string& accel = context.Options().accelPrefix; !accel.empty()) {
+        RedirectToFile(response, accel, "client/", client.path.filename().string(), client.path,
+                       client.stamp);
+        return;
+    }
+    StreamFile(request, response, client.path, client.stamp, {}, "application/octet-stream");
 }
 
 void HandleManualFile(ServiceContext& context, const httplib::Request& request,
@@ -69,7 +81,12 @@ void HandleManualFile(ServiceContext& context, const httplib::Request& request,
         ReplyText(response, 404, "Error: no such manual");
         return;
     }
-    StreamFile(response, catalog->manual->path, catalog->manual->stamp, {}, "application/pdf");
+    const ManualFile& manual = *catalog->manual;
+    if (const std::string& accel = context.Options().accelPrefix; !accel.empty()) {
+        RedirectToFile(response, accel, "manual/", manual.name, manual.path, manual.stamp);
+        return;
+    }
+    StreamFile(request, response, manual.path, manual.stamp, {}, "application/pdf");
 }
 
 }  // namespace
@@ -80,9 +97,10 @@ void AddDownloadRoutes(httplib::Server& server, ServiceContext& context) {
                            const httplib::ContentReader& reader) {
                     HandleGet(context, request, response, reader);
                 });
-    server.Get("/client/zem.exe", [&context](const httplib::Request&, httplib::Response& response) {
-        HandleClient(context, response);
-    });
+    server.Get("/client/zem.exe",
+               [&context](const httplib::Request& request, httplib::Response& response) {
+                   HandleClient(context, request, response);
+               });
     server.Get("/manual/([^/]+)",
                [&context](const httplib::Request& request, httplib::Response& response) {
                    HandleManualFile(context, request, response);

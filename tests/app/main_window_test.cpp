@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, BatchRunClosesTheWindowAfterTheJob) {
     EXPECT_FALSE(window.Ended());  // not before the job has ended
     updateJob_.Finish();
     ASSERT_TRUE(harness_.PumpUntil([&] { return window.Ended(); }));
-    EXPECT_EQ(0, window.Result());
+    EXPECT_EQ(7, window.Result());  // the job's result: the batch run's exit code
 }
 
 TEST_F(MainWindowTest, ChangeUserInfoRunsOnTheWindowThread) {

@@ -53,6 +53,9 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
         {kJapanese, 79, "KB"},
         {kEnglish, 82, "The downloaded program could not be verified and was not started"},
         {kJapanese, 82, "ダウンロードしたプログラムを確認できなかったため、起動しませんでした。"},
+        {kEnglish, 90,
+         "The server's certificate could not be verified: the connection was refused"},
+        {kJapanese, 90, "サーバーの証明書を確認できなかったため、接続しませんでした。"},
     };
     for (const Case& c : cases) {
         SetUiLanguageIdForTesting(c.language);
@@ -64,7 +67,7 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
 TEST_F(MessageCatalogTest, UnknownIdsGiveTheEmptyTextNeverNull) {
     for (std::uint16_t language : {kEnglish, kJapanese}) {
         SetUiLanguageIdForTesting(language);
-        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 90, 1000}) {
+        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 91, 1000}) {
             const char* text = GetMessageText(id);
             ASSERT_NE(nullptr, text) << id;
             EXPECT_EQ(std::string(), text) << id;
@@ -82,7 +85,7 @@ TEST_F(MessageCatalogTest, BothTablesHoldTheSameIds) {
     };
     const std::vector<MessageId> english = ids(kEnglish);
     EXPECT_EQ(english, ids(kJapanese));
-    EXPECT_EQ(67u, english.size());  // 59 described, plus 82 to 89
+    EXPECT_EQ(68u, english.size());  // 59 described, plus 82 to 90
 }
 
 TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {

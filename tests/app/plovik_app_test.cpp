@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "app/append_status.h"
+#include "app/exit_codes.h"
 #include "app/status_dump.h"
 
 #include "app/message_catalog.h"
@@ -60,6 +61,32 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
         EXPECT_EQ(c.batch, endedByItself) << shown;
         ASSERT_FALSE(harness_.ModalRuns().empty());
         EXPECT_EQ(c.batch ? 0 : platform::kIdCancel, harness_.ModalRuns().back().result) << shown;
+    }
+}
+
+// A batch run ends the process with its job's result; a run with the window with 0, whatever
+// its job gave.
+TEST_F(MainWindowTest, OnlyABatchRunEndsWithItsJobsCode) {
+    struct Case {
+        std::vector<std::string> arguments;
+        unsigned jobResult;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"/b"}, kExitUpdateFailed, 1}, {{"/b"}, kExitLoginRefused, 2}, {{"/b"}, kExitDone, 0},
+        {{}, kExitUpdateFailed, 0},     {{"/e"}, kExitUpdateFailed, 0},
+    };
+    for (const Case& c : cases) {
+        MainWindowJobs jobs = NotBuiltJobs();
+        jobs.runUpdate = [&c](WorkerJob&) { return c.jobResult; };
+        harness_.OnModal(res::IDD_MAIN, [&](ModalDialog& window) {
+            harness_.PumpUntil(
+                [&] { return window.Ended() || window.Enabled(res::IDC_START_UPDATE); });
+            harness_.PumpUntil([&] { return window.Ended(); }, std::chrono::milliseconds(200));
+        });
+        CPlovikApp app(std::move(jobs));
+        app.InitInstance(c.arguments);
+        EXPECT_EQ(c.exitCode, app.ExitCode()) << c.arguments.size() << " " << c.jobResult;
     }
 }
 

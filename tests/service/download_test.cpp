@@ -120,5 +120,101 @@ TEST_F(DownloadTest, StopsCleanlyOnSigterm) {
     EXPECT_NE(std::string::npos, ReadFile(LogFile()).find("stopping"));
 }
 
+// A resumed download asks for the rest of the body ("BF" and the file): the part comes with
+// 206 and a Content-Range that names its start and the whole length; a start beyond the body
+// gets 416 and nothing of the file.
+TEST_F(DownloadTest, ARangeOfTheBodyGetsThatPart) {
+    StartService();
+    auto tool = NewClient();
+    ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
+    const std::string body = "BFfirst file";  // 12 bytes
+    struct Case {
+        std::string range;
+        long status;
+        std::string part;
+        std::string contentRange;
+    };
+    const Case cases[] = {
+        {"bytes=0-", 206, body, "Content-Range: bytes 0-11/12"},
+        {"bytes=5-", 206, body.substr(5), "Content-Range: bytes 5-11/12"},
+        {"bytes=11-", 206, "e", "Content-Range: bytes 11-11/12"},
+        {"bytes=2-6", 206, body.substr(2, 5), "Content-Range: bytes 2-6/12"},
+        {"bytes=-4", 206, body.substr(8), "Content-Range: bytes 8-11/12"},
+        {"bytes=12-", 416, "", "Content-Range: bytes */12"},
+        {"bytes=400-", 416, "", "Content-Range: bytes */12"},
+        {"bytes=0-1,4-5", 416, "", "Content-Range: bytes */12"},
+    };
+    for (const Case& c : cases) {
+        HttpReply reply = tool->Post("/script/get.php", "f=0", {"Range: " + c.range});
+        EXPECT_EQ(c.status, reply.status) << c.range;
+        if (c.status == 206) {
+            EXPECT_EQ(c.part, reply.body) << c.range;
+        } else {
+            EXPECT_EQ(std::string::npos, reply.body.find("first")) << c.range;
+        }
+        EXPECT_TRUE(reply.HasHeaderStartingWith(c.contentRange)) << c.range;
+    }
+    // A range header that cannot be read is refused too, and without one the body is whole.
+    for (const char* bad : {"Range: bytes=6-2", "Range: lines=1-"}) {
+        HttpReply reply = tool->Post("/script/get.php", "f=0", {bad});
+        EXPECT_EQ(416, reply.status) << bad;
+        EXPECT_EQ(std::string::npos, reply.body.find("first")) << bad;
+    }
+    HttpReply whole = tool->Post("/script/get.php", "f=0");
+    EXPECT_EQ(200, whole.status);
+    EXPECT_EQ(body, whole.body);
+    EXPECT_FALSE(whole.HasHeaderStartingWith("Content-Range"));
+}
+
+// Behind nginx the service names each body for nginx to send: a card file by its copy with
+// the prefix (made once, whole), the manual and the client by their names; nothing of a body
+// goes out itself.
+TEST_F(DownloadTest, BehindNginxBodiesAreNamedForNginxToSend) {
+    WriteFile(Catalog() / "manual" / "user guide.pdf", "%PDF-1.4 manual");
+    WriteFile(Catalog() / "client" / "zem.exe", "new client bytes");
+    WriteFile(Catalog() / "client" / "version", "340\n");  // not newer: the list comes
+    StartService({"--accel-redirect", "/zem-files/"});
+    auto tool = NewClient();
+    ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
+    const std::string copyName = "79ffed91dea0b50d7b7fd966672b0d5e-10";  // MD5 of "first file"
+
+    for (int round = 0; round < 2; ++round) {
+        HttpReply reply = tool->Post("/script/get.php", "f=0", {"Range: bytes=4-"});
+        EXPECT_EQ(200, reply.status);
+        EXPECT_EQ("", reply.body);
+        EXPECT_TRUE(reply.HasHeaderStartingWith("X-Accel-Redirect: /zem-files/card/" + copyName))
+            << "round " << round;
+    }
+    EXPECT_EQ("BFfirst file", ReadFile(Data() / "accel" / copyName));
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "accel")) {
+        EXPECT_EQ(std::string::npos, entry.path().string().find(".tmp")) << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(1u, entries);
+
+    HttpReply manual = tool->Get("/manual/user%20guide.pdf");
+    EXPECT_EQ(200, manual.status);
+    EXPECT_EQ("", manual.body);
+    EXPECT_TRUE(
+        manual.HasHeaderStartingWith("X-Accel-Redirect: /zem-files/manual/user%20guide.pdf"));
+    HttpReply client = tool->Get("/client/zem.exe");
+    EXPECT_EQ(200, client.status);
+    EXPECT_EQ("", client.body);
+    EXPECT_TRUE(client.HasHeaderStartingWith("X-Accel-Redirect: /zem-files/client/zem.exe"));
+    // The session rules stay the service's own.
+    EXPECT_EQ(403, NewClient()->Post("/script/get.php", "f=0").status);
+}
+
+TEST_F(DownloadTest, AnAccelLocationMustBeAPathOfItsOwn) {
+    for (const char* bad : {"zem-files/", "/zem-files", "/", "/a b/", "/x?y/"}) {
+        ProcessResult result =
+            RunService({"--catalog", Catalog().string(), "--data", Data().string(), "--listen",
+                        "127.0.0.1:0", "--accel-redirect", bad});
+        EXPECT_NE(0, result.exitCode) << bad;
+        EXPECT_NE(std::string::npos, result.err.find("--accel-redirect")) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace zem::test

@@ -81,6 +81,21 @@ HttpReply HttpClient::Post(const std::string& path, const std::string& body) {
     return Perform();
 }
 
+HttpReply HttpClient::Post(const std::string& path, const std::string& body,
+                           const std::vector<std::string>& headerLines) {
+    curl_slist* headers = nullptr;
+    for (const std::string& line : headerLines) headers = curl_slist_append(headers, line.c_str());
+    Reset();
+    curl_easy_setopt(curl_, CURLOPT_URL, (baseUrl_ + path).c_str());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl_, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
+    HttpReply reply = Perform();
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    return reply;
+}
+
 HttpReply HttpClient::PostMultipart(const std::string& path, const std::vector<FormPart>& parts) {
     Reset();
     curl_mime* mime = curl_mime_init(curl_);

@@ -34,6 +34,9 @@ class HttpClient {
     HttpReply Get(const std::string& path);
     // A urlencoded POST of `body` exactly as given.
     HttpReply Post(const std::string& path, const std::string& body);
+    // The same with extra header lines ("Range: bytes=5-").
+    HttpReply Post(const std::string& path, const std::string& body,
+                   const std::vector<std::string>& headerLines);
     HttpReply PostMultipart(const std::string& path, const std::vector<FormPart>& parts);
     // A POST whose body is sent chunked (no Content-Length) from `body`.
     HttpReply PostChunked(const std::string& path, const std::string& body,

@@ -10,14 +10,23 @@
 
 namespace zem::test {
 
+enum class Receipt { Data, Quiet, Ended };
+
 class LoopbackConnection {
   public:
     virtual ~LoopbackConnection() = default;  // closes
     // Up to `size` bytes appended to `into`; false at the end, on error or after `timeout`.
-    virtual bool Receive(std::string& into, std::size_t size,
-                         std::chrono::milliseconds timeout) = 0;
+    bool Receive(std::string& into, std::size_t size, std::chrono::milliseconds timeout) {
+        return ReceiveSome(into, size, timeout) == Receipt::Data;
+    }
+    // The same, telling a quiet peer (nothing within `timeout`) from one that has ended.
+    virtual Receipt ReceiveSome(std::string& into, std::size_t size,
+                                std::chrono::milliseconds timeout) = 0;
     virtual bool Send(const std::string& bytes) = 0;
 };
+
+// A connection to 127.0.0.1:`port`, or null when none could be made.
+std::unique_ptr<LoopbackConnection> ConnectLoopback(int port);
 
 class LoopbackListener {
   public:

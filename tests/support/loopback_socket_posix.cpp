@@ -20,13 +20,14 @@ class PosixConnection final : public LoopbackConnection {
   public:
     explicit PosixConnection(int fd) : fd_(fd) {}
     ~PosixConnection() override { ::close(fd_); }
-    bool Receive(std::string& into, std::size_t size, std::chrono::milliseconds timeout) override {
-        if (!Readable(fd_, timeout)) return false;
+    Receipt ReceiveSome(std::string& into, std::size_t size,
+                        std::chrono::milliseconds timeout) override {
+        if (!Readable(fd_, timeout)) return Receipt::Quiet;
         std::string buffer(size, '\0');
         ssize_t n = ::recv(fd_, buffer.data(), size, 0);
-        if (n <= 0) return false;
+        if (n <= 0) return Receipt::Ended;
         into.append(buffer.data(), static_cast<std::size_t>(n));
-        return true;
+        return Receipt::Data;
     }
     bool Send(const std::string& bytes) override {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
@@ -38,6 +39,20 @@ class PosixConnection final : public LoopbackConnection {
 };
 
 }  // namespace
+
+std::unique_ptr<LoopbackConnection> ConnectLoopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return nullptr;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixConnection>(fd);
+}
 
 LoopbackListener::LoopbackListener() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

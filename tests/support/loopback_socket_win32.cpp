@@ -25,13 +25,14 @@ class WinsockConnection final : public LoopbackConnection {
   public:
     explicit WinsockConnection(SOCKET s) : socket_(s) {}
     ~WinsockConnection() override { ::closesocket(socket_); }
-    bool Receive(std::string& into, std::size_t size, std::chrono::milliseconds timeout) override {
-        if (!Readable(socket_, timeout)) return false;
+    Receipt ReceiveSome(std::string& into, std::size_t size,
+                        std::chrono::milliseconds timeout) override {
+        if (!Readable(socket_, timeout)) return Receipt::Quiet;
         std::string buffer(size, '\0');
         int n = ::recv(socket_, buffer.data(), static_cast<int>(size), 0);
-        if (n <= 0) return false;
+        if (n <= 0) return Receipt::Ended;
         into.append(buffer.data(), static_cast<std::size_t>(n));
-        return true;
+        return Receipt::Data;
     }
     bool Send(const std::string& bytes) override {
         return ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0) ==
@@ -43,6 +44,21 @@ class WinsockConnection final : public LoopbackConnection {
 };
 
 }  // namespace
+
+std::unique_ptr<LoopbackConnection> ConnectLoopback(int port) {
+    StartWinsock();
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return nullptr;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::closesocket(s);
+        return nullptr;
+    }
+    return std::make_unique<WinsockConnection>(s);
+}
 
 LoopbackListener::LoopbackListener() {
     StartWinsock();

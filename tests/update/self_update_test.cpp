@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/exit_codes.h"
 #include "app/main_window_jobs.h"
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
@@ -326,10 +327,11 @@ class RestartClientTest : public SelfUpdateTest {
     // `wait` passed. Returns the time until it ended.
     std::optional<Clock::duration> PostRestart(platform::headless::OpenDialog& window,
                                                platform::WParam wParam,
-                                               std::chrono::milliseconds wait = 3s) {
+                                               std::chrono::milliseconds wait = 3s,
+                                               platform::LParam lParam = 0) {
         const auto start = Clock::now();
-        std::thread([handle = window.Handle(), wParam] {
-            handle.Post(app::WM_RESTART_CLIENT, wParam);
+        std::thread([handle = window.Handle(), wParam, lParam] {
+            handle.Post(app::WM_RESTART_CLIENT, wParam, lParam);
         }).join();
         if (!harness_.PumpUntil([&] { return window.Ended(); }, wait)) return std::nullopt;
         return Clock::now() - start;
@@ -408,6 +410,9 @@ TEST_F(RestartClientTest, UntrustedNewClientIsDeletedReportedAndNotStarted) {
         EXPECT_EQ("The downloaded program could not be verified and was not started",
                   boxes.back().text);
         EXPECT_EQ(platform::kMbOk | platform::kMbIconError, boxes.back().flags);
+        // The batch run's end then closes the window, and not as a success.
+        ASSERT_TRUE(PostRestart(window, 0).has_value());
+        EXPECT_EQ(static_cast<int>(app::kExitUpdateFailed), window.Result());
     }
 }
 
@@ -450,6 +455,17 @@ TEST_F(RestartClientTest, TwoStartsNothingWhenStagingFailsOrTheCopyIsUntrusted) 
         EXPECT_TRUE(harness_.ProgramStarts().empty());
         EXPECT_FALSE(card_.Exists(kNewClientName));
         EXPECT_EQ(boxesBefore + c.boxes, harness_.MessageBoxes().size());
+        ASSERT_TRUE(PostRestart(window, 0).has_value());
+        EXPECT_EQ(static_cast<int>(app::kExitUpdateFailed), window.Result());
+    }
+}
+
+TEST_F(RestartClientTest, ZeroEndsTheDialogWithTheBatchRunsCode) {
+    for (const unsigned code : {app::kExitDone, app::kExitUpdateFailed, app::kExitLoginRefused}) {
+        app::CPlovikDlg dialog(program::ProgramJobs());
+        auto window = harness_.Open(dialog);
+        ASSERT_TRUE(PostRestart(window, 0, 3s, static_cast<platform::LParam>(code)).has_value());
+        EXPECT_EQ(static_cast<int>(code), window.Result());
     }
 }
 
