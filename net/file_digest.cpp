@@ -93,7 +93,7 @@ std::optional<std::string> HashFile(const std::string& path,
     return DigestToHex(std::span<const std::uint8_t, 16>(digestOut));
 }
 
-std::string DigestToHex(std::span<const std::uint8_t, 16> digest) {
+std::string DigestToHex(std::span<const std::uint8_t> digest) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     text.reserve(2 * digest.size());

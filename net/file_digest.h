@@ -38,7 +38,7 @@ bool Sha256FileOfSize(const std::string& path, std::int64_t size,
                       const std::atomic<bool>* stop = nullptr);
 
 // "%02x" of each byte, in digest order.
-std::string DigestToHex(std::span<const std::uint8_t, 16> digest);
+std::string DigestToHex(std::span<const std::uint8_t> digest);
 
 // The file's size in bytes; -1 when it cannot be examined (missing, not a regular file, or a
 // path HashFile would refuse), so that both name the same file or none.

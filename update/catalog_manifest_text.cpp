@@ -3,14 +3,13 @@
 #include <array>
 #include <charconv>
 
+#include "net/file_digest.h"
 #include "net/utf8.h"
 #include "update/catalog_manifest.h"
 #include "update/catalog_manifest_fields.h"
 
 namespace zem::update {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 // Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
@@ -108,13 +107,7 @@ std::optional<std::int64_t> ParseManifestTime(std::string_view text) {
 }
 
 std::string Sha256Hex(const net::Sha256Digest& digest) {
-    std::string text;
-    text.reserve(2 * digest.size());
-    for (std::uint8_t byte : digest) {
-        text.push_back(kHex[byte >> 4]);
-        text.push_back(kHex[byte & 0x0F]);
-    }
-    return text;
+    return net::DigestToHex(digest);
 }
 
 bool ParseLowerHex(std::string_view text, unsigned char* out, std::size_t bytes) {
@@ -190,13 +183,8 @@ std::string ManifestSignedMessage(std::string_view body) {
 }
 
 std::string ManifestSignatureLine(const unsigned char* signature) {
-    std::string line = "signature ";
-    for (std::size_t i = 0; i < kManifestSignatureBytes; ++i) {
-        line.push_back(kHex[signature[i] >> 4]);
-        line.push_back(kHex[signature[i] & 0x0F]);
-    }
-    line.push_back('\n');
-    return line;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(signature);
+    return "signature " + net::DigestToHex({bytes, kManifestSignatureBytes}) + "\n";
 }
 
 }  // namespace zem::update
