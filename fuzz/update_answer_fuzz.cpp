@@ -21,6 +21,7 @@ constexpr std::size_t kClientUrlOffset = 15;  // after "Client Update: "
 constexpr std::size_t kMaxUrlBytes = 499;
 constexpr std::string_view kUpdatePath = "/script/update.php";
 constexpr std::string_view kGetPath = "/script/get.php";
+constexpr std::string_view kManifestPath = "/script/manifest.php";
 const std::string kClientBytes = "MZ new client";
 
 constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconWarning;
@@ -48,7 +49,7 @@ std::optional<std::string> ReadCardFile(const std::string& name) {
 // What the test server sends for a request to `path`.
 std::string BodyFor(const std::string& path, std::string_view answer) {
     if (path == kUpdatePath) return std::string(answer);
-    if (path == kGetPath) return "";
+    if (path == kGetPath || path == kManifestPath) return "";  // no manifest offered
     return kClientBytes;
 }
 
@@ -62,11 +63,13 @@ void CheckClientDownload(std::string_view answer, const fuzz::PressOutcome& run,
         CheckBoxes(run.boxes, {});
         ZEM_FUZZ_CHECK(run.restarts == std::vector<platform::WParam>{1});
         ZEM_FUZZ_CHECK(client.has_value());
-        // A request the server could not read is answered before it is recorded.
-        if (run.requests.size() == 2) {
-            ZEM_FUZZ_CHECK(*client == BodyFor(run.requests[1].path, answer));
+        // The login, the catalog manifest, then the client. A request the server could not
+        // read is answered before it is recorded.
+        if (run.requests.size() == 3) {
+            ZEM_FUZZ_CHECK(run.requests[1].path == kManifestPath);
+            ZEM_FUZZ_CHECK(*client == BodyFor(run.requests[2].path, answer));
         }
-        ZEM_FUZZ_CHECK(run.requests.size() == 2 || !fuzz::IsPlainHttpUrl(url, kMaxUrlBytes));
+        ZEM_FUZZ_CHECK(run.requests.size() == 3 || !fuzz::IsPlainHttpUrl(url, kMaxUrlBytes));
         return;
     }
     ZEM_FUZZ_CHECK(run.status == downloading + fuzz::Message(61));
