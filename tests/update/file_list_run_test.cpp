@@ -13,6 +13,7 @@
 #include "tests/support/environment.h"
 #include "tests/update/update_flow_fixture.h"
 #include "update/card_file_download.h"
+#include "update/program_files.h"
 
 namespace zem::update::test {
 namespace {
@@ -309,7 +310,14 @@ TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
         platform::SetFileFaultHook(nullptr);
         EXPECT_EQ(Status(), kLoggedIn + c.statusTail);
         EXPECT_EQ(Boxes(), (std::vector<Box>{c.box, kFailedBox}));
-        EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=-1"}));
+        // A cut transfer is retried, and what arrived is kept for a later run.
+        const bool cut = c.reply && c.reply->cutAfter;
+        std::vector<std::string> requests(cut ? 4 : 1, "f=1");
+        requests.push_back("f=-1");
+        EXPECT_EQ(GetRequests(), requests);
+        EXPECT_EQ(card_.Exists(kPartialPath), cut);
+        std::filesystem::remove(card_.Root() / kPartialPath);
+        std::filesystem::remove(card_.Root() / kPartialRecordPath);
         EXPECT_EQ(card_.Read("Data/file.bin"), "old file");
         EXPECT_EQ(card_.Read("ver.dat"), "previous record");
         EXPECT_FALSE(card_.Exists(kStagingPath));
