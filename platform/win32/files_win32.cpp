@@ -208,8 +208,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
     if (mode == Mode::WriteTruncate) access = GENERIC_WRITE, disposition = CREATE_ALWAYS;
     if (mode == Mode::CreateNew) access = GENERIC_WRITE, disposition = CREATE_NEW;
-    // Append-only access: every write goes to the end of the file.
-    if (mode == Mode::AppendExisting) access = FILE_APPEND_DATA, disposition = OPEN_EXISTING;
+    if (mode == Mode::AppendExisting) access = GENERIC_WRITE, disposition = OPEN_EXISTING;
     // FILE_FLAG_OPEN_REPARSE_POINT: CreateNew and AppendExisting must not follow a link that
     // stands at the path.
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
@@ -222,6 +221,13 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     HANDLE handle = ::CreateFileW(WidePath(native).c_str(), access, share, nullptr, disposition,
                                   flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(), nullptr;
+    // Written only here, and by this handle alone: its writes go on from the end.
+    if (mode == Mode::AppendExisting &&
+        !::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {
+        Failed();
+        ::CloseHandle(handle);
+        return nullptr;
+    }
     return std::make_unique<Win32File>(handle, native);
 }
 

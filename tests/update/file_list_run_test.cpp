@@ -333,11 +333,11 @@ TEST_F(DownloadLoopTest, ListedProgramFilesAreRefused) {
     card_.Write("zem.exe", "the running program");
     card_.Write("pass.ini", "serial=S1\npass=P1\n");
     card_.Write("ver.dat", "previous record");
-    const std::string names[] = {"zem.exe",     "ZEM.EXE",     "Zem.Exe",     "new_zem.exe",
-                                 "NEW_ZEM.exe", "old_zem.exe", "Old_Zem.EXE", ".\\zem.exe",
-                                 "zem.exe.",    "zem.exe ",    "pass.ini",    "PASS.INI. ",
-                                 "ver.dat",     "Ver.Dat.tmp", kStagingPath,  "~ZEM-CLIENT.TMP",
-                                 ".\\pass.ini", "ver.dat.tmp "};
+    const std::string names[] = {"zem.exe",     "ZEM.EXE",      "Zem.Exe",     "new_zem.exe",
+                                 "NEW_ZEM.exe", "old_zem.exe",  "Old_Zem.EXE", ".\\zem.exe",
+                                 "zem.exe.",    "zem.exe ",     "pass.ini",    "PASS.INI. ",
+                                 "ver.dat",     "Ver.Dat.tmp",  kStagingPath,  "~ZEM-CLIENT.TMP",
+                                 ".\\pass.ini", "ver.dat.tmp ", kPartialPath,  "~Zem-Partial.Rec"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         AnswerWithList({first, {name, "nobody checked this"}});
