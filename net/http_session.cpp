@@ -10,6 +10,7 @@
 
 #include "net/curl_result.h"
 #include "net/md5.h"
+#include "net/reply_resume.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 
@@ -74,6 +75,10 @@ struct HttpSession::ReplyFile {
     std::unique_ptr<platform::File> file;
     std::unique_ptr<Md5Hash> digest;  // when asked for: fed what goes to the file
     std::unique_ptr<Sha256Hash> sha256;
+    ResumePlan resume;              // keptBytes 0: a reply from the start
+    curl_slist* headers = nullptr;  // the Range header of a resumed request
+    bool started = false;           // the first body byte decided how the file is written
+    ~ReplyFile() { curl_slist_free_all(headers); }
 };
 
 HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
@@ -171,6 +176,13 @@ void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool dig
     if (sha256) replyFile_->sha256 = std::make_unique<Sha256Hash>();
 }
 
+void HttpSession::ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal) {
+    if (!replyFile_ || keptBytes <= 0) return;
+    replyFile_->resume.keptBytes = keptBytes;
+    replyFile_->resume.bodyStart = static_cast<std::int64_t>(replyFile_->headBytes) + keptBytes;
+    replyFile_->resume.bodyTotal = bodyTotal;
+}
+
 void HttpSession::ClearReply() {
     std::free(replyData_);
     replyData_ = nullptr;
@@ -179,6 +191,7 @@ void HttpSession::ClearReply() {
     streamedLength_ = 0;
     streamedDigest_.reset();
     streamedSha256_.reset();
+    replyResumed_ = false;
 }
 
 long HttpSession::ResponseCode() const {
@@ -233,15 +246,57 @@ TransferResult HttpSession::PrepareBody() {
 
 TransferResult HttpSession::OpenReplyFile() {
     if (!replyFile_) return kTransferOk;
-    // Whatever is at the name goes first (a link itself, not its target), so the reply never
-    // lands where a planted link points.
-    platform::DeleteFileAt(replyFile_->path);
-    replyFile_->file = platform::File::Open(replyFile_->path, platform::File::Mode::CreateNew);
-    return replyFile_->file ? kTransferOk : kTransferWriteError;
+    ReplyFile& target = *replyFile_;
+    if (target.resume.keptBytes > 0 && !HashKeptBytes(target.path, target.resume.keptBytes,
+                                                      target.digest.get(), target.sha256.get())) {
+        target.resume = ResumePlan{};
+        if (target.digest) target.digest = std::make_unique<Md5Hash>();
+        if (target.sha256) target.sha256 = std::make_unique<Sha256Hash>();
+    }
+    if (target.resume.keptBytes == 0) {
+        target.started = true;
+        // Whatever is at the name goes first (a link itself, not its target), so the reply
+        // never lands where a planted link points.
+        platform::DeleteFileAt(target.path);
+        target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
+        return target.file ? kTransferOk : kTransferWriteError;
+    }
+    // The kept file stays as it is until the answer shows whether it goes on.
+    target.headers = curl_slist_append(nullptr, RangeHeader(target.resume).c_str());
+    if (!target.headers) return kTransferWriteError;
+    curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, target.headers);
+    return kTransferOk;
+}
+
+// At the first body byte of a resumed request: the right part goes on at the file's end,
+// anything else replaces the file and the digests start again.
+bool HttpSession::StartReplyFile() {
+    ReplyFile& target = *replyFile_;
+    target.started = true;
+    long code = 0;
+    curl_easy_getinfo(Curl(handle_), CURLINFO_RESPONSE_CODE, &code);
+    curl_header* range = nullptr;
+    std::string_view value;
+    if (curl_easy_header(Curl(handle_), "Content-Range", 0, CURLH_HEADER, -1, &range) ==
+        CURLHE_OK) {
+        value = range->value;
+    }
+    if (code == 206 && ContentRangeMatches(value, target.resume)) {
+        replyResumed_ = true;
+        streamedLength_ = target.resume.keptBytes;
+        target.file = platform::File::Open(target.path, platform::File::Mode::AppendExisting);
+        return target.file != nullptr;
+    }
+    if (target.digest) target.digest = std::make_unique<Md5Hash>();
+    if (target.sha256) target.sha256 = std::make_unique<Sha256Hash>();
+    platform::DeleteFileAt(target.path);
+    target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
+    return target.file != nullptr;
 }
 
 TransferResult HttpSession::FinishReplyFile(TransferResult result) {
     if (!replyFile_) return result;
+    if (replyFile_->headers) curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, nullptr);
     if (replyFile_->file && !replyFile_->file->Close() && result == kTransferOk) {
         result = kTransferWriteError;
     }
@@ -260,19 +315,25 @@ std::size_t HttpSession::WriteReply(char* data, std::size_t size, std::size_t co
         return 0;
     }
     ReplyFile* target = session->replyFile_.get();
+    if (target && !target->started && !session->StartReplyFile()) return 0;
+    if (session->replyResumed_) return session->StreamOut(data, n) ? n : 0;
     std::size_t head = n;
     if (target) {
         auto held = static_cast<std::size_t>(session->replyLength_);
         head = std::min(n, target->headBytes > held ? target->headBytes - held : 0);
     }
     if (head > 0 && !session->TakeIntoMemory(data, head)) return 0;
-    if (head < n) {
-        if (!target->file->Write(data + head, n - head)) return 0;
-        if (target->digest) target->digest->Update(data + head, n - head);
-        if (target->sha256) target->sha256->Update(data + head, n - head);
-        session->streamedLength_ += static_cast<std::int64_t>(n - head);
-    }
+    if (head < n && !session->StreamOut(data + head, n - head)) return 0;
     return n;
+}
+
+bool HttpSession::StreamOut(const char* data, std::size_t size) {
+    ReplyFile& target = *replyFile_;
+    if (!target.file->Write(data, size)) return false;
+    if (target.digest) target.digest->Update(data, size);
+    if (target.sha256) target.sha256->Update(data, size);
+    streamedLength_ += static_cast<std::int64_t>(size);
+    return true;
 }
 
 bool HttpSession::TakeIntoMemory(const char* data, std::size_t size) {

@@ -114,6 +114,17 @@ class HttpSession {
     void SetReplyFile(std::string path, std::size_t headBytes = 0, bool digest = false,
                       bool sha256 = false);
 
+    // Makes the next reply file a continuation (call after SetReplyFile): the file already holds
+    // `keptBytes` bytes that follow the head, and the request asks for the answer's body from
+    // byte headBytes + keptBytes on with a Range header, which a service that does not know it
+    // ignores. Only a 206 whose Content-Range names exactly that start and `bodyTotal` bytes in
+    // all goes on at the file's end, the digests then covering the kept bytes too (read back
+    // from the file); any other answer replaces the file as a whole reply would. A kept file
+    // that is not of that length, or a link, is not continued.
+    void ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal);
+    // Whether the last reply went on after kept bytes; StreamedLength then counts them too.
+    bool ReplyResumed() const { return replyResumed_; }
+
     // Frees the reply.
     void ClearReply();
 
@@ -151,6 +162,8 @@ class HttpSession {
     TransferResult PrepareBody();
     TransferResult OpenReplyFile();
     TransferResult FinishReplyFile(TransferResult result);
+    bool StartReplyFile();
+    bool StreamOut(const char* data, std::size_t size);
     void DropForm();
 
     void* handle_ = nullptr;  // the libcurl easy handle
@@ -169,6 +182,7 @@ class HttpSession {
     TransferLimits limits_;
     bool overLimit_ = false;
     std::unique_ptr<ReplyFile> replyFile_;
+    bool replyResumed_ = false;
     ProgressCallback progress_;
 };
 

@@ -49,7 +49,9 @@ class File {
   public:
     // CreateNew opens for writing a file it creates itself: it fails when anything, a link
     // included, is already at the path (for files in folders that others can write to).
-    enum class Mode { Read, WriteTruncate, CreateNew };
+    // AppendExisting writes after the end of a regular file that is already there, never
+    // through a link (a kept partial download goes on where it stopped).
+    enum class Mode { Read, WriteTruncate, CreateNew, AppendExisting };
     static std::unique_ptr<File> Open(const std::string& path, Mode mode);
     virtual ~File() = default;
     // Bytes read (0 at the end), or -1 on error.

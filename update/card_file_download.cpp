@@ -39,19 +39,34 @@ void PrepareFileRequest(net::HttpSession& session, std::int64_t index) {
 }
 
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes,
-                                 bool sha256) {
+                                 bool sha256, std::int64_t keptBytes, std::uint64_t fileSize) {
     // A link left at the staging name would carry the reply off the card.
-    RemoveStagingFile();
+    if (keptBytes <= 0) RemoveStagingFile();
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
     session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/!sha256, sha256);
+    if (keptBytes > 0) {
+        session.ResumeReplyFile(keptBytes, static_cast<std::int64_t>(fileSize + kFilePrefixBytes));
+    }
     const net::TransferResult result = session.Perform();
     ReceivedReply reply;
-    reply.length = session.ReplyLength() + session.StreamedLength();
+    reply.resumed = session.ReplyResumed();
+    // A resumed answer carries no prefix: it was checked when the kept bytes arrived.
+    reply.length = session.ReplyLength() + session.StreamedLength() +
+                   (reply.resumed ? static_cast<std::int64_t>(kFilePrefixBytes) : 0);
     reply.digest = session.StreamedDigest();
     reply.sha256 = session.StreamedSha256();
     reply.reception = Classify(result, reply.length);
-    reply.prefixOk = session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
-    if (reply.reception != Reception::Received) RemoveStagingFile();
+    reply.prefixOk =
+        reply.resumed || session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
+    // A cut before the answer's first byte leaves the kept bytes as they were.
+    const bool untouched = keptBytes > 0 && session.ReplyLength() == 0 && !reply.resumed &&
+                           session.StreamedLength() == 0;
+    const std::int64_t left = untouched ? keptBytes : session.StreamedLength();
+    reply.partialLeft = reply.reception == Reception::TransferFailed &&
+                        (reply.prefixOk || untouched) && left > 0 &&
+                        platform::FileSize64(kStagingPath) == left;
+    if (untouched) reply.length = left + static_cast<std::int64_t>(kFilePrefixBytes);
+    if (reply.reception != Reception::Received && !reply.partialLeft) RemoveStagingFile();
     return reply;
 }
 

@@ -50,13 +50,22 @@ struct ReceivedReply {
     std::optional<std::array<std::uint8_t, 16>> digest;
     // Their SHA-256 instead, when asked for: what the vendor's manifest gives for the file.
     std::optional<net::Sha256Digest> sha256;
+    // The reply went on after kept bytes; the length and the digests cover the whole file.
+    bool resumed = false;
+    // A transfer that failed left the bytes it received in the staging file, to go on from.
+    bool partialLeft = false;
 };
 
 // Runs the prepared request into the staging file, accepting at most `maxReplyBytes`, taking
 // the MD5 while receiving; with `sha256`, the SHA-256 in its place (the signed manifest is in
 // force: its digest is the check, and one digest keeps the download at the speed of one).
+// With `keptBytes` the staging file already holds that many bytes of the file (whose size is
+// `fileSize`) and the request asks for the rest; an answer that is not exactly the rest starts
+// the file over. A failed transfer that received part of a file with the right prefix leaves
+// it in the staging file (partialLeft); every other failure removes the staging file.
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes,
-                                 bool sha256 = false);
+                                 bool sha256 = false, std::int64_t keptBytes = 0,
+                                 std::uint64_t fileSize = 0);
 
 enum class Installation {
     Installed,

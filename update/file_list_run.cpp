@@ -19,10 +19,12 @@
 #include "res/control_ids.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
+#include "update/card_file_receive.h"
 #include "update/create_folder_path.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
 #include "update/log_upload_step.h"
+#include "update/partial_download.h"
 #include "update/report_stylesheet.h"
 #include "update/session_messages.h"
 
@@ -182,6 +184,8 @@ void FileListRun::Loop() {
     const bool ranToEnd = LoopOverRecords();
     lookahead_ = nullptr;
     if (!ranToEnd) return;
+    // Kept bytes of a record that was not downloaded belong to a file that no longer needs them.
+    DiscardPartial();
     PostOwedCount();
     failed_ = false;
 }
@@ -239,11 +243,12 @@ bool FileListRun::Download(std::size_t index) {
     const std::string_view name = NameOf(record);
     if (DisplayName(name) == kStylesheetName) stylesheetBegun_ = true;
     ++downloads_;
-    PrepareFileRequest(session_, static_cast<std::int64_t>(index));
     board_.fileSize = record.size;
     board_.filePercent = 0;
     app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
-    const ReceivedReply reply = ReceiveIntoStaging(session_, maxReplyBytes_, catalogInForce_);
+    const ReceivedReply reply =
+        ReceiveCardFile(session_, record, static_cast<std::int64_t>(index), maxReplyBytes_,
+                        catalogInForce_ ? &signedDigests_[index] : nullptr);
     if (!Receive(index, reply)) return false;
     if (!MatchesCatalog(index, reply)) return false;
     if (!Install(index, reply)) return false;

@@ -23,6 +23,10 @@ inline constexpr const char* kVerDatTemporaryName = "ver.dat.tmp";
 // the move is a rename on one file system. A leftover from an interrupted run is removed at
 // the next one.
 inline constexpr const char* kStagingPath = "~zem-staging.tmp";
+// A card file's transfer that ended early: the bytes received so far, and the record they
+// belong to, so that the same run or a later one can ask for the rest alone.
+inline constexpr const char* kPartialPath = "~zem-partial.tmp";
+inline constexpr const char* kPartialRecordPath = "~zem-partial.rec";
 // Where a new client's download waits until it is whole.
 inline constexpr const char* kClientStagingPath = "~zem-client.tmp";
 
@@ -36,6 +40,7 @@ inline constexpr std::string_view kOwnRootFiles[] = {
     kVerDatPath,         kVerDatTemporaryName,
     kStagingPath,        kClientStagingPath,
     kCatalogVersionPath, kCatalogVersionTemporaryName,
+    kPartialPath,        kPartialRecordPath,
 };
 
 }  // namespace zem::update

@@ -201,6 +201,7 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     int flags = O_RDONLY | O_NONBLOCK;
     if (mode == Mode::WriteTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC;
     if (mode == Mode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
+    if (mode == Mode::AppendExisting) flags = O_WRONLY | O_APPEND | O_NOFOLLOW;
     int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     std::int64_t size = -1;

@@ -208,15 +208,26 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
     if (mode == Mode::WriteTruncate) access = GENERIC_WRITE, disposition = CREATE_ALWAYS;
     if (mode == Mode::CreateNew) access = GENERIC_WRITE, disposition = CREATE_NEW;
-    // FILE_FLAG_OPEN_REPARSE_POINT: CreateNew must not follow a link that stands at the path.
+    if (mode == Mode::AppendExisting) access = GENERIC_WRITE, disposition = OPEN_EXISTING;
+    // FILE_FLAG_OPEN_REPARSE_POINT: CreateNew and AppendExisting must not follow a link that
+    // stands at the path.
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
-    if (mode == Mode::CreateNew) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    if (mode == Mode::CreateNew || mode == Mode::AppendExisting) {
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    }
     // Every file read here is read from its start to its end (digests, copies, uploads): the
     // system reads ahead while the caller works, which ExpectWholeRead asks for on POSIX.
     if (mode == Mode::Read) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
     HANDLE handle = ::CreateFileW(WidePath(native).c_str(), access, share, nullptr, disposition,
                                   flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(), nullptr;
+    // Written only here, and by this handle alone: its writes go on from the end.
+    if (mode == Mode::AppendExisting &&
+        !::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {
+        Failed();
+        ::CloseHandle(handle);
+        return nullptr;
+    }
     return std::make_unique<Win32File>(handle, native);
 }
 

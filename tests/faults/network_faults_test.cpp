@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "tests/faults/fault_flow_fixture.h"
 #include "update/card_file_download.h"
 #include "update/file_list.h"
+#include "update/partial_download.h"
+#include "update/program_files.h"
 
 namespace zem::update::test {
 namespace {
@@ -130,8 +133,26 @@ TEST_P(FileFaultTest, EarlierFilesStayAndTheFailedOneKeepsItsOldState) {
     EXPECT_EQ(Boxes(), GetParam().boxes);
     EXPECT_EQ(Status(), kLoggedIn + Downloaded(File(kModels).name, File(kModels).content.size()) +
                             "Downloading file: " + big.name + "\r\n " + GetParam().statusTail);
-    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=2", "f=-1"}));
-    ExpectCard(CardAfterFailureAt(kBig));
+    // A transfer that ends early is retried, from what arrived when anything did; what the
+    // last one received stays with its record for the next run.
+    const std::optional<std::size_t> ended = reply.cutAfter ? reply.cutAfter : reply.stallAfter;
+    std::vector<std::string> requests{"f=1", "f=2"};
+    std::vector<std::string> ranges{"", ""};
+    CardFiles card = CardAfterFailureAt(kBig);
+    if (ended) {
+        requests.insert(requests.end(), 3, "f=2");
+        const std::string range = *ended > 0 ? "bytes=" + std::to_string(*ended) + "-" : "";
+        ranges.insert(ranges.end(), 3, range);
+    }
+    if (ended && *ended > 0) {
+        card[kPartialPath] = big.content.substr(0, *ended - 2);
+        card[kPartialRecordPath] = DescribePartial(RecordFor(big), nullptr);
+    }
+    requests.push_back("f=-1");
+    ranges.push_back("");
+    EXPECT_EQ(GetRequests(), requests);
+    EXPECT_EQ(GetRanges(), ranges);
+    ExpectCard(card);
     EXPECT_TRUE(LogsOnCard().empty());
     ExpectNextRunRecovers();
     for (const auto& path : RequestPaths()) EXPECT_NE(path, "/script/elsewhere.php");

@@ -224,6 +224,10 @@ void TestServer::ClearRequests() {
 void TestServer::Handle(const httplib::Request& request, httplib::Response& response,
                         const httplib::ContentReader* reader) {
     ReceivedRequest received = Describe(request);
+    // A reply goes out as its route wrote it: the library would otherwise cut a whole body to
+    // a requested range and still answer 200. The request object is the library's own, made
+    // writable and handed over as const.
+    const_cast<httplib::Request&>(request).ranges.clear();
     if (reader) {
         ReadBody(request, *reader, received);
     } else {

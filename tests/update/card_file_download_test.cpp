@@ -100,8 +100,11 @@ TEST_F(CardFileDownloadTest, ReceptionOutcomes) {
         if (c.reception == Reception::Received) {
             EXPECT_EQ(reply.prefixOk, c.prefixOk);
         }
-        // Only a complete reply keeps its staging file, waiting for its checks.
-        EXPECT_EQ(card_.Exists(kStagingPath), c.reception == Reception::Received);
+        // A complete reply keeps its staging file, waiting for its checks; a cut one keeps
+        // what arrived, to go on from.
+        const bool cut = c.reception == Reception::TransferFailed;
+        EXPECT_EQ(reply.partialLeft, cut);
+        EXPECT_EQ(card_.Exists(kStagingPath), c.reception == Reception::Received || cut);
         RemoveStagingFile();
     }
 }

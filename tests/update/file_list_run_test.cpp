@@ -13,6 +13,7 @@
 #include "tests/support/environment.h"
 #include "tests/update/update_flow_fixture.h"
 #include "update/card_file_download.h"
+#include "update/program_files.h"
 
 namespace zem::update::test {
 namespace {
@@ -309,7 +310,14 @@ TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
         platform::SetFileFaultHook(nullptr);
         EXPECT_EQ(Status(), kLoggedIn + c.statusTail);
         EXPECT_EQ(Boxes(), (std::vector<Box>{c.box, kFailedBox}));
-        EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=-1"}));
+        // A cut transfer is retried, and what arrived is kept for a later run.
+        const bool cut = c.reply && c.reply->cutAfter;
+        std::vector<std::string> requests(cut ? 4 : 1, "f=1");
+        requests.push_back("f=-1");
+        EXPECT_EQ(GetRequests(), requests);
+        EXPECT_EQ(card_.Exists(kPartialPath), cut);
+        std::filesystem::remove(card_.Root() / kPartialPath);
+        std::filesystem::remove(card_.Root() / kPartialRecordPath);
         EXPECT_EQ(card_.Read("Data/file.bin"), "old file");
         EXPECT_EQ(card_.Read("ver.dat"), "previous record");
         EXPECT_FALSE(card_.Exists(kStagingPath));
@@ -325,11 +333,11 @@ TEST_F(DownloadLoopTest, ListedProgramFilesAreRefused) {
     card_.Write("zem.exe", "the running program");
     card_.Write("pass.ini", "serial=S1\npass=P1\n");
     card_.Write("ver.dat", "previous record");
-    const std::string names[] = {"zem.exe",     "ZEM.EXE",     "Zem.Exe",     "new_zem.exe",
-                                 "NEW_ZEM.exe", "old_zem.exe", "Old_Zem.EXE", ".\\zem.exe",
-                                 "zem.exe.",    "zem.exe ",    "pass.ini",    "PASS.INI. ",
-                                 "ver.dat",     "Ver.Dat.tmp", kStagingPath,  "~ZEM-CLIENT.TMP",
-                                 ".\\pass.ini", "ver.dat.tmp "};
+    const std::string names[] = {"zem.exe",     "ZEM.EXE",      "Zem.Exe",     "new_zem.exe",
+                                 "NEW_ZEM.exe", "old_zem.exe",  "Old_Zem.EXE", ".\\zem.exe",
+                                 "zem.exe.",    "zem.exe ",     "pass.ini",    "PASS.INI. ",
+                                 "ver.dat",     "Ver.Dat.tmp",  kStagingPath,  "~ZEM-CLIENT.TMP",
+                                 ".\\pass.ini", "ver.dat.tmp ", kPartialPath,  "~Zem-Partial.Rec"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         AnswerWithList({first, {name, "nobody checked this"}});

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <ostream>
 
@@ -38,6 +39,13 @@ std::string VerDatBytes(const std::vector<UpdateFileRecord>& records) {
 std::ostream& operator<<(std::ostream& out, const Box& box) {
     return out << "{\"" << box.text << "\", 0x" << std::hex << box.flags << std::dec << "}";
 }
+
+namespace {
+
+// A run whose transfers stall and are retried takes several stall periods and retry waits.
+constexpr std::chrono::milliseconds kRunBound = std::chrono::seconds(60);
+
+}  // namespace
 
 UpdateFlowTest::UpdateFlowTest() {
     app::SetUiLanguageIdForTesting(0x0409);
@@ -82,12 +90,36 @@ void UpdateFlowTest::ServeInstead(int index, zem::test::Reply reply) {
     instead_[index] = std::move(reply);
 }
 
+void UpdateFlowTest::ServeFirst(int index, std::vector<zem::test::Reply> replies) {
+    std::lock_guard lock(mutex_);
+    for (auto& reply : replies) first_[index].push_back(std::move(reply));
+}
+
 zem::test::Reply UpdateFlowTest::ServeFile(const zem::test::ReceivedRequest& request) {
     const int index = std::stoi(request.Field("f"));
     std::lock_guard lock(mutex_);
+    if (auto it = first_.find(index); it != first_.end() && !it->second.empty()) {
+        zem::test::Reply reply = std::move(it->second.front());
+        it->second.pop_front();
+        return reply;
+    }
     if (auto it = instead_.find(index); it != instead_.end()) return it->second;
     if (index < 0 || static_cast<std::size_t>(index) >= contents_.size()) return {.body = ""};
-    return {.body = "BF" + contents_[static_cast<std::size_t>(index)]};
+    return RangeOf("BF" + contents_[static_cast<std::size_t>(index)], request.Header("Range"));
+}
+
+zem::test::Reply RangeOf(const std::string& body, const std::string& range) {
+    constexpr std::string_view kUnit = "bytes=";
+    if (!range.starts_with(kUnit) || !range.ends_with('-')) return {.body = body};
+    const std::size_t start = std::stoull(range.substr(kUnit.size()));
+    if (start >= body.size()) {
+        return {.status = 416,
+                .body = "",
+                .headers = {{"Content-Range", "bytes */" + std::to_string(body.size())}}};
+    }
+    const std::string named = "bytes " + std::to_string(start) + "-" +
+                              std::to_string(body.size() - 1) + "/" + std::to_string(body.size());
+    return {.status = 206, .body = body.substr(start), .headers = {{"Content-Range", named}}};
 }
 
 void UpdateFlowTest::RunSession(const SessionOptions& options) {
@@ -115,9 +147,10 @@ void UpdateFlowTest::RunSession(const SessionOptions& options) {
     }
     ASSERT_TRUE(window_->Click(res::IDC_START_UPDATE));
     if (options.batch) {
-        ASSERT_TRUE(harness_.PumpUntil([&] { return window_->Ended(); }));
+        ASSERT_TRUE(harness_.PumpUntil([&] { return window_->Ended(); }, kRunBound));
     } else {
-        ASSERT_TRUE(harness_.PumpUntil([&] { return window_->Enabled(res::IDC_START_UPDATE); }));
+        ASSERT_TRUE(
+            harness_.PumpUntil([&] { return window_->Enabled(res::IDC_START_UPDATE); }, kRunBound));
     }
     harness_.PumpPending();
 }
@@ -141,6 +174,14 @@ std::vector<std::string> UpdateFlowTest::GetRequests() const {
         if (request.path == "/script/get.php") bodies.push_back(request.body);
     }
     return bodies;
+}
+
+std::vector<std::string> UpdateFlowTest::GetRanges() const {
+    std::vector<std::string> ranges;
+    for (const auto& request : server_.Requests()) {
+        if (request.path == "/script/get.php") ranges.push_back(request.Header("Range"));
+    }
+    return ranges;
 }
 
 std::vector<std::string> UpdateFlowTest::RequestPaths() const {

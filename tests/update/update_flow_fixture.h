@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,10 @@ struct SessionOptions {
     std::string modulePath = {};  // else the program's path, when not empty
 };
 
+// The answer of a service that honours one "bytes=<start>-" range of `body`: 206 with the
+// part and its Content-Range, 416 past the end; any other Range value gets the whole body.
+zem::test::Reply RangeOf(const std::string& body, const std::string& range);
+
 class UpdateFlowTest : public ::testing::Test {
   protected:
     UpdateFlowTest();
@@ -65,6 +70,9 @@ class UpdateFlowTest : public ::testing::Test {
     void AnswerWithRecords(const std::vector<UpdateFileRecord>& records);
     // What get.php answers for index i instead of the file.
     void ServeInstead(int index, zem::test::Reply reply);
+    // What get.php answers for the next requests of index i, one reply each, before it
+    // serves the file again.
+    void ServeFirst(int index, std::vector<zem::test::Reply> replies);
 
     // Opens the main window, starts the update and pumps until the job has ended (in batch
     // mode until the window has closed). Requests, boxes and restarts are those of this run.
@@ -74,6 +82,8 @@ class UpdateFlowTest : public ::testing::Test {
     std::vector<Box> Boxes() const;
     // Bodies of the get.php requests, in order.
     std::vector<std::string> GetRequests() const;
+    // Their Range headers, in order; "" for a request without one.
+    std::vector<std::string> GetRanges() const;
     // Paths of every request, in order.
     std::vector<std::string> RequestPaths() const;
 
@@ -81,6 +91,7 @@ class UpdateFlowTest : public ::testing::Test {
     std::mutex mutex_;
     std::vector<std::string> contents_;
     std::map<int, zem::test::Reply> instead_;
+    std::map<int, std::deque<zem::test::Reply>> first_;
 
     // At a drive's root where the platform has one for the test, as a card is.
     zem::test::CardSandbox card_{zem::test::CardPlace::DriveRoot};

@@ -1,0 +1,52 @@
+#include "update/card_file_receive.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "update/partial_download.h"
+#include "update/update_file_record.h"
+
+namespace zem::update {
+namespace {
+
+// A resumed file is only as good as its kept bytes: the whole file's digest must be the one
+// the record or the manifest gives.
+bool DigestAgrees(const ReceivedReply& reply, const UpdateFileRecord& record,
+                  const net::Sha256Digest* signedSha) {
+    if (signedSha) return reply.sha256 && *reply.sha256 == *signedSha;
+    return reply.digest && std::equal(reply.digest->begin(), reply.digest->end(), record.digest);
+}
+
+}  // namespace
+
+ReceivedReply ReceiveCardFile(net::HttpSession& session, const UpdateFileRecord& record,
+                              std::int64_t index, std::uint64_t maxReplyBytes,
+                              const net::Sha256Digest* signedSha, const ReceiveRetries& retries) {
+    const std::string description = DescribePartial(record, signedSha);
+    std::int64_t kept = TakePartial(description, std::string(NameOf(record)), record.size);
+    bool restarted = false;
+    ReceivedReply reply;
+    for (int attempt = 0;; ++attempt) {
+        PrepareFileRequest(session, index);
+        reply = ReceiveIntoStaging(session, maxReplyBytes, signedSha != nullptr, kept, record.size);
+        const bool received = reply.reception == Reception::Received;
+        if (received && reply.resumed && !DigestAgrees(reply, record, signedSha)) {
+            RemoveStagingFile();
+            if (!restarted) {
+                restarted = true;
+                kept = 0;
+                continue;
+            }
+            reply.reception = Reception::TransferFailed;
+            return reply;
+        }
+        if (reply.reception != Reception::TransferFailed || attempt >= retries.count) break;
+        kept = reply.partialLeft ? reply.length - static_cast<std::int64_t>(kFilePrefixBytes) : 0;
+        std::this_thread::sleep_for(retries.wait);
+    }
+    if (reply.partialLeft) KeepPartial(description);
+    return reply;
+}
+
+}  // namespace zem::update
