@@ -202,7 +202,10 @@ TEST_F(ZemSignTest, CatalogSignAndVerify) {
         }
     }
     EXPECT_EQ(ZemSign({"catalog-verify", "vendor.hex", "cat"}).exitCode, 0);
-    card_.Write("cat/manifest.txt", text.substr(0, text.size() - 2) + "0\n");
+    // The signature's last digit changed (to another digit whatever it was).
+    const char last = text[text.size() - 2];
+    card_.Write("cat/manifest.txt",
+                text.substr(0, text.size() - 2) + (last == '0' ? "1\n" : "0\n"));
     EXPECT_EQ(ZemSign({"catalog-verify", "vendor.hex", "cat"}).exitCode, 1);
 
     Outcome again = ZemSign({"catalog", "vendor.pem", "cat", "--version", "4", "--expires", "30"});
