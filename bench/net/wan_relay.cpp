@@ -2,8 +2,10 @@
 // 127.0.0.1:UPSTREAM, each way with a one-way delay of half the round trip and a rate cap that
 // all connections share (the user's one line), as a router would queue it. With CUT_AFTER the
 // connection that carries the byte number CUT_AFTER back to the client (counted over the whole
-// run) is cut there, once. Prints its port, then the bytes it carried back once its standard
-// input closes. Usage: wan_relay UPSTREAM_PORT ROUND_TRIP_MS MBIT_PER_S [CUT_AFTER]
+// run) is cut there, once; with "down" after it the line stays down from then on, and every
+// new connection is closed as soon as it is taken. Prints its port, then the bytes it carried
+// back once its standard input closes.
+// Usage: wan_relay UPSTREAM_PORT ROUND_TRIP_MS MBIT_PER_S [CUT_AFTER [down]]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -93,6 +95,7 @@ class Pipe {
 struct Settings {
     std::unique_ptr<Line> up, down;
     long long cutAfter = -1;
+    bool downAfterCut = false;
     std::atomic<long long> carriedBack{0};
     std::atomic<bool> cut{false};
     std::atomic<bool> stop{false};
@@ -171,8 +174,8 @@ class Relay {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: wan_relay UPSTREAM_PORT ROUND_TRIP_MS MBIT_PER_S [CUT_AFTER]\n");
+        std::fprintf(
+            stderr, "usage: wan_relay UPSTREAM_PORT ROUND_TRIP_MS MBIT_PER_S [CUT_AFTER [down]]\n");
         return 2;
     }
     const int upstream = std::atoi(argv[1]);
@@ -182,6 +185,7 @@ int main(int argc, char** argv) {
     settings.up = std::make_unique<Line>(delay, bytesPerSecond);
     settings.down = std::make_unique<Line>(delay, bytesPerSecond);
     if (argc > 4) settings.cutAfter = std::atoll(argv[4]);
+    settings.downAfterCut = argc > 5 && std::string(argv[5]) == "down";
 
     zem::test::LoopbackListener listener;
     std::printf("%d\n", listener.Port());
@@ -190,7 +194,7 @@ int main(int argc, char** argv) {
     std::thread acceptor([&] {
         while (!settings.stop) {
             auto client = listener.Accept(50ms);
-            if (!client) continue;
+            if (!client || (settings.downAfterCut && settings.cut)) continue;
             auto server = zem::test::ConnectLoopback(upstream);
             if (!server) continue;
             relays.emplace_back(
