@@ -74,7 +74,7 @@ start_service() {
 # use_workspace: a fresh folder in $work; when the test exits, the programs it started and its
 # service end and the folder goes.
 use_workspace() {
-  work=$(mktemp -d)
+  work=$(mktemp -d) || { echo "FAIL: no temporary folder" >&2; exit 1; }
   service_pid=
   trap end_workspace EXIT
 }

@@ -11,7 +11,7 @@ show_exe=$1
 export ZEM_DRIVER=$2
 . "$(dirname "$0")/../win32_driver/driver_test_lib.sh"
 
-card=$(mktemp -d)
+card=$(mktemp -d) || { echo "FAIL: no temporary folder" >&2; exit 1; }
 trap 'stop_started; rm -rf "$card"' EXIT
 cp "$show_exe" "$card/zem.exe"
 title_en="ZEM software update ( v ${ZEM_VERSION:?} )"
