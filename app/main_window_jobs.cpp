@@ -8,8 +8,8 @@ MainWindowJobs NotBuiltJobs() {
         .downloadManual = [](WorkerJob&) { return 0u; },
         .changeUserInfo = [](MainWindow&) {},
         .restartClient =
-            [](MainWindow& window, platform::WParam wParam, platform::LParam lParam) {
-                if (wParam == 0) window.Close(static_cast<int>(lParam));
+            [](MainWindow& window, HandOver handOver, int exitCode) {
+                if (handOver == HandOver::EndBatchRun) window.Close(exitCode);
             },
         .finishClientSwap = [] {},
     };

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/hand_over.h"
 #include "app/main_window.h"
 #include "app/worker_job.h"
 #include "platform/window_types.h"
@@ -18,14 +19,14 @@ struct MainWindowJobs {
     WorkerJobFunction downloadManual;  // "Download user manual"
     // Window thread.
     std::function<void(MainWindow& window)> changeUserInfo;  // "Change user info"
-    std::function<void(MainWindow& window, platform::WParam wParam, platform::LParam lParam)>
+    std::function<void(MainWindow& window, HandOver handOver, int exitCode)>
         restartClient;                       // WM_RESTART_CLIENT
     std::function<void()> finishClientSwap;  // switch "e", during initialisation
 };
 
 // Jobs that are not built yet: they do nothing and report nothing, except that
-// WM_RESTART_CLIENT with wParam 0 (the end of a batch run) closes the window with lParam as
-// its result.
+// HandOver::EndBatchRun (the end of a batch run) closes the window with the exit code as its
+// result.
 MainWindowJobs NotBuiltJobs();
 
 }  // namespace zem::app

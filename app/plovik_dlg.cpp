@@ -120,7 +120,9 @@ void CPlovikDlg::OnMessage(unsigned message, platform::WParam wParam, platform::
             OnFileProgressUpdate();
             break;
         case WM_RESTART_CLIENT:
-            if (m_jobs.restartClient) m_jobs.restartClient(*this, wParam, lParam);
+            if (m_jobs.restartClient) {
+                m_jobs.restartClient(*this, HandOverOf(wParam), static_cast<int>(lParam));
+            }
             break;
         default:
             break;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "update/client_signature.h"
-#include "update/pe_layout.h"
+#include "update/self_update/client_signature.h"
+#include "update/self_update/pe_layout.h"
 
 namespace {
 

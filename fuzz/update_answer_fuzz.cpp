@@ -61,7 +61,8 @@ void CheckClientDownload(std::string_view answer, const fuzz::PressOutcome& run,
     const std::optional<std::string> client = ReadCardFile("new_zem.exe");
     if (run.status == downloading + fuzz::Message(60)) {
         CheckBoxes(run.boxes, {});
-        ZEM_FUZZ_CHECK(run.restarts == std::vector<platform::WParam>{1});
+        ZEM_FUZZ_CHECK(run.restarts ==
+                       std::vector<app::HandOver>{app::HandOver::StartDownloadedClient});
         ZEM_FUZZ_CHECK(client.has_value());
         // The login, the catalog manifest, then the client. A request the server could not
         // read is answered before it is recorded.
@@ -97,7 +98,7 @@ void CheckFileList(std::string_view answer, const fuzz::PressOutcome& run,
     for (const auto& box : run.boxes) ZEM_FUZZ_CHECK(!box.text.starts_with(invalid));
     if (run.boxes.empty()) {
         // Only the updater's own replacement ends without a word.
-        ZEM_FUZZ_CHECK(run.restarts == std::vector<platform::WParam>{2});
+        ZEM_FUZZ_CHECK(run.restarts == std::vector<app::HandOver>{app::HandOver::StartUpdaterCopy});
         return;
     }
     const MessageBoxRecord& last = run.boxes.back();

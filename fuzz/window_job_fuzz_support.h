@@ -83,7 +83,7 @@ struct PressOutcome {
     std::vector<platform::headless::SaveDialogRecord> saveDialogs;
     std::vector<platform::headless::ShellOpenRecord> shellOpens;
     std::vector<platform::headless::ModalRunRecord> modalRuns;
-    std::vector<platform::WParam> restarts;  // WM_RESTART_CLIENT, in order
+    std::vector<app::HandOver> restarts;  // WM_RESTART_CLIENT, in order
     std::vector<test::ReceivedRequest> requests;
 };
 
@@ -99,8 +99,8 @@ PressOutcome PressButton(int button, Script script) {
     script(harness);
     app::MainWindowJobs jobs = program::ProgramJobs();
     // Starting a new client is no part of what is fuzzed here.
-    jobs.restartClient = [&outcome](app::MainWindow&, platform::WParam wParam, platform::LParam) {
-        outcome.restarts.push_back(wParam);
+    jobs.restartClient = [&outcome](app::MainWindow&, app::HandOver handOver, int) {
+        outcome.restarts.push_back(handOver);
     };
     auto dialog = std::make_unique<app::CPlovikDlg>(jobs);
     {

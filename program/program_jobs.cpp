@@ -3,7 +3,7 @@
 #include "account/change_user_info.h"
 #include "device/manual_download.h"
 #include "platform/system.h"
-#include "update/self_update.h"
+#include "update/self_update/self_update.h"
 #include "update/update_session.h"
 
 namespace zem::program {
@@ -13,11 +13,10 @@ app::MainWindowJobs ProgramJobs() {
     jobs.runUpdate = [](app::WorkerJob& job) { return update::RunUpdate(job); };
     jobs.downloadManual = device::DownloadManual;
     jobs.changeUserInfo = account::OnChangeUserInfo;
-    jobs.restartClient = [](app::MainWindow& window, platform::WParam wParam,
-                            platform::LParam lParam) {
-        update::OnRestartClient(window, wParam, lParam);
+    jobs.restartClient = [](app::MainWindow& window, app::HandOver handOver, int exitCode) {
+        update::self_update::OnRestartClient(window, handOver, exitCode);
     };
-    jobs.finishClientSwap = [] { update::FinishClientSwap(platform::ModulePath()); };
+    jobs.finishClientSwap = [] { update::self_update::FinishClientSwap(platform::ModulePath()); };
     return jobs;
 }
 

@@ -132,7 +132,7 @@ std::optional<std::string> SignManifest(const std::string& privateKeyPath,
         result = ManifestSignResult::FormatLimits;
         return std::nullopt;
     }
-    update::Signature signature{};
+    update::self_update::Signature signature{};
     switch (SignWithKeyFile(privateKeyPath, update::ManifestSignedMessage(*body), signature)) {
         case SignResult::Signed:
             break;

@@ -12,14 +12,14 @@
 
 #include "platform/files.h"
 #include "tools/pe_checksum.h"
-#include "update/signature_block.h"
-#include "update/signed_file.h"
+#include "update/self_update/signature_block.h"
+#include "update/self_update/signed_file.h"
 
 namespace zem::tools {
 namespace {
 
-using update::Signature;
-using update::SignedMessage;
+using update::self_update::Signature;
+using update::self_update::SignedMessage;
 
 // An Ed25519 PEM key is about 120 bytes; anything far larger is not one.
 constexpr std::size_t kMaxKeyFileSize = 16 * 1024;
@@ -52,11 +52,12 @@ std::optional<Signature> SignMessage(EVP_PKEY* key, const SignedMessage& message
     return SignBytes(key, message.data(), message.size());
 }
 
-update::SignatureHeader MakeHeader(std::uint32_t version) {
-    update::SignatureHeader header{};
-    std::copy(update::kBlockMagic.begin(), update::kBlockMagic.end(), header.begin());
-    update::PutLe32(header.data() + 8, update::kBlockFormatVersion);
-    update::PutLe32(header.data() + 12, version);
+update::self_update::SignatureHeader MakeHeader(std::uint32_t version) {
+    update::self_update::SignatureHeader header{};
+    std::copy(update::self_update::kBlockMagic.begin(), update::self_update::kBlockMagic.end(),
+              header.begin());
+    update::self_update::PutLe32(header.data() + 8, update::self_update::kBlockFormatVersion);
+    update::self_update::PutLe32(header.data() + 12, version);
     return header;
 }
 
@@ -88,8 +89,8 @@ SignResult LoadPrivateKey(const std::string& path, KeyPtr& key) {
 // block must end there already, or padding would come between it and the table.
 constexpr std::uint64_t kTableAlignment = 8;
 
-SignResult CheckLayout(const update::PeLayout& layout) {
-    if (layout.kind == update::PeKind::Malformed) return SignResult::MalformedProgram;
+SignResult CheckLayout(const update::self_update::PeLayout& layout) {
+    if (layout.kind == update::self_update::PeKind::Malformed) return SignResult::MalformedProgram;
     if (layout.certificateTable.size != 0) return SignResult::AuthenticodeFirst;
     return SignResult::Signed;
 }
@@ -98,31 +99,32 @@ SignResult CheckLayout(const update::PeLayout& layout) {
 // the new block; the hash covers the bytes written before the block that the check hashes.
 SignResult WriteSignedCopy(const std::string& path, EVP_PKEY* key, std::uint32_t version,
                            platform::File& out) {
-    auto in = update::SignedFile::Open(path);
+    auto in = update::self_update::SignedFile::Open(path);
     if (!in) return SignResult::FileUnreadable;
-    const update::PeLayout& layout = in->Layout();
+    const update::self_update::PeLayout& layout = in->Layout();
     if (SignResult fits = CheckLayout(layout); fits != SignResult::Signed) return fits;
-    update::Sha512Hash hash;
+    update::self_update::Sha512Hash hash;
     std::uint64_t contentSize = 0;
     auto copy = [&](const unsigned char* data, std::size_t size) {
-        update::HashSigned(hash, layout, data, size, contentSize);
+        update::self_update::HashSigned(hash, layout, data, size, contentSize);
         contentSize += size;
         return out.Write(data, size);
     };
-    update::SignatureBytes tail;
-    const update::StreamStatus status = in->Stream(copy, tail);
-    if (status == update::StreamStatus::ReadFailed) return SignResult::FileUnreadable;
-    if (status == update::StreamStatus::SinkFailed) return SignResult::WriteFailed;
-    if (!update::BlockVersion(tail) && !copy(tail.data(), tail.size()))
+    update::self_update::SignatureBytes tail;
+    const update::self_update::StreamStatus status = in->Stream(copy, tail);
+    if (status == update::self_update::StreamStatus::ReadFailed) return SignResult::FileUnreadable;
+    if (status == update::self_update::StreamStatus::SinkFailed) return SignResult::WriteFailed;
+    if (!update::self_update::BlockVersion(tail) && !copy(tail.data(), tail.size()))
         return SignResult::WriteFailed;
     if (contentSize == 0) return SignResult::EmptyFile;
-    if (layout.kind == update::PeKind::Pe && contentSize % kTableAlignment != 0) {
-        const update::SignatureBytes padding(kTableAlignment - contentSize % kTableAlignment, 0);
+    if (layout.kind == update::self_update::PeKind::Pe && contentSize % kTableAlignment != 0) {
+        const update::self_update::SignatureBytes padding(
+            kTableAlignment - contentSize % kTableAlignment, 0);
         if (!copy(padding.data(), padding.size())) return SignResult::WriteFailed;
     }
 
-    const update::SignatureHeader header = MakeHeader(version);
-    auto message = update::CoveredMessage(hash, header);
+    const update::self_update::SignatureHeader header = MakeHeader(version);
+    auto message = update::self_update::CoveredMessage(hash, header);
     auto signature = message ? SignMessage(key, *message) : std::nullopt;
     if (!signature) return SignResult::KeyInvalid;
     if (!out.Write(header.data(), header.size()) ||
@@ -137,11 +139,11 @@ SignResult WriteSignedCopy(const std::string& path, EVP_PKEY* key, std::uint32_t
 SignResult StampChecksum(const std::string& staging, const std::string& stamped,
                          std::string& ready) {
     ready = staging;
-    auto signedFile = update::SignedFile::Open(staging);
+    auto signedFile = update::self_update::SignedFile::Open(staging);
     if (!signedFile) return SignResult::WriteFailed;
-    const update::PeLayout layout = signedFile->Layout();
+    const update::self_update::PeLayout layout = signedFile->Layout();
     signedFile.reset();
-    if (layout.kind != update::PeKind::Pe) return SignResult::Signed;
+    if (layout.kind != update::self_update::PeKind::Pe) return SignResult::Signed;
     if (!CopyWithPeChecksum(staging, stamped, layout.checksum)) return SignResult::WriteFailed;
     ready = stamped;
     return SignResult::Signed;

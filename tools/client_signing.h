@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/signature_block.h"
+#include "update/self_update/signature_block.h"
 
 namespace zem::tools {
 
@@ -34,7 +34,7 @@ SignResult SignClient(const std::string& privateKeyPath, const std::string& path
 // An Ed25519 signature of `message` with the private key file (as SignClient reads it): Signed,
 // or KeyUnreadable or KeyInvalid.
 SignResult SignWithKeyFile(const std::string& privateKeyPath, std::string_view message,
-                           update::Signature& signature);
+                           update::self_update::Signature& signature);
 
 std::string_view Describe(SignResult result);
 

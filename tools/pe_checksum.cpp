@@ -26,7 +26,8 @@ bool ForEachPiece(platform::File& file, Use use) {
     }
 }
 
-std::optional<std::uint32_t> ChecksumOf(const std::string& path, update::ByteRange field) {
+std::optional<std::uint32_t> ChecksumOf(const std::string& path,
+                                        update::self_update::ByteRange field) {
     auto in = platform::File::Open(path, platform::File::Mode::Read);
     if (!in) return std::nullopt;
     PeChecksum checksum(field);
@@ -59,7 +60,8 @@ std::uint32_t PeChecksum::Value() const {
     return static_cast<std::uint32_t>(sum + length_);
 }
 
-bool CopyWithPeChecksum(const std::string& from, const std::string& to, update::ByteRange field) {
+bool CopyWithPeChecksum(const std::string& from, const std::string& to,
+                        update::self_update::ByteRange field) {
     const std::optional<std::uint32_t> checksum = ChecksumOf(from, field);
     if (!checksum || field.size != 4) return false;
     const unsigned char value[4] = {

@@ -7,19 +7,19 @@
 #include <cstdint>
 #include <string>
 
-#include "update/pe_layout.h"
+#include "update/self_update/pe_layout.h"
 
 namespace zem::tools {
 
 class PeChecksum {
   public:
-    explicit PeChecksum(update::ByteRange field) : field_(field) {}
+    explicit PeChecksum(update::self_update::ByteRange field) : field_(field) {}
     // The file's bytes in order, in pieces of any size.
     void Update(const unsigned char* data, std::size_t size);
     std::uint32_t Value() const;
 
   private:
-    update::ByteRange field_;
+    update::self_update::ByteRange field_;
     std::uint64_t sum_ = 0;
     std::uint64_t length_ = 0;
     unsigned lowByte_ = 0;  // of a word whose high byte is still to come
@@ -27,6 +27,7 @@ class PeChecksum {
 
 // Copies the program at `from` to `to` with its checksum field set to the checksum of the
 // copy. False when either file fails.
-bool CopyWithPeChecksum(const std::string& from, const std::string& to, update::ByteRange field);
+bool CopyWithPeChecksum(const std::string& from, const std::string& to,
+                        update::self_update::ByteRange field);
 
 }  // namespace zem::tools

@@ -13,7 +13,7 @@
 #include "tools/catalog_signing.h"
 #include "tools/client_signing.h"
 #include "tools/signing_keys.h"
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void PrintUsage(std::ostream& out) {
            "  zem-sign sign PRIVATE.pem FILE [--version N]  sign FILE, replacing an older "
            "signature\n"
            "                                                (version "
-        << zem::update::kClientVersionNumber
+        << zem::update::self_update::kClientVersionNumber
         << " unless given)\n"
            "  zem-sign verify PUBLIC.hex FILE               exit 0 only when FILE is authentic\n"
            "  zem-sign catalog PRIVATE.pem CATALOG_DIR --version N --expires DAYS\n"
@@ -77,7 +77,7 @@ int Keygen(const std::vector<std::string>& args) {
 }
 
 int Sign(const std::vector<std::string>& args) {
-    std::uint32_t version = zem::update::kClientVersionNumber;
+    std::uint32_t version = zem::update::self_update::kClientVersionNumber;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--version") {
@@ -111,10 +111,10 @@ int Verify(const std::vector<std::string>& args) {
     }
     // The tool checks authorship only; the program adds its own version as the minimum.
     std::uint32_t version = 0;
-    auto result = zem::update::VerifyClient(args[1], *key, 0, &version);
-    if (result != zem::update::VerifyResult::Authentic) {
-        std::cerr << "zem-sign: " << args[1] << ": not authentic: " << zem::update::Describe(result)
-                  << "\n";
+    auto result = zem::update::self_update::VerifyClient(args[1], *key, 0, &version);
+    if (result != zem::update::self_update::VerifyResult::Authentic) {
+        std::cerr << "zem-sign: " << args[1]
+                  << ": not authentic: " << zem::update::self_update::Describe(result) << "\n";
         return kFailed;
     }
     std::cout << args[1] << ": authentic, signed version " << version << "\n";

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "update/catalog_manifest_fields.h"
-#include "update/client_signature.h"
-#include "update/signature_check.h"
+#include "update/self_update/client_signature.h"
+#include "update/self_update/signature_check.h"
 
 namespace zem::update {
 namespace {
@@ -179,14 +179,15 @@ ManifestReading ReadManifest(std::string_view text, std::string_view publicKeyHe
         reading.detail = std::move(parse.error);
         return reading;
     }
-    const std::optional<Ed25519PublicKey> key = ParsePublicKey(publicKeyHex);
+    const std::optional<self_update::Ed25519PublicKey> key =
+        self_update::ParsePublicKey(publicKeyHex);
     if (!key) {
         reading.fault = ManifestFault::BadKey;
         return reading;
     }
     const std::string message = ManifestSignedMessage(text.substr(0, parse.bodyBytes));
     const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());
-    if (!VerifyEd25519(*key, std::span(bytes, message.size()), parse.signature)) {
+    if (!self_update::VerifyEd25519(*key, std::span(bytes, message.size()), parse.signature)) {
         reading.fault = ManifestFault::BadSignature;
         return reading;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/hand_over.h"
 #include "app/kilobyte_progress.h"
 #include "app/window_messages.h"
 #include "net/http_session.h"
@@ -73,7 +74,7 @@ bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
         return false;
     }
     AppendMessage(job, msg::kStatusOk);
-    job.hWnd.Post(app::WM_RESTART_CLIENT, 1);
+    job.hWnd.Post(app::WM_RESTART_CLIENT, app::WParamOf(app::HandOver::StartDownloadedClient));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/append_status.h"
 #include "app/exit_codes.h"
 #include "app/format_text.h"
+#include "app/hand_over.h"
 #include "app/window_messages.h"
 #include "net/file_digest.h"
 #include "net/http_session.h"
@@ -165,7 +166,7 @@ void FileListRun::Outcome() {
     }
     WriteVerDat(records_);  // when it cannot be written the card keeps the old one
     if (updaterMode_) {
-        job_.hWnd.Post(app::WM_RESTART_CLIENT, 2);
+        job_.hWnd.Post(app::WM_RESTART_CLIENT, app::WParamOf(app::HandOver::StartUpdaterCopy));
         return;
     }
     if (!job_.batch) ShowMessage(msg::kUpdateComplete, platform::kMbIconInformation);

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "app/card_credentials.h"
+#include "update/self_update/client_names.h"
 
 namespace zem::update {
 
-inline constexpr const char* kClientName = "zem.exe";         // the program's regular name
-inline constexpr const char* kNewClientName = "new_zem.exe";  // a new client before its start
-inline constexpr const char* kOldClientName = "old_zem.exe";  // the previous program meanwhile
-inline constexpr const char* kUpdaterCopyName = "Support\\updater\\zem.exe";  // a file-list entry
+using self_update::kClientName;
+using self_update::kNewClientName;
+using self_update::kOldClientName;
+using self_update::kUpdaterCopyName;
 
 // The record of what was installed, and the name it is written under before it replaces it.
 inline constexpr const char* kVerDatPath = "ver.dat";

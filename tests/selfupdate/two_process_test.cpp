@@ -24,7 +24,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tools/client_signing.h"
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 #include "update/update_file_record.h"
 
 extern char** environ;
@@ -205,7 +205,7 @@ class TwoProcessTest : public ::testing::Test {
 };
 
 TEST_F(TwoProcessTest, ClientAnswerInBatchModeHandsOverToTheSignedClient) {
-    const std::string client = NewClient(update::kClientVersionNumber + 1);
+    const std::string client = NewClient(update::self_update::kClientVersionNumber + 1);
     Serve(Delivery::ClientAnswer, client);
     StartOldProgram({"/b"});
     ExpectHandOver(client);
@@ -220,7 +220,7 @@ TEST_F(TwoProcessTest, ClientAnswerWithAnUnsignedClientStartsNothing) {
 }
 
 TEST_F(TwoProcessTest, UpdaterEntryHandsOverToTheSignedClient) {
-    const std::string client = NewClient(update::kClientVersionNumber + 1);
+    const std::string client = NewClient(update::self_update::kClientVersionNumber + 1);
     Serve(Delivery::UpdaterEntry, client);
     StartOldProgram({"/e"});
     ExpectHandOver(client);

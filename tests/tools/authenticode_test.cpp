@@ -17,13 +17,13 @@
 #include "tests/update/pe_fixture.h"
 #include "tools/client_signing.h"
 #include "tools/pe_checksum.h"
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 void PrintTo(VerifyResult result, std::ostream* out) {
     *out << Describe(result);
 }
-}  // namespace zem::update
+}  // namespace zem::update::self_update
 
 namespace zem::tools {
 
@@ -34,8 +34,8 @@ namespace {
 using test::GetLe;
 using test::kBlock;
 using test::PutLe;
-using update::VerifyClient;
-using update::VerifyResult;
+using update::self_update::VerifyClient;
+using update::self_update::VerifyResult;
 
 class AuthenticodeTest : public test::ClientSignatureTest {
   protected:
@@ -124,7 +124,7 @@ TEST_F(AuthenticodeTest, BothSignaturesHold) {
         EXPECT_EQ(VerifyClient("release.exe", key_.publicHex, 341, &version),
                   VerifyResult::Authentic);
         EXPECT_EQ(version, 341u);
-        EXPECT_EQ(update::ReadSignedVersion("release.exe"), 341u);
+        EXPECT_EQ(update::self_update::ReadSignedVersion("release.exe"), 341u);
         EXPECT_EQ(VerifyClient("release.exe", otherKey_.publicHex, 0), VerifyResult::BadSignature);
     }
 }
@@ -200,7 +200,7 @@ TEST_F(AuthenticodeTest, TheHeaderChecksumFitsTheSignedFile) {
     // last byte counts as a word of its own.
     const std::string odd = handMade + "x";
     card_.Write("odd.exe", odd);
-    const update::ByteRange field{GetLe(odd, 0x3C, 4) + 24 + 64, 4};
+    const update::self_update::ByteRange field{GetLe(odd, 0x3C, 4) + 24 + 64, 4};
     ASSERT_TRUE(CopyWithPeChecksum("odd.exe", "odd-stamped.exe", field));
     const std::string oddChecksums = PefileChecksums("odd-stamped.exe");
     const std::string oddStored = oddChecksums.substr(0, oddChecksums.find(' '));
@@ -231,7 +231,7 @@ TEST_F(AuthenticodeTest, TheWrongOrderIsRefused) {
     const std::size_t zemSignedSize = card_.Read("zem.exe").size();
     EXPECT_EQ(SignClient(key_.pemPath, "zem.exe", 342), SignResult::Signed);
     EXPECT_EQ(card_.Read("zem.exe").size(), zemSignedSize);
-    EXPECT_EQ(update::ReadSignedVersion("zem.exe"), 342u);
+    EXPECT_EQ(update::self_update::ReadSignedVersion("zem.exe"), 342u);
 }
 
 TEST_F(AuthenticodeTest, MalformedProgramsAreNotSigned) {

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "tests/tools/signing_fixture.h"
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 
 namespace zem::tools {
 
@@ -21,9 +21,9 @@ using test::kBlock;
 using test::KeyPtr;
 using test::Pem;
 using test::RandomBytes;
-using update::ReadSignedVersion;
-using update::VerifyClient;
-using update::VerifyResult;
+using update::self_update::ReadSignedVersion;
+using update::self_update::VerifyClient;
+using update::self_update::VerifyResult;
 
 TEST_F(ClientSignatureTest, ResigningReplacesTheBlock) {
     const std::string content = RandomBytes(4000, 4);

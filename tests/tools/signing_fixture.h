@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "tests/support/sandbox.h"
 #include "tools/client_signing.h"
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 
 namespace zem::test {
 
@@ -63,7 +63,7 @@ inline std::string RandomBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-inline constexpr std::size_t kBlock = update::kSignatureBlockSize;
+inline constexpr std::size_t kBlock = update::self_update::kSignatureBlockSize;
 
 class ClientSignatureTest : public ::testing::Test {
   protected:

@@ -12,7 +12,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/update/signed_catalog.h"
 #include "update/catalog_manifest.h"
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 #include "zem_build_settings.h"
 
 namespace zem::tools {
@@ -81,10 +81,11 @@ TEST_F(ZemSignTest, KeygenSignVerifyRoundTrip) {
     verified = ZemSign({"verify", "vendor.hex", "zem.exe"});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
     EXPECT_NE(verified.out.find("signed version 341"), std::string::npos) << verified.out;
-    EXPECT_EQ(card_.Read("zem.exe").size(), client.size() + update::kSignatureBlockSize);
+    EXPECT_EQ(card_.Read("zem.exe").size(),
+              client.size() + update::self_update::kSignatureBlockSize);
     // What the tool signed, the program's own check accepts.
-    EXPECT_EQ(update::VerifyClient("zem.exe", publicHex.substr(0, 64), 341),
-              update::VerifyResult::Authentic);
+    EXPECT_EQ(update::self_update::VerifyClient("zem.exe", publicHex.substr(0, 64), 341),
+              update::self_update::VerifyResult::Authentic);
 
     std::string altered = card_.Read("zem.exe");
     altered[5000] = 'y';
@@ -151,9 +152,9 @@ TEST_F(ZemSignTest, DevelopmentKeyMatchesTheBuildSetting) {
     if (std::string(ZEM_DEV_SIGNING_KEY_FILE).empty()) GTEST_SKIP() << "built with a vendor key";
     card_.Write("new_zem.exe", std::string(3000, 'n'));
     ASSERT_EQ(ZemSign({"sign", ZEM_DEV_SIGNING_KEY_FILE, "new_zem.exe"}).exitCode, 0);
-    EXPECT_EQ(
-        update::VerifyClient("new_zem.exe", ZEM_UPDATE_PUBLIC_KEY, update::kClientVersionNumber),
-        update::VerifyResult::Authentic);
+    EXPECT_EQ(update::self_update::VerifyClient("new_zem.exe", ZEM_UPDATE_PUBLIC_KEY,
+                                                update::self_update::kClientVersionNumber),
+              update::self_update::VerifyResult::Authentic);
     EXPECT_EQ(ZemSign({"verify", ZEM_DEV_PUBLIC_KEY_HEX_FILE, "new_zem.exe"}).exitCode, 0);
 }
 

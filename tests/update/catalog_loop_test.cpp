@@ -132,11 +132,11 @@ TEST_F(CatalogLoopTest, AnOfferedClientMustBeTheOneTheManifestNames) {
         const char* what;
         std::optional<std::string> signedClient;
         std::vector<Box> boxes;
-        std::vector<platform::WParam> restarts;
+        std::vector<app::HandOver> restarts;
     };
     const Box refused{Text(app::msg::kClientNotSigned), kMbIconError};
     const std::vector<Case> cases = {
-        {"named", client, {}, {1}},
+        {"named", client, {}, {app::HandOver::StartDownloadedClient}},
         {"other bytes named", std::string("another client"), {refused}, {}},
         {"none named", std::nullopt, {refused}, {}},
     };

@@ -45,7 +45,7 @@ class ManifestFormatTest : public ::testing::Test {
     std::string Resigned(const std::string& from, const std::string& to) const {
         std::string body = *ManifestBody(Sample());
         body.replace(body.find(from), from.size(), to);
-        update::Signature signature{};
+        update::self_update::Signature signature{};
         EXPECT_EQ(tools::SignWithKeyFile(key_.pemPath, ManifestSignedMessage(body), signature),
                   tools::SignResult::Signed);
         return body + ManifestSignatureLine(signature.data());

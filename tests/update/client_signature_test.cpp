@@ -1,4 +1,4 @@
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "tests/tools/signing_fixture.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 
 void PrintTo(VerifyResult result, std::ostream* out) {
     *out << Describe(result);
@@ -154,4 +154,4 @@ TEST_F(ClientSignatureTest, UnreadableFilesAndBadKeys) {
 }
 
 }  // namespace
-}  // namespace zem::update
+}  // namespace zem::update::self_update

@@ -157,7 +157,7 @@ TEST_F(DownloadLoopTest, BatchRunShowsNoOutcomeAndCloses) {
         RunSession({.batch = true});
         EXPECT_TRUE(Boxes().empty());
         EXPECT_TRUE(window_->Ended());
-        EXPECT_EQ(restarts_, std::vector<platform::WParam>{0});
+        EXPECT_EQ(restarts_, std::vector<app::HandOver>{app::HandOver::EndBatchRun});
         EXPECT_EQ(Status(),
                   kLoggedIn + (c.stale ? Downloaded(readme_.name, readme_.content.size()) : ""));
         EXPECT_EQ(card_.Exists("ver.dat"), c.stale);
@@ -481,7 +481,7 @@ TEST_F(DownloadLoopTest, ChangedUpdaterEntryIsFetchedAloneForTheSelfUpdate) {
         EXPECT_EQ(Status(), kLoggedIn + "Downloading client udate... \r\n" +
                                 Downloaded(updater.name, updater.content.size()));
         EXPECT_TRUE(Boxes().empty());
-        EXPECT_EQ(restarts_, std::vector<platform::WParam>{2});
+        EXPECT_EQ(restarts_, std::vector<app::HandOver>{app::HandOver::StartUpdaterCopy});
         EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=-1"}));
         EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "1/3 Files");
         EXPECT_EQ(card_.Read("Support/updater/zem.exe"), updater.content);

@@ -1,4 +1,4 @@
-#include "update/pe_layout.h"
+#include "update/self_update/pe_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/update/pe_fixture.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 using test::MakePe;
@@ -112,4 +112,4 @@ TEST(PeLayoutTest, OddHeadersAndTablesAreRefused) {
 }
 
 }  // namespace
-}  // namespace zem::update
+}  // namespace zem::update::self_update

@@ -1,7 +1,7 @@
 // The self-update in one process: staging the updater copy, the window's WM_RESTART_CLIENT
 // through the headless main window, and the new program's rename to "zem.exe", with real
 // files in a card sandbox.
-#include "update/self_update.h"
+#include "update/self_update/self_update.h"
 
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
@@ -29,7 +29,7 @@
 #include "tests/support/sandbox.h"
 #include "tools/client_signing.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 using namespace std::chrono_literals;
@@ -109,19 +109,19 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyResultsAndMessages) {
         const char* name;
         std::optional<std::size_t> copySize;  // nothing: no updater copy
         std::optional<Fault> fault;
-        int result;
+        Staging result;
         const char* message;  // nullptr: no box
     };
     const Case cases[] = {
-        {"missing copy", std::nullopt, std::nullopt, kStageNoCopy, nullptr},
-        {"empty copy", 0, std::nullopt, kStageShortRead, nullptr},
-        {"copy cannot be opened", 64, Fault{FileOp::Open, kUpdaterCopyName}, kStageOpenFailed,
+        {"missing copy", std::nullopt, std::nullopt, Staging::NoCopy, nullptr},
+        {"empty copy", 0, std::nullopt, Staging::ShortRead, nullptr},
+        {"copy cannot be opened", 64, Fault{FileOp::Open, kUpdaterCopyName}, Staging::OpenFailed,
          "Cannot create file (1)"},
-        {"new client cannot be created", 64, Fault{FileOp::Open, kNewClientName}, kStageOpenFailed,
-         "Cannot create file (2)"},
-        {"read fails", 64, Fault{FileOp::Read, kUpdaterCopyName}, kStageShortRead, nullptr},
-        {"write fails", 64, Fault{FileOp::Write, kNewClientName}, kStageShortWrite, nullptr},
-        {"flush fails", 64, Fault{FileOp::Close, kNewClientName}, kStageShortWrite, nullptr},
+        {"new client cannot be created", 64, Fault{FileOp::Open, kNewClientName},
+         Staging::OpenFailed, "Cannot create file (2)"},
+        {"read fails", 64, Fault{FileOp::Read, kUpdaterCopyName}, Staging::ShortRead, nullptr},
+        {"write fails", 64, Fault{FileOp::Write, kNewClientName}, Staging::ShortWrite, nullptr},
+        {"flush fails", 64, Fault{FileOp::Close, kNewClientName}, Staging::ShortWrite, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyReplacesAnOldNewClientWithAnExactCopy) {
     card_.Write("Support/updater/zem.exe", client);
     card_.Write(kNewClientName, std::string(5 << 20, 'x'));
 
-    EXPECT_EQ(kStaged, StageUpdaterCopy());
+    EXPECT_EQ(Staging::Staged, StageUpdaterCopy());
 
     EXPECT_TRUE(card_.Read(kNewClientName) == client);
     EXPECT_TRUE(card_.Read("Support/updater/zem.exe") == client);
@@ -165,12 +165,12 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyNeverWritesThroughWhatIsAtTheNewClientNam
         const char* name;
         bool targetExists;
         bool folderInTheWay;  // a folder at the name cannot be removed
-        int result;
+        Staging result;
     };
     const Case cases[] = {
-        {"link to a file", true, false, kStaged},
-        {"dangling link", false, false, kStaged},
-        {"folder", false, true, kStageOpenFailed},
+        {"link to a file", true, false, Staging::Staged},
+        {"dangling link", false, false, Staging::Staged},
+        {"folder", false, true, Staging::OpenFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +195,7 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyNeverWritesThroughWhatIsAtTheNewClientNam
             EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
         }
         const auto boxes = harness_.MessageBoxes();
-        if (c.result == kStaged) {
+        if (c.result == Staging::Staged) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(card_.Root() / kNewClientName)));
             EXPECT_TRUE(card_.Read(kNewClientName) == client);
             EXPECT_EQ(boxesBefore, boxes.size());
@@ -309,9 +309,9 @@ class RestartClientTest : public SelfUpdateTest {
     app::MainWindowJobs Jobs() const {
         app::MainWindowJobs jobs = program::ProgramJobs();
         const ClientTrust trust{key_.publicHex, kClientVersionNumber};
-        jobs.restartClient = [trust](app::MainWindow& window, platform::WParam wParam,
-                                     platform::LParam lParam) {
-            OnRestartClient(window, wParam, lParam, trust);
+        jobs.restartClient = [trust](app::MainWindow& window, app::HandOver handOver,
+                                     int exitCode) {
+            OnRestartClient(window, handOver, exitCode, trust);
         };
         return jobs;
     }
@@ -470,4 +470,4 @@ TEST_F(RestartClientTest, ZeroEndsTheDialogWithTheBatchRunsCode) {
 }
 
 }  // namespace
-}  // namespace zem::update
+}  // namespace zem::update::self_update

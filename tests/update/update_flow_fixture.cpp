@@ -125,11 +125,11 @@ zem::test::Reply RangeOf(const std::string& body, const std::string& range) {
 void UpdateFlowTest::RunSession(const SessionOptions& options) {
     app::MainWindowJobs jobs = program::ProgramJobs();
     auto programRestart = jobs.restartClient;
-    jobs.restartClient = [this, programRestart](app::MainWindow& window, platform::WParam wParam,
-                                                platform::LParam lParam) {
-        restarts_.push_back(wParam);
+    jobs.restartClient = [this, programRestart](app::MainWindow& window, app::HandOver handOver,
+                                                int exitCode) {
+        restarts_.push_back(handOver);
         // Starting a new client is not what these tests are about.
-        if (wParam == 0) programRestart(window, wParam, lParam);
+        if (handOver == app::HandOver::EndBatchRun) programRestart(window, handOver, exitCode);
     };
     window_.reset();
     server_.ClearRequests();

@@ -99,7 +99,7 @@ class UpdateFlowTest : public ::testing::Test {
     platform::headless::Harness harness_;
     std::unique_ptr<app::CPlovikDlg> dialog_;
     std::optional<platform::headless::OpenDialog> window_;
-    std::vector<platform::WParam> restarts_;  // WM_RESTART_CLIENT, in order
+    std::vector<app::HandOver> restarts_;  // WM_RESTART_CLIENT, in order
 
   private:
     std::size_t boxesBefore_ = 0;

@@ -150,8 +150,9 @@ TEST_F(UpdateSessionTest, LoginRequestCarriesTheValuesAsTheyAre) {
         EXPECT_EQ(request.Header("User-Agent"), "zem-updater/1.0");
         // Boxes show in batch mode as well; then the window closes.
         EXPECT_EQ(Boxes(), (std::vector<Box>{{"Incorrect serial number or password", 0}}));
-        EXPECT_EQ(restarts_, c.options.batch ? std::vector<platform::WParam>{0}
-                                             : std::vector<platform::WParam>{});
+        EXPECT_EQ(restarts_, c.options.batch
+                                 ? std::vector<app::HandOver>{app::HandOver::EndBatchRun}
+                                 : std::vector<app::HandOver>{});
     }
 }
 
@@ -165,7 +166,7 @@ TEST_F(UpdateSessionTest, NewClientIsDownloadedAndTheWindowAskedToStartIt) {
 
     EXPECT_EQ(Status(), kConnecting + kOk + kClientLine + kOk);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(restarts_, std::vector<platform::WParam>{1});
+    EXPECT_EQ(restarts_, std::vector<app::HandOver>{app::HandOver::StartDownloadedClient});
     EXPECT_TRUE(card_.Read(kNewClientName) == client);
     EXPECT_FALSE(card_.Exists(kClientStagingPath));
     EXPECT_EQ(server_.LastRequest().method, "GET");

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace zem::update {
+namespace zem::update::self_update {
 
 // The headers must lie within this many bytes from the start of the file.
 inline constexpr std::size_t kPeHeadBytes = 4096;
@@ -36,4 +36,4 @@ struct PeLayout {
 // `head` is the file's first min(fileSize, kPeHeadBytes) bytes.
 PeLayout ReadPeLayout(std::span<const unsigned char> head, std::uint64_t fileSize);
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

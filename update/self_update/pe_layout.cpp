@@ -1,6 +1,6 @@
-#include "update/pe_layout.h"
+#include "update/self_update/pe_layout.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 constexpr std::size_t kLfanewAt = 0x3C;
@@ -87,4 +87,4 @@ PeLayout ReadPeLayout(std::span<const unsigned char> head, std::uint64_t fileSiz
     return layout;
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

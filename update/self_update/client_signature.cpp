@@ -1,13 +1,13 @@
-#include "update/client_signature.h"
+#include "update/self_update/client_signature.h"
 
 #include <algorithm>
 #include <array>
 
-#include "update/signature_block.h"
-#include "update/signature_check.h"
-#include "update/signed_file.h"
+#include "update/self_update/signature_block.h"
+#include "update/self_update/signature_check.h"
+#include "update/self_update/signed_file.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 int HexDigit(char c) {
@@ -110,4 +110,4 @@ std::string_view Describe(VerifyResult result) {
     return "unknown result";
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

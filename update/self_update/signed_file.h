@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "update/pe_layout.h"
-#include "update/signature_block.h"
+#include "update/self_update/pe_layout.h"
+#include "update/self_update/signature_block.h"
 
 namespace zem::platform {
 class File;
 }
 
-namespace zem::update {
+namespace zem::update::self_update {
 
 class SignedFile {
   public:
@@ -59,4 +59,4 @@ class SignedFile {
 void HashSigned(Sha512Hash& hash, const PeLayout& layout, const unsigned char* data,
                 std::size_t size, std::uint64_t offset);
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

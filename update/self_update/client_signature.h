@@ -29,10 +29,10 @@
 #include <string>
 #include <string_view>
 
-#include "update/signature_block.h"
+#include "update/self_update/signature_block.h"
 #include "zem_build_settings.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 
 // The client version of this build, as the service knows it (340 for 3.4.0).
 inline constexpr std::uint32_t kClientVersionNumber = ZEM_CLIENT_VERSION;
@@ -65,4 +65,4 @@ std::string_view Describe(VerifyResult result);
 // Nothing when the file has no block of a known format or cannot be read. Any thread.
 std::optional<std::uint32_t> ReadSignedVersion(const std::string& path);
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

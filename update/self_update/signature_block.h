@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "update/signature_check.h"
+#include "update/self_update/signature_check.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 
 inline constexpr std::size_t kSignatureBlockSize = 80;
 inline constexpr std::size_t kSignatureHeaderSize = 16;  // magic, format version, client version
@@ -48,4 +48,4 @@ using StreamSource = std::function<std::int64_t(unsigned char* buffer, std::size
 StreamStatus StreamHoldingTail(const StreamSource& in, const StreamSink& sink,
                                SignatureBytes& tail);
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

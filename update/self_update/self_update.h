@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window_types.h"
-#include "update/client_signature.h"
-#include "update/program_files.h"
+#include "app/hand_over.h"
+#include "update/self_update/client_names.h"
+#include "update/self_update/client_signature.h"
 
 namespace zem::app {
 class MainWindow;
 }
 
-namespace zem::update {
+namespace zem::update::self_update {
 
 // What a new client must satisfy before it is started.
 struct ClientTrust {
@@ -31,26 +31,26 @@ struct ClientTrust {
 // The build's key and this program's version.
 ClientTrust BuildClientTrust();
 
-// WM_RESTART_CLIENT. wParam 0: end the dialog after 200 ms with lParam (the batch run's exit
-// code) as its result; 1: verify "new_zem.exe", start it with "/e" and end; 2: stage the
-// updater copy into "new_zem.exe", then as 1. A client that fails the check is deleted and
-// reported, the window stays and the run counts as failed. Window thread; returns 0.
-std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam,
-                              platform::LParam lParam,
-                              const ClientTrust& trust = BuildClientTrust());
+// WM_RESTART_CLIENT. EndBatchRun: end the dialog after 200 ms with `exitCode` as its result;
+// StartDownloadedClient: verify "new_zem.exe", start it with "/e" and end; StartUpdaterCopy:
+// stage the updater copy into "new_zem.exe", then the same. A client that fails the check is
+// deleted and reported, the window stays and the run counts as failed. Window thread.
+void OnRestartClient(app::MainWindow& window, app::HandOver handOver, int exitCode,
+                     const ClientTrust& trust = BuildClientTrust());
 
 // Results of StageUpdaterCopy.
-inline constexpr int kStaged = 0;
-inline constexpr int kStageNoCopy = -1;     // the updater copy is missing or has no size
-inline constexpr int kStageOpenFailed = 1;  // a file could not be opened or created, or no
-                                            // memory: a message was shown
-inline constexpr int kStageShortRead = 2;   // also an empty updater copy
-inline constexpr int kStageShortWrite = 3;
+enum class Staging {
+    Staged,
+    NoCopy,      // the updater copy is missing or has no size
+    OpenFailed,  // a file could not be opened or created, or no memory: a message was shown
+    ShortRead,   // also an empty updater copy
+    ShortWrite,
+};
 
 // Copies "Support\updater\zem.exe" to "new_zem.exe", a file made new: a link at that name is
 // removed, never written through. On failure no partial "new_zem.exe" is left. Window thread (it
 // may show a message box).
-int StageUpdaterCopy();
+Staging StageUpdaterCopy();
 
 // Gives the running program (`modulePath`, its full path) the name "zem.exe": "zem.exe" goes
 // to "old_zem.exe", the program to "zem.exe", then "old_zem.exe" is deleted. The renames are
@@ -59,4 +59,4 @@ int StageUpdaterCopy();
 // Window thread, during initialisation, before any worker starts.
 void FinishClientSwap(const std::string& modulePath);
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

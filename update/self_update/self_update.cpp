@@ -1,4 +1,4 @@
-#include "update/self_update.h"
+#include "update/self_update/self_update.h"
 
 #include "app/main_window.h"
 #include "app/message_catalog.h"
@@ -9,7 +9,7 @@
 #include "platform/ui.h"
 #include "zem_build_settings.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 // Gives the worker's last posts and the ending program time to settle before the next one.
@@ -32,18 +32,18 @@ ClientTrust BuildClientTrust() {
     return ClientTrust{ZEM_UPDATE_PUBLIC_KEY, kClientVersionNumber};
 }
 
-std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam,
-                              platform::LParam lParam, const ClientTrust& trust) {
+void OnRestartClient(app::MainWindow& window, app::HandOver handOver, int exitCode,
+                     const ClientTrust& trust) {
     // A new client that cannot start leaves the window open; a batch run then fails.
-    if (wParam == 2 && StageUpdaterCopy() != kStaged) {
+    if (handOver == app::HandOver::StartUpdaterCopy && StageUpdaterCopy() != Staging::Staged) {
         window.NoteRunFailed();
-        return 0;
+        return;
     }
-    // Every value but 0 starts the new client, and nothing is started unchecked.
-    const bool startClient = wParam != 0;
+    // Nothing is started unchecked.
+    const bool startClient = handOver != app::HandOver::EndBatchRun;
     if (startClient && !AcceptNewClient(trust)) {
         window.NoteRunFailed();
-        return 0;
+        return;
     }
     platform::SleepMilliseconds(kPauseBeforeEndMs);
     if (startClient) {
@@ -51,9 +51,7 @@ std::intptr_t OnRestartClient(app::MainWindow& window, platform::WParam wParam,
         // Not checked: this program ends either way, and "zem.exe" is still in place.
         platform::StartProgram(kNewClientName, {"/e"});
     }
-    // wParam 0 ends a batch run, with the job's exit code.
-    window.Close(startClient ? 0 : static_cast<int>(lParam));
-    return 0;
+    window.Close(startClient ? 0 : exitCode);
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace zem::update {
+namespace zem::update::self_update {
 
 inline constexpr std::size_t kSha512Size = 64;
 inline constexpr std::size_t kEd25519KeySize = 32;
@@ -41,4 +41,4 @@ bool VerifyEd25519(std::span<const unsigned char, kEd25519KeySize> publicKey,
                    std::span<const unsigned char> message,
                    std::span<const unsigned char, kEd25519SignatureSize> signature);
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

@@ -9,9 +9,9 @@
 #include "net/file_digest.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "update/self_update.h"
+#include "update/self_update/self_update.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 // The copy goes through a buffer of at most this size: memory does not grow with the file.
@@ -26,29 +26,29 @@ void ShowCannotCreate(int which) {
 }
 
 // Copies exactly `size` bytes; an empty copy counts as a short read.
-int CopyBytes(platform::File& in, platform::File& out, std::int64_t size, char* buffer,
-              std::size_t bufferSize) {
-    if (size == 0) return kStageShortRead;
+Staging CopyBytes(platform::File& in, platform::File& out, std::int64_t size, char* buffer,
+                  std::size_t bufferSize) {
+    if (size == 0) return Staging::ShortRead;
     for (std::int64_t left = size; left > 0;) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, bufferSize));
         const std::int64_t got = in.Read(buffer, want);
-        if (got <= 0) return kStageShortRead;
-        if (!out.Write(buffer, static_cast<std::size_t>(got))) return kStageShortWrite;
+        if (got <= 0) return Staging::ShortRead;
+        if (!out.Write(buffer, static_cast<std::size_t>(got))) return Staging::ShortWrite;
         left -= got;
     }
     // A failed flush means the bytes did not all reach the card.
-    return out.Close() ? kStaged : kStageShortWrite;
+    return out.Close() ? Staging::Staged : Staging::ShortWrite;
 }
 
 }  // namespace
 
-int StageUpdaterCopy() {
+Staging StageUpdaterCopy() {
     const std::int64_t size = net::QueryFileSize(kUpdaterCopyName);
-    if (size < 0) return kStageNoCopy;
+    if (size < 0) return Staging::NoCopy;
     auto in = platform::File::Open(kUpdaterCopyName, platform::File::Mode::Read);
     if (!in) {
         ShowCannotCreate(kUpdaterCopyUnreadable);
-        return kStageOpenFailed;
+        return Staging::OpenFailed;
     }
     // Whatever is at that name goes first, a link itself and not what it points to, so the
     // copy is always a file of its own on the card.
@@ -56,14 +56,14 @@ int StageUpdaterCopy() {
     auto out = platform::File::Open(kNewClientName, platform::File::Mode::CreateNew);
     if (!out) {
         ShowCannotCreate(kNewClientNotCreated);
-        return kStageOpenFailed;
+        return Staging::OpenFailed;
     }
     const std::size_t bufferSize =
         static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, kCopyChunk));
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
-    int result = kStageOpenFailed;
+    Staging result = Staging::OpenFailed;
     if (buffer) result = CopyBytes(*in, *out, size, buffer.get(), bufferSize);
-    if (result != kStaged) {
+    if (result != Staging::Staged) {
         // No half-written client is left for anyone to start.
         out.reset();
         platform::DeleteFileAt(kNewClientName);
@@ -72,4 +72,4 @@ int StageUpdaterCopy() {
     return result;
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

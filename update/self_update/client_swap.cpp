@@ -1,25 +1,31 @@
 // The new program's half of the exchange: it takes the name "zem.exe".
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/system.h"
-#include "update/self_update.h"
+#include "update/self_update/self_update.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 // The old program is usually still ending when the new one starts.
 constexpr std::uint64_t kRenameBudgetMs = 500;
+constexpr std::uint64_t kRenameRetryMs = 10;
 constexpr std::size_t kShortestModulePath = 7;
 // Windows keeps the old program's file while that program still runs, which it does for a
 // moment after starting this one: the deletion waits for it, but not for ever.
 constexpr std::uint64_t kDeleteBudgetMs = 3000;
 constexpr unsigned kDeleteRetryMs = 50;
 
-// Tries at once again until the budget counted from `start` is spent; the first attempt is
-// always made.
+// Tries again after a short pause until the budget counted from `start` is spent; the first
+// attempt is always made.
 bool RenameWithin(const std::string& from, const std::string& to, std::uint64_t start) {
     for (;;) {
         if (platform::RenameNoReplace(from, to)) return true;
-        if (platform::TickCount64() - start >= kRenameBudgetMs) return false;
+        const std::uint64_t spent = platform::TickCount64() - start;
+        if (spent >= kRenameBudgetMs) return false;
+        platform::SleepMilliseconds(static_cast<unsigned>(
+            std::min<std::uint64_t>(kRenameRetryMs, kRenameBudgetMs - spent)));
     }
 }
 
@@ -49,4 +55,4 @@ void FinishClientSwap(const std::string& modulePath) {
     DeleteWithin(kOldClientName);
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

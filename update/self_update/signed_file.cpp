@@ -1,4 +1,4 @@
-#include "update/signed_file.h"
+#include "update/self_update/signed_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 constexpr std::size_t kDrainChunk = 16 * 1024;
@@ -100,4 +100,4 @@ void HashSigned(Sha512Hash& hash, const PeLayout& layout, const unsigned char* d
     hash.Update(data + (at - offset), static_cast<std::size_t>(end - at));
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

@@ -1,9 +1,9 @@
 // Sha512Hash and the Ed25519 verification on libcrypto.
 #include <openssl/evp.h>
 
-#include "update/signature_check.h"
+#include "update/self_update/signature_check.h"
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 struct KeyFree {
@@ -62,4 +62,4 @@ bool VerifyEd25519(std::span<const unsigned char, kEd25519KeySize> publicKey,
                             message.size()) == 1;
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update

@@ -1,9 +1,9 @@
-#include "update/signature_block.h"
+#include "update/self_update/signature_block.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zem::update {
+namespace zem::update::self_update {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -59,4 +59,4 @@ StreamStatus StreamHoldingTail(const StreamSource& in, const StreamSink& sink,
     return StreamStatus::Ok;
 }
 
-}  // namespace zem::update
+}  // namespace zem::update::self_update
