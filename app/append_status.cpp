@@ -18,13 +18,17 @@ platform::WindowHandle& StatusWindow() {
 }  // namespace
 
 void AppendStatus(const WorkerJob& job, std::string_view text) {
+    AppendStatus(job.hWnd, text);
+}
+
+void AppendStatus(const platform::WindowHandle& window, std::string_view text) {
     ProgressBoard& board = GetProgressBoard();
     board.statusText += text;
     {
         std::lock_guard lock(statusWindowMutex);
-        StatusWindow() = job.hWnd;
+        StatusWindow() = window;
     }
-    PostCoalesced(job.hWnd, board.statusHandOff, WM_STATUS_UPDATE);
+    PostCoalesced(window, board.statusHandOff, WM_STATUS_UPDATE);
 }
 
 void PostCoalesced(const platform::WindowHandle& window, PostedFlag& flag, unsigned message) {

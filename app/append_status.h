@@ -12,6 +12,7 @@ namespace zem::app {
 // WM_STATUS_UPDATE is on its way; returns at once; the window shows the lines in order. An
 // empty text only publishes the board as it stands.
 void AppendStatus(const WorkerJob& job, std::string_view text);
+void AppendStatus(const platform::WindowHandle& window, std::string_view text);
 
 // Any thread. Posts `message` to `window` unless one guarded by `flag` is still waiting to be
 // handled: the window reads the latest values when it handles that one.

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/append_status.h"
-#include "app/progress_board.h"
-#include "app/window_messages.h"
-
 namespace zem::app {
 
 std::int32_t Kilobytes(std::int64_t bytes) {
@@ -16,12 +12,7 @@ std::int32_t Kilobytes(std::int64_t bytes) {
 
 int PostKilobyteProgress(const WorkerJob& job, std::int64_t downloadTotal,
                          std::int64_t downloadNow) {
-    ProgressBoard& board = GetProgressBoard();
-    const std::int32_t total = Kilobytes(downloadTotal);
-    const std::int32_t now = Kilobytes(downloadNow);
-    const bool totalChanged = board.counterTotal.exchange(total) != total;
-    const bool nowChanged = board.counterPos.exchange(now) != now;
-    if (totalChanged || nowChanged) PostCoalesced(job.hWnd, board.statusHandOff, WM_STATUS_UPDATE);
+    job.Report().ShowKilobytes(downloadTotal, downloadNow);
     return 0;
 }
 

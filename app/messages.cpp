@@ -16,7 +16,7 @@ std::string MessageText(MessageId id) {
 }
 
 void AppendMessage(const WorkerJob& job, MessageId id) {
-    AppendStatus(job, GetMessageText(id));
+    job.Report().AppendStatus(GetMessageText(id));
 }
 
 int ShowMessage(MessageId id, unsigned flags) {

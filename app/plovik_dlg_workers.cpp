@@ -93,9 +93,7 @@ unsigned CPlovikDlg::UpdateThreadProc(std::unique_ptr<WorkerJob> job, WorkerJobF
     const unsigned result = RunJob(*job, runUpdate);
     job->hWnd.Post(WM_WORKER_DONE);
     // The batch run's window closes with the job's result as the exit code.
-    if (job->batch)
-        job->hWnd.Post(WM_RESTART_CLIENT, WParamOf(HandOver::EndBatchRun),
-                       static_cast<platform::LParam>(result));
+    if (job->batch) job->Report().HandOver(HandOver::EndBatchRun, static_cast<int>(result));
     job.reset();
     return result;
 }

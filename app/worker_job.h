@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/job_report.h"
 #include "platform/window_handle.h"
 
 namespace zem::app {
@@ -15,6 +16,9 @@ struct WorkerJob {
     std::string modulePath;  // at most 254 UTF-16 units
     bool notify = false;
     bool batch = false;  // set only by the update button; the manual job ignores it
+
+    // What the job tells the window goes this way.
+    JobReport Report() const { return JobReport(hWnd); }
 };
 
 }  // namespace zem::app

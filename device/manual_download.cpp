@@ -6,19 +6,15 @@
 #include <optional>
 #include <random>
 
-#include "app/append_status.h"
 #include "app/kilobyte_progress.h"
 #include "app/message_catalog.h"
 #include "app/messages.h"
-#include "app/progress_board.h"
-#include "app/window_messages.h"
 #include "net/proxy_discovery.h"
 #include "net/service_interface.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/ui.h"
-#include "res/control_ids.h"
 
 namespace zem::device {
 namespace {
@@ -147,12 +143,12 @@ class ManualDownload {
 
     void Run() {
         if (job_.serial.empty() || job_.password.empty()) {
-            app::ShowMessage(app::msg::kNeedCredentials);
+            report_.Ask(app::msg::kNeedCredentials);
             return;
         }
         std::optional<std::string> answer = AskWhereTheManualIs();
         if (!answer) return;
-        app::AppendStatus(job_, Text(app::msg::kDownloadingManual));
+        report_.AppendStatus(Text(app::msg::kDownloadingManual));
         const std::string defaultName = DefaultManualFileName(*answer);
         std::unique_ptr<StagingFile> pdf = Fetch(answer->substr(kManualPrefixBytes));
         answer.reset();
@@ -162,9 +158,9 @@ class ManualDownload {
   private:
     // The service's answer when it names an http URL; nothing after reporting why not.
     std::optional<std::string> AskWhereTheManualIs() {
-        board_.counterPos = 0;
-        board_.statusText = Text(app::msg::kConnecting);
-        app::AppendStatus(job_, "");
+        report_.SetCounter(0);
+        report_.RestartStatus(Text(app::msg::kConnecting));
+        report_.AppendStatus("");
         std::string proxy;
         if (net::DiscoverProxy(proxy)) {
             request_.SetProxy(proxy);
@@ -182,11 +178,11 @@ class ManualDownload {
             Fail(app::msg::kInvalidResponse);
             return std::nullopt;
         }
-        app::AppendStatus(job_, Text(app::msg::kStatusOk));
+        report_.AppendStatus(Text(app::msg::kStatusOk));
         std::string answer(request_.Reply());
-        board_.counterUnit = Text(app::msg::kKilobytesUnit);
+        report_.SetCounterUnit(Text(app::msg::kKilobytesUnit));
         if (!answer.starts_with(net::kManualPrefix)) {
-            app::ShowMessage(app::msg::kInvalidResponse);
+            report_.Ask(app::msg::kInvalidResponse);
             return std::nullopt;
         }
         return answer;
@@ -203,8 +199,7 @@ class ManualDownload {
             [this](std::int64_t total, std::int64_t now, std::int64_t, std::int64_t) {
                 return OnManualProgress(job_, total, now);
             });
-        job_.hWnd.ShowItem(res::IDC_COUNTER_BAR, true);
-        job_.hWnd.ShowItem(res::IDC_COUNTER_TEXT, true);
+        report_.ShowCounter(true);
         download_.SetReplyLimit(kMaxManualBytes);
         download_.SetReplyFile(staging->Path());
         download_.SetNarrowUrl(url);
@@ -224,29 +219,28 @@ class ManualDownload {
         request.defaultExtension = "pdf";  // a bare "handbook" is saved as a PDF that opens
         request.promptOverwrite = true;
         request.keepWorkingDirectory = true;
-        app::ShowQueuedStatus();
-        std::optional<std::string> path = platform::ShowSaveDialog(request);
+        std::optional<std::string> path = report_.AskSavePath(request);
         if (!path) return;
         if (!MoveIntoPlace(pdf, *path)) {
-            board_.statusText += Text(app::msg::kStatusError);
-            app::AppendStatus(job_, Text(app::msg::kManualFailed));
-            app::ShowMessage(app::msg::kCannotSaveFile);
+            report_.AppendStatusLater(Text(app::msg::kStatusError));
+            report_.AppendStatus(Text(app::msg::kManualFailed));
+            report_.Ask(app::msg::kCannotSaveFile);
             return;
         }
-        board_.statusText += Text(app::msg::kStatusOk);
-        app::AppendStatus(job_, std::string(Text(app::msg::kManualSaved)) + FileNameOf(*path));
+        report_.AppendStatusLater(Text(app::msg::kStatusOk));
+        report_.AppendStatus(std::string(Text(app::msg::kManualSaved)) + FileNameOf(*path));
         // The shell's "open" runs a program it is given, and the bytes came over plain HTTP.
         if (IsPdfName(*path)) platform::ShellOpen(*path);
     }
 
     // " Error" in the status box, then the message.
     void Fail(app::MessageId message) {
-        app::AppendStatus(job_, Text(app::msg::kStatusError));
-        app::ShowMessage(message);
+        report_.AppendStatus(Text(app::msg::kStatusError));
+        report_.Ask(message);
     }
 
     app::WorkerJob& job_;
-    app::ProgressBoard& board_ = app::GetProgressBoard();
+    const app::JobReport report_ = job_.Report();
     net::HttpSession request_;
     net::HttpSession download_;
 };

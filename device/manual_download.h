@@ -35,8 +35,8 @@ unsigned DownloadManual(app::WorkerJob& job);
 // its extension, so that ".pdf" stays. Any thread.
 std::string DefaultManualFileName(std::string_view answer);
 
-// The PDF transfer's progress: the board's counter := kilobytes received of kilobytes expected
-// (bytes / 1024, truncated), posted to the window when either changed (coalesced).
+// The PDF transfer's progress: the counter := kilobytes received of kilobytes expected
+// (bytes / 1024, truncated), reported to the window when either changed (coalesced).
 // Never aborts the transfer. Manual worker thread, inside the transfer.
 int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow);

@@ -56,8 +56,8 @@ class Dialog {
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
-    // Any thread: the dialog runs on the window thread while the caller waits for its result.
-    // Each UI implementation defines it.
+    // Any thread: the caller waits for its result; the thread it runs on is the screen's
+    // (platform::WhereModalsRun). Each UI implementation defines it.
     int DoModal();
 
     const DialogTemplate& Template() const { return template_; }

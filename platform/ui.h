@@ -1,5 +1,4 @@
-// What the UI implementation offers besides dialogs. Every call may come from any thread;
-// those that wait for the user run on the window thread while the caller blocks.
+// What the UI implementation offers besides dialogs. Every call may come from any thread.
 #pragma once
 
 #include <functional>
@@ -9,6 +8,16 @@
 #include "platform/window_types.h"
 
 namespace zem::platform {
+
+// The calls that wait for the user (ShowMessageBox, ShowSaveDialog, Dialog::DoModal) block
+// their caller until the user answered, from any thread. The thread they run on is the
+// screen's, and each screen says which:
+enum class ModalThread {
+    WindowThread,  // Qt, headless: handed to the window thread while the caller waits
+    CallerThread,  // Win32: on the calling thread itself, as the system's boxes and dialogs
+                   // run there; a worker's box is owned by the innermost open dialog
+};
+ModalThread WhereModalsRun();
 
 // Runs `task` on the window thread and returns when it has run (at once on that thread).
 void RunOnUiThread(const std::function<void()>& task);

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "app/hand_over.h"
 #include "app/kilobyte_progress.h"
-#include "app/window_messages.h"
 #include "net/http_session.h"
 #include "platform/files.h"
 #include "update/session_messages.h"
@@ -47,7 +45,7 @@ void RemoveClientStagingFile() {
 bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
                     const CatalogStanding& catalog) {
     if (catalog.state == CatalogState::Refused) {
-        ShowMessage(catalog.refusal, platform::kMbIconError);
+        job.Report().Ask(catalog.refusal, platform::kMbIconError);
         return false;
     }
     AppendMessage(job, msg::kDownloadingClient);
@@ -57,24 +55,24 @@ bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
     if (Fetch(job, url, session, inForce) != 0) {
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(msg::kDownloadError);
+        job.Report().Ask(msg::kDownloadError);
         return false;
     }
     if (!IsTheSignedClient(catalog, session)) {
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(msg::kClientNotSigned, platform::kMbIconError);
+        job.Report().Ask(msg::kClientNotSigned, platform::kMbIconError);
         return false;
     }
     if (!platform::RenameReplace(kClientStagingPath, kNewClientName)) {
         const int error = platform::LastFileError();
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
-        ShowCannotCreateFile(error);
+        ShowCannotCreateFile(job.Report(), error);
         return false;
     }
     AppendMessage(job, msg::kStatusOk);
-    job.hWnd.Post(app::WM_RESTART_CLIENT, app::WParamOf(app::HandOver::StartDownloadedClient));
+    job.Report().HandOver(app::HandOver::StartDownloadedClient);
     return true;
 }
 

@@ -7,17 +7,13 @@
 #include <limits>
 #include <string>
 
-#include "app/append_status.h"
 #include "app/exit_codes.h"
 #include "app/format_text.h"
-#include "app/hand_over.h"
-#include "app/window_messages.h"
 #include "net/file_digest.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "net/utf8.h"
 #include "platform/files.h"
-#include "res/control_ids.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
 #include "update/card_file_receive.h"
@@ -49,7 +45,7 @@ unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSess
 }
 
 FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session)
-    : job_(job), session_(session), board_(app::GetProgressBoard()) {}
+    : job_(job), session_(session), report_(job.Report()) {}
 
 unsigned FileListRun::Run(AnswerCopy answer) {
     if (!TakeList(std::move(answer))) return app::kExitUpdateFailed;
@@ -69,20 +65,20 @@ unsigned FileListRun::Run(AnswerCopy answer) {
 bool FileListRun::TakeList(AnswerCopy answer) {
     switch (CheckFileListAnswer(answer.Bytes())) {
         case FileListVerdict::TooShort:
-            ShowMessage(msg::kInvalidResponse, platform::kMbIconWarning);
+            report_.Ask(msg::kInvalidResponse, platform::kMbIconWarning);
             return false;
         case FileListVerdict::LengthMismatch:
-            ShowText(app::FormatText("%s (#2)", MessageText(msg::kInvalidResponse).c_str()),
-                     platform::kMbIconWarning);
+            report_.AskText(app::FormatText("%s (#2)", MessageText(msg::kInvalidResponse).c_str()),
+                            platform::kMbIconWarning);
             return false;
         default:
             break;
     }
-    board_.counterTotal =
-        static_cast<std::int32_t>((answer.Bytes().size() - kFileListHeaderBytes) / kRecordBytes);
+    report_.SetCounterTotal(
+        static_cast<std::int32_t>((answer.Bytes().size() - kFileListHeaderBytes) / kRecordBytes));
     FileList list = ParseFileListAnswer(answer.Bytes());
     if (list.verdict == FileListVerdict::NoMemory) {
-        ShowText(kNoMemoryForTable);
+        report_.AskText(kNoMemoryForTable);
         return false;
     }
     records_ = std::move(list.records);
@@ -98,7 +94,7 @@ void FileListRun::UploadLogs() {
 // not hold with the same size, stops the run.
 bool FileListRun::AgreeWithCatalog() {
     if (catalog_.state == CatalogState::Refused) {
-        ShowMessage(catalog_.refusal, platform::kMbIconError);
+        report_.Ask(catalog_.refusal, platform::kMbIconError);
         return false;
     }
     if (catalog_.state != CatalogState::InForce) return true;
@@ -106,8 +102,8 @@ bool FileListRun::AgreeWithCatalog() {
     for (const UpdateFileRecord& record : records_) {
         const ManifestFile* file = catalog_.manifest->Find(NameOf(record));
         if (!file || file->size != record.size) {
-            ShowText(MessageText(msg::kListNotSigned) + net::ToValidUtf8(NameOf(record)),
-                     platform::kMbIconError);
+            report_.AskText(MessageText(msg::kListNotSigned) + net::ToValidUtf8(NameOf(record)),
+                            platform::kMbIconError);
             return false;
         }
         signedDigests_.push_back(file->sha256);
@@ -125,7 +121,7 @@ void FileListRun::Prepare() {
         [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
             return OnFileProgress(job, total, now, upTotal, upNow);
         });
-    for (int id : res::kProgressControls) job_.hWnd.ShowItem(id, true);
+    report_.ShowProgress(true);
 }
 
 void FileListRun::CheckUpdater() {
@@ -150,30 +146,29 @@ void FileListRun::WindUp() {
 
 void FileListRun::Outcome() {
     if (failed_) {
-        ShowMessage(msg::kUpdateFailed, platform::kMbIconWarning);
+        report_.Ask(msg::kUpdateFailed, platform::kMbIconWarning);
         return;
     }
-    board_.fileName.clear();
+    report_.SetFileName("");
     PostFileProgress();
-    job_.hWnd.ShowItem(res::IDC_FILE_BAR, false);
-    job_.hWnd.ShowItem(res::IDC_FILE_TEXT, false);
+    report_.ShowFileProgress(false);
     if (downloads_ == 0) {
         if (job_.batch) return;
-        board_.statusText += "  * ";
+        report_.AppendStatusLater("  * ");
         AppendMessage(job_, msg::kUpToDate);
-        ShowMessage(msg::kUpToDate, platform::kMbIconInformation);
+        report_.Ask(msg::kUpToDate, platform::kMbIconInformation);
         return;
     }
     WriteVerDat(records_);  // when it cannot be written the card keeps the old one
     if (updaterMode_) {
-        job_.hWnd.Post(app::WM_RESTART_CLIENT, app::WParamOf(app::HandOver::StartUpdaterCopy));
+        report_.HandOver(app::HandOver::StartUpdaterCopy);
         return;
     }
-    if (!job_.batch) ShowMessage(msg::kUpdateComplete, platform::kMbIconInformation);
+    if (!job_.batch) report_.Ask(msg::kUpdateComplete, platform::kMbIconInformation);
 }
 
 void FileListRun::PostFileProgress() {
-    app::PostCoalesced(job_.hWnd, board_.fileHandOff, app::WM_FILE_PROGRESS);
+    report_.ShowFileLine();
 }
 
 void FileListRun::Loop() {
@@ -204,7 +199,7 @@ bool FileListRun::LoopOverRecords() {
 FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
     UpdateFileRecord& record = records_[index];
     const std::optional<net::Digest> current = lookahead_->Take(index);
-    board_.fileName = net::ToValidUtf8(DisplayName(NameOf(record)));
+    report_.SetFileName(net::ToValidUtf8(DisplayName(NameOf(record))));
     if (current) {
         std::copy(current->begin(), current->end(), record.digest);
         MarkCurrent();
@@ -218,9 +213,8 @@ FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
 }
 
 void FileListRun::MarkCurrent() {
-    board_.counterPos += 1;
-    board_.fileSize = 0;
-    board_.filePercent = 0;
+    report_.CountOne();
+    report_.SetFileSize(0);
     if (std::chrono::steady_clock::now() - lastCountPost_ >= kCountPostInterval) {
         PostCurrentCount();
     } else {
@@ -230,7 +224,7 @@ void FileListRun::MarkCurrent() {
 
 void FileListRun::PostCurrentCount() {
     PostFileProgress();
-    app::PostCoalesced(job_.hWnd, board_.statusHandOff, app::WM_STATUS_UPDATE);
+    report_.ShowCount();
     lastCountPost_ = std::chrono::steady_clock::now();
     countPostOwed_ = false;
 }
@@ -244,20 +238,18 @@ bool FileListRun::Download(std::size_t index) {
     const std::string_view name = NameOf(record);
     if (DisplayName(name) == kStylesheetName) stylesheetBegun_ = true;
     ++downloads_;
-    board_.fileSize = record.size;
-    board_.filePercent = 0;
-    app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
+    report_.SetFileSize(record.size);
+    report_.AppendStatus(MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
     const ReceivedReply reply =
         ReceiveCardFile(session_, record, static_cast<std::int64_t>(index), maxReplyBytes_,
                         catalogInForce_ ? &signedDigests_[index] : nullptr);
     if (!Receive(index, reply)) return false;
     if (!MatchesCatalog(index, reply)) return false;
     if (!Install(index, reply)) return false;
-    board_.fileName.clear();
-    board_.fileSize = 0;
-    board_.filePercent = 0;
+    report_.SetFileName("");
+    report_.SetFileSize(0);
     PostFileProgress();
-    board_.counterPos += 1;
+    report_.CountOne();
     AppendMessage(job_, msg::kStatusOk);
     return true;
 }
@@ -266,23 +258,23 @@ bool FileListRun::Download(std::size_t index) {
 bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     switch (reply.reception) {
         case Reception::TransferFailed:
-            ShowMessage(msg::kTransferFailed);
+            report_.Ask(msg::kTransferFailed);
             return false;
         case Reception::OutOfBounds:
-            ShowMessage(msg::kLengthOutOfBounds);
+            report_.Ask(msg::kLengthOutOfBounds);
             return false;
         case Reception::WriteFailed:
             AppendMessage(job_, msg::kStatusError);
-            ShowCannotCreateFile(static_cast<long long>(index) + 1);
+            ShowCannotCreateFile(report_, static_cast<long long>(index) + 1);
             return false;
         case Reception::Received:
             break;
     }
-    app::AppendStatus(job_, MessageWithNumber(msg::kBytesReceived, reply.length - 2));
+    report_.AppendStatus(MessageWithNumber(msg::kBytesReceived, reply.length - 2));
     if (reply.prefixOk) return true;
     RemoveStagingFile();
     AppendMessage(job_, msg::kStatusError);
-    ShowMessage(msg::kPrefixMissing);
+    report_.Ask(msg::kPrefixMissing);
     return false;
 }
 
@@ -292,8 +284,8 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
     if (!catalogInForce_ || (reply.sha256 && *reply.sha256 == signedDigests_[index])) return true;
     RemoveStagingFile();
     AppendMessage(job_, msg::kStatusError);
-    ShowText(MessageText(msg::kFileNotSigned) + net::ToValidUtf8(NameOf(records_[index])),
-             platform::kMbIconError);
+    report_.AskText(MessageText(msg::kFileNotSigned) + net::ToValidUtf8(NameOf(records_[index])),
+                    platform::kMbIconError);
     return false;
 }
 
@@ -307,7 +299,7 @@ bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     if (installation != Installation::Installed) {
         AppendMessage(job_, msg::kStatusError);
         long long base = installation == Installation::FolderFailed ? 1001 : 1;
-        ShowCannotCreateFile(static_cast<long long>(index) + base);
+        ShowCannotCreateFile(report_, static_cast<long long>(index) + base);
         return false;
     }
     net::Digest digest{};

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/progress_board.h"
 #include "app/worker_job.h"
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
@@ -62,7 +61,7 @@ class FileListRun {
 
     const app::WorkerJob& job_;
     net::HttpSession& session_;
-    app::ProgressBoard& board_;
+    const app::JobReport report_;
     CatalogStanding catalog_;
     bool catalogInForce_ = false;
     std::vector<net::Sha256Digest> signedDigests_;  // per record, while the manifest is in force

@@ -3,16 +3,12 @@
 
 #include <limits>
 
-#include "app/append_status.h"
-#include "app/progress_board.h"
-#include "app/window_messages.h"
-
 namespace zem::update {
 namespace {
 
 std::uint32_t Percent(std::int64_t received, std::uint32_t size) {
     double percent = static_cast<double>(received) / size * 100.0;
-    // A reply far larger than its record would not fit the board's field.
+    // A reply far larger than its record would not fit the percentage's field.
     if (percent >= std::numeric_limits<std::uint32_t>::max()) {
         return std::numeric_limits<std::uint32_t>::max();
     }
@@ -23,14 +19,10 @@ std::uint32_t Percent(std::int64_t received, std::uint32_t size) {
 
 int OnFileProgress(const app::WorkerJob& job, std::int64_t, std::int64_t downloadNow, std::int64_t,
                    std::int64_t) {
-    app::ProgressBoard& board = app::GetProgressBoard();
-    const std::uint32_t size = board.fileSize;
+    const app::JobReport report = job.Report();
+    const std::uint32_t size = report.FileSize();
     if (size == 0) return 0;
-    const std::uint32_t percent = Percent(downloadNow, size);
-    if (percent > board.filePercent) {
-        board.filePercent = percent;
-        app::PostCoalesced(job.hWnd, board.fileHandOff, app::WM_FILE_PROGRESS);
-    }
+    report.RaiseFilePercent(Percent(downloadNow, size));
     return 0;
 }
 

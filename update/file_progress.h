@@ -7,8 +7,8 @@
 
 namespace zem::update {
 
-// The file's percentage (over 100 by the prefix's share at the end) goes on the board each
-// time it grows, and WM_FILE_PROGRESS is posted unless one is still waiting. Always 0.
+// The file's percentage (over 100 by the prefix's share at the end) is reported each time it
+// grows. Always 0.
 int OnFileProgress(const app::WorkerJob& job, std::int64_t downloadTotal, std::int64_t downloadNow,
                    std::int64_t uploadTotal, std::int64_t uploadNow);
 

@@ -1,13 +1,12 @@
 #include "update/registration_flow.h"
 
 #include "account/registration_flow.h"
-#include "app/append_status.h"
 #include "update/session_messages.h"
 
 namespace zem::update {
 
-void RegisterUser(const app::WorkerJob&, net::HttpSession& session) {
-    app::ShowQueuedStatus();  // the lines so far are on the screen before the dialogs
+void RegisterUser(const app::WorkerJob& job, net::HttpSession& session) {
+    job.Report().ShowQueuedStatus();  // the lines so far are on the screen before the dialogs
     // Each step shows how it ended: 45 for refused consent, 46, 44 or 47 for the form.
     if (!account::ObtainConsent()) return;
     account::RunRegistrationForm(session);
@@ -15,7 +14,7 @@ void RegisterUser(const app::WorkerJob&, net::HttpSession& session) {
 
 void AskToRegisterAgain(const app::WorkerJob& job, net::HttpSession& session) {
     const unsigned question = platform::kMbYesNo | platform::kMbIconQuestion;
-    if (ShowMessage(msg::kConfirmationPending, question) == platform::kIdYes) {
+    if (job.Report().Ask(msg::kConfirmationPending, question) == platform::kIdYes) {
         RegisterUser(job, session);
     }
 }

@@ -2,8 +2,8 @@
 
 namespace zem::update {
 
-void ShowCannotCreateFile(long long number) {
-    ShowText(MessageWithNumber(msg::kCannotCreateFile, number));
+void ShowCannotCreateFile(const app::JobReport& report, long long number) {
+    report.AskText(MessageWithNumber(msg::kCannotCreateFile, number));
 }
 
 }  // namespace zem::update

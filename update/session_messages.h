@@ -10,13 +10,11 @@ namespace msg = app::msg;
 using app::AppendMessage;
 using app::MessageText;
 using app::MessageWithNumber;
-using app::ShowMessage;
-using app::ShowText;
 
 // Not a catalog message: shown when the record table cannot be had.
 inline constexpr const char* kNoMemoryForTable = "Internal Error #1";
 
 // "Cannot create file (%d)" with `number`, OK and no icon.
-void ShowCannotCreateFile(long long number);
+void ShowCannotCreateFile(const app::JobReport& report, long long number);
 
 }  // namespace zem::update

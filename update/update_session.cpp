@@ -4,14 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/append_status.h"
 #include "app/exit_codes.h"
-#include "app/progress_board.h"
-#include "app/window_messages.h"
 #include "net/http_session.h"
 #include "net/proxy_discovery.h"
 #include "net/service_interface.h"
-#include "res/control_ids.h"
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
 #include "update/catalog_check.h"
@@ -42,12 +38,12 @@ std::string LoginParameters(const app::WorkerJob& job) {
 }
 
 void PrepareWindow(const app::WorkerJob& job) {
-    for (int id : res::kProgressControls) job.hWnd.ShowItem(id, false);
-    app::ProgressBoard& board = app::GetProgressBoard();
-    board.counterUnit = MessageText(msg::kFilesUnit);
-    board.counterPos = 0;
-    board.statusText = MessageText(msg::kConnecting);
-    app::AppendStatus(job, "");
+    const app::JobReport report = job.Report();
+    report.ShowProgress(false);
+    report.SetCounterUnit(MessageText(msg::kFilesUnit));
+    report.SetCounter(0);
+    report.RestartStatus(MessageText(msg::kConnecting));
+    report.AppendStatus("");
 }
 
 void UseDiscoveredProxy(Sessions& sessions) {
@@ -61,12 +57,12 @@ void UseDiscoveredProxy(Sessions& sessions) {
 bool JudgeReply(const app::WorkerJob& job, int result, const net::HttpSession& session) {
     if (result != 0) {
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(app::CannotConnectMessage(result));
+        job.Report().Ask(app::CannotConnectMessage(result));
         return false;
     }
     if (session.ReplyLength() < 2) {
         AppendMessage(job, msg::kStatusError);
-        ShowMessage(msg::kInvalidResponse);
+        job.Report().Ask(msg::kInvalidResponse);
         return false;
     }
     AppendMessage(job, msg::kStatusOk);
@@ -78,7 +74,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
     switch (bytes.front()) {
         case 'C':
             if (!bytes.starts_with(net::kClientUpdatePrefix)) {
-                ShowMessage(msg::kInvalidResponse);
+                job.Report().Ask(msg::kInvalidResponse);
                 return app::kExitUpdateFailed;
             }
             // The window verifies and starts it; a refused client fails the run there.
@@ -87,7 +83,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
                        ? app::kExitDone
                        : app::kExitUpdateFailed;
         case 'I':
-            ShowMessage(msg::kIncorrectLogin);
+            job.Report().Ask(msg::kIncorrectLogin);
             return app::kExitLoginRefused;
         case 'L':
             return RunFileList(job, std::move(answer), sessions.update);
@@ -99,7 +95,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
             return app::kExitRegistrationNeeded;
         default:
             AppendMessage(job, msg::kStatusError);
-            ShowMessage(msg::kInvalidResponse, platform::kMbIconWarning);
+            job.Report().Ask(msg::kInvalidResponse, platform::kMbIconWarning);
             return app::kExitUpdateFailed;
     }
 }
@@ -108,7 +104,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
 
 unsigned RunUpdate(app::WorkerJob& job) {
     if (job.serial.empty() || job.password.empty()) {
-        ShowMessage(msg::kNeedCredentials);
+        job.Report().Ask(msg::kNeedCredentials);
         return app::kExitLoginRefused;
     }
     PrepareWindow(job);
@@ -126,7 +122,7 @@ unsigned RunUpdate(app::WorkerJob& job) {
     std::optional<AnswerCopy> answer = AnswerCopy::Of(sessions.update.Reply());
     sessions.update.ClearReply();  // a long list is not held twice for the whole run
     if (!answer) {
-        ShowMessage(msg::kMemoryError);
+        job.Report().Ask(msg::kMemoryError);
         return app::kExitUpdateFailed;
     }
     return Dispatch(job, std::move(*answer), sessions);

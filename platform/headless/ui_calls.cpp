@@ -18,6 +18,10 @@ using headless::UiState;
 
 }  // namespace
 
+ModalThread WhereModalsRun() {
+    return ModalThread::WindowThread;
+}
+
 bool IsUiThread() {
     return UiState::Get().IsWindowThread();
 }

@@ -14,6 +14,10 @@
 namespace zem::platform {
 namespace {}  // namespace
 
+ModalThread WhereModalsRun() {
+    return ModalThread::WindowThread;
+}
+
 bool IsUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();

@@ -7,6 +7,7 @@
 
 #include "app/message_catalog.h"
 #include "net/http_session.h"
+#include "platform/ui.h"
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
 
@@ -52,6 +53,8 @@ TEST_F(RegistrationFlowTest, AWorkerRunsBothDialogsOnTheWindowThreadAndWaits) {
     EXPECT_TRUE(consented);
     EXPECT_EQ(result, kIdOk);
     EXPECT_EQ(scriptThread, harness_.WindowThread());
+    // What the headless screen says it does.
+    EXPECT_EQ(platform::ModalThread::WindowThread, platform::WhereModalsRun());
     auto runs = harness_.ModalRuns();
     ASSERT_EQ(runs.size(), 2u);
     for (const auto& run : runs) EXPECT_EQ(run.thread, workerId);

@@ -193,6 +193,17 @@ CommandResult Clipped(const DriverOptions& options, const Words& words) {
     return {!anyClipped, report};
 }
 
+// Whether two windows run on one thread: "same thread" or "other threads".
+CommandResult Threads(const DriverOptions& options, const Words& words) {
+    HWND first = WaitForWindow(options, words[1]);
+    if (!first) return Fail(L"no window titled \"" + words[1] + L"\"");
+    HWND second = WaitForWindow(options, words[2]);
+    if (!second) return Fail(L"no window titled \"" + words[2] + L"\"");
+    const DWORD firstThread = GetWindowThreadProcessId(first, nullptr);
+    const DWORD secondThread = GetWindowThreadProcessId(second, nullptr);
+    return {true, firstThread == secondThread ? L"same thread" : L"other threads"};
+}
+
 // Registered as the shell's program for a file type, it notes what the shell was asked to
 // open: a line of UTF-8 per call, appended to FILE.
 CommandResult Record(const DriverOptions&, const Words& words) {
@@ -226,6 +237,7 @@ const std::map<std::wstring, Command>& Commands() {
         {L"rect", {1, Rect}},
         {L"wait-enabled", {2, WaitEnabled}},
         {L"clipped", {1, Clipped}},
+        {L"threads", {2, Threads}},
     };
     return commands;
 }
@@ -254,6 +266,8 @@ const wchar_t* CommandSummary() {
            L"  titles                     the titles of the program's visible windows\n"
            L"  rect TITLE                 the window's left, top, width and height\n"
            L"  clipped TITLE              the dialog face; fails naming each clipped caption\n"
+           L"  threads TITLE OTHER        \"same thread\" or \"other threads\" for the two "
+           L"windows\n"
            L"  record FILE TEXT           appends TEXT to FILE (as the shell's \"open\" program)\n";
 }
 

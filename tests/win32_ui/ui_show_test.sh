@@ -29,6 +29,8 @@ expect_eq "counter bar hidden" "enabled=1 visible=0 checked=0" "$(drive state "$
 # A worker's posts arrive in order, its box is owned by the process, its end enables again.
 drive click "$title_en" 1000 >/dev/null
 expect_eq "message box text" "Need User ID and Password" "$(drive box-text ZEM)"
+# The Win32 screen shows a worker's boxes and dialogs on the worker itself.
+expect_eq "worker's box on the worker" "other threads" "$(drive threads ZEM "$title_en")"
 expect_eq "status lines in posting order" "$(printf 'line 1\nline 2\nline 3')" \
   "$(drive text "$title_en" 1001)"
 expect_eq "counter shown through the handle" "3/3 Files" "$(drive text "$title_en" 1009)"
@@ -43,6 +45,8 @@ drive click "$title_en" 1007 >/dev/null
 expect_eq "accept disabled at first" "enabled=0 visible=1 checked=0" \
   "$(drive state "Privacy policy" 1)"
 expect_ok "consent captions whole" drive clipped "Privacy policy"
+expect_eq "worker's dialog on the worker" "other threads" \
+  "$(drive threads "Privacy policy" "$title_en")"
 drive click "Privacy policy" 1047 >/dev/null
 drive click "Privacy policy" 1 >/dev/null
 expect_eq "registration caption" "Name" "$(drive text "User registration" 1033)"
@@ -59,6 +63,8 @@ expect_ok "job end enables change user info" drive wait-enabled "$title_en" 1007
 
 # The save dialog from the worker writes where the user chose.
 drive click "$title_en" 1010 >/dev/null
+expect_eq "worker's save dialog on the worker" "other threads" \
+  "$(drive threads "Save As" "$title_en")"
 expect_ok "save dialog answered" drive save-as "Save As" 'Z:'"$(echo "$card" | tr / '\\')"'\saved.pdf'
 drive wait-text "$title_en" 1001 "line 9" >/dev/null
 expect_eq "file written at the chosen path" "%PDF-1.4" "$(head -c 8 "$card/saved.pdf" 2>/dev/null)"

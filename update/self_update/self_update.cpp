@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
-#include "platform/ui.h"
 #include "zem_build_settings.h"
 
 namespace zem::update::self_update {
@@ -21,8 +20,7 @@ bool AcceptNewClient(const ClientTrust& trust) {
         VerifyClient(kNewClientName, trust.publicKeyHex, trust.minimumVersion);
     if (result == VerifyResult::Authentic) return true;
     platform::DeleteFileAt(kNewClientName);
-    platform::ShowMessageBox(app::GetMessageText(app::msg::kClientNotVerified),
-                             platform::kMbOk | platform::kMbIconError);
+    app::ShowMessage(app::msg::kClientNotVerified, platform::kMbOk | platform::kMbIconError);
     return false;
 }
 

@@ -8,7 +8,6 @@
 #include "app/messages.h"
 #include "net/file_digest.h"
 #include "platform/files.h"
-#include "platform/ui.h"
 #include "update/self_update/self_update.h"
 
 namespace zem::update::self_update {
@@ -21,8 +20,8 @@ constexpr int kUpdaterCopyUnreadable = 1;
 constexpr int kNewClientNotCreated = 2;
 
 void ShowCannotCreate(int which) {
-    platform::ShowMessageBox(
-        app::FormatText(app::GetMessageText(app::msg::kCannotCreateFile), which), platform::kMbOk);
+    app::ShowText(app::FormatText(app::GetMessageText(app::msg::kCannotCreateFile), which),
+                  platform::kMbOk);
 }
 
 // Copies exactly `size` bytes; an empty copy counts as a short read.

@@ -43,6 +43,10 @@ void StopUiThread() {
 
 }  // namespace win32::ui
 
+ModalThread WhereModalsRun() {
+    return ModalThread::CallerThread;
+}
+
 bool IsUiThread() {
     return win32::ui::uiThreadId == GetCurrentThreadId();
 }

@@ -112,6 +112,7 @@ TEST(UiThreadTest, MessageBoxFromWorkerWaitsWhileWindowKeepsHandlingMessages) {
     EXPECT_TRUE(run.changesArrivedWhileOpen);
     EXPECT_FALSE(run.workerReturnedEarly);
     EXPECT_TRUE(run.windowOnUiThread);
+    EXPECT_EQ(ModalThread::WindowThread, WhereModalsRun());  // what the screen says it does
     EXPECT_EQ(run.mainWindow, run.ownerOfWindow);
     EXPECT_EQ("ZEM", title);
     EXPECT_EQ(kIdYes, answer);
@@ -140,6 +141,7 @@ TEST(UiThreadTest, ModalDialogFromWorkerRunsOnUiThreadOwnedByTheWindow) {
     EXPECT_TRUE(run.changesArrivedWhileOpen);
     EXPECT_FALSE(run.workerReturnedEarly);
     EXPECT_TRUE(run.windowOnUiThread);
+    EXPECT_EQ(ModalThread::WindowThread, WhereModalsRun());  // what the screen says it does
     EXPECT_EQ(run.mainWindow, run.ownerOfWindow);
     EXPECT_EQ(kIdOk, result);
 }
