@@ -1,6 +1,6 @@
 // The main window: credentials, status box, progress controls and the buttons that start the
-// program's jobs. Jobs run on worker threads and report through ProgressBoard and posted
-// messages; everything here runs on the window thread unless said otherwise.
+// program's jobs. Jobs run on worker threads and report through their JobReport, which the
+// handlers here read back; everything here runs on the window thread unless said otherwise.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,8 @@
 // The one process-wide record through which workers hand text and counters to the main
-// window. A worker writes the fields and posts the matching message unless one of its kind is
-// still waiting; the window thread lowers the flag first and then reads the latest values, so
-// a change made after its reading is posted again and the last values always reach the window.
+// window, written only through JobReport and read by the window's handlers. A worker writes
+// the fields and posts the matching message unless one of its kind is still waiting; the
+// window thread lowers the flag first and then reads the latest values, so a change made
+// after its reading is posted again and the last values always reach the window.
 #pragma once
 
 #include <atomic>

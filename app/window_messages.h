@@ -7,7 +7,7 @@ namespace zem::app {
 
 constexpr unsigned WM_WORKER_DONE = platform::kWmUser + 1;     // a job has ended
 constexpr unsigned WM_STATUS_UPDATE = platform::kWmUser + 2;   // statusText or counter changed
-constexpr unsigned WM_RESTART_CLIENT = platform::kWmUser + 3;  // close; wParam 1 or 2: new client
+constexpr unsigned WM_RESTART_CLIENT = platform::kWmUser + 3;  // wParam: app::HandOver
 constexpr unsigned WM_FILE_PROGRESS = platform::kWmUser + 4;   // fileName, fileSize or percent
 
 }  // namespace zem::app
