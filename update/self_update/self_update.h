@@ -54,9 +54,9 @@ Staging StageUpdaterCopy();
 
 // Gives the running program (`modulePath`, its full path) the name "zem.exe": "zem.exe" goes
 // to "old_zem.exe", the program to "zem.exe", then "old_zem.exe" is deleted. The renames are
-// retried for 500 ms in all (the old program may still be ending); when the second cannot be
-// done in time the first is undone. Nothing when the program already is "zem.exe".
-// Window thread, during initialisation, before any worker starts.
+// retried with a short pause between tries for 500 ms in all (the old program may still be
+// ending); when the second cannot be done in time the first is undone. Nothing when the program
+// already is "zem.exe". Window thread, during initialisation, before any worker starts.
 void FinishClientSwap(const std::string& modulePath);
 
 }  // namespace zem::update::self_update
