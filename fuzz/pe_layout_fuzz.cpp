@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace zem::update;
+using namespace zem::update::self_update;
 
 // RFC 8032's first test key: valid, and its private half signs nothing here.
 constexpr const char* kPublicKey =
