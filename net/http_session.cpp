@@ -11,6 +11,7 @@
 #include "net/curl_result.h"
 #include "net/md5.h"
 #include "net/reply_resume.h"
+#include "net/transfer_pool.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 
@@ -83,9 +84,36 @@ struct HttpSession::ReplyFile {
 
 HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
     curl_global_init(CURL_GLOBAL_ALL);
+    CURLSH* share = curl_share_init();
+    if (share) {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        share_ = share;
+        ownsShare_ = true;
+    }
+    Configure();
+}
+
+HttpSession::HttpSession(const HttpSession& base, const TransferLimits& limits)
+    : share_(base.share_), proxy_(base.proxy_), limits_(limits) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    Configure();
+    if (handle_ && !proxy_.empty()) curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
+}
+
+std::unique_ptr<HttpSession> HttpSession::MakeSibling() const {
+    if (!handle_ || !share_) return nullptr;
+    std::unique_ptr<HttpSession> sibling(new HttpSession(*this, limits_));
+    if (!sibling->handle_) return nullptr;
+    return sibling;
+}
+
+void HttpSession::Configure() {
     CURL* curl = curl_easy_init();
     handle_ = curl;
     if (!curl) return;
+    // Joined before the cookie engine starts, so the list it starts with is the shared one.
+    if (share_) curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpSession::WriteReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -95,12 +123,13 @@ HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     UseVerifiedTls(curl);
-    SetStallLimit(limits.stallBytesPerSecond, limits.stallSeconds);
+    SetStallLimit(limits_.stallBytesPerSecond, limits_.stallSeconds);
 }
 
 HttpSession::~HttpSession() {
     DropForm();
     if (handle_) curl_easy_cleanup(Curl(handle_));
+    if (ownsShare_) curl_share_cleanup(static_cast<CURLSH*>(share_));
     curl_global_cleanup();
     ClearReply();
 }
@@ -124,7 +153,8 @@ void HttpSession::SetNarrowUrl(std::string_view url) {
 void HttpSession::SetProxy(std::string_view proxy) {
     if (proxy.empty() || proxy.size() > kMaxProxyBytes || !IsValidUtf8(proxy)) return;
     if (proxy.find('\0') != std::string_view::npos || !handle_) return;
-    curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, std::string(proxy).c_str());
+    proxy_.assign(proxy);
+    curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
 }
 
 void HttpSession::ClearParams() {
@@ -206,6 +236,14 @@ bool HttpSession::QueryResponseCode(long& code) const {
 }
 
 TransferResult HttpSession::Perform() {
+    TransferResult result = BeginTransfer();
+    if (result == kTransferOk) {
+        result = pool_ ? pool_->RunOwn(*this) : ResultOfCurl(curl_easy_perform(Curl(handle_)));
+    }
+    return EndTransfer(result);
+}
+
+TransferResult HttpSession::BeginTransfer() {
     ClearReply();
     overLimit_ = false;
     TransferResult result = kTransferNoSession;
@@ -216,9 +254,12 @@ TransferResult HttpSession::Perform() {
         // enforces the bound on replies of unknown length.
         curl_easy_setopt(Curl(handle_), CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits_.maxReplyBytes));
-        result = ResultOfCurl(curl_easy_perform(Curl(handle_)));
-        if (overLimit_) result = kTransferReplyTooLong;
     }
+    return result;
+}
+
+TransferResult HttpSession::EndTransfer(TransferResult result) {
+    if (overLimit_) result = kTransferReplyTooLong;
     result = FinishReplyFile(result);
     DropForm();
     return result;
