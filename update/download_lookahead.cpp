@@ -69,7 +69,7 @@ ReceivedReply DownloadLookahead::Receive(std::size_t index) {
 }
 
 void DownloadLookahead::OpenPool() {
-    pool_ = std::make_unique<net::TransferPool>(setup_.session, setup_.transfers - 1);
+    pool_ = std::make_unique<net::TransferPool>(setup_.session, setup_.transfers);
     transfers_.resize(pool_->Siblings());
     for (unsigned slot = 0; slot < pool_->Siblings(); ++slot) {
         staging_.push_back(TransferStagingPath(slot + 1));

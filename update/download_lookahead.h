@@ -1,12 +1,12 @@
 // The downloads of the coming records, started while the current one is received, so that a
 // list of many changed files costs its round trips side by side rather than one after another:
-// up to `transfers` get.php requests in flight on the update session and its siblings, each
-// into a staging file of its own. The worker still takes every judgement and every reply in
-// list order, and gets the same ones as before: a reply received ahead waits in its staging
-// file until its record's turn; a record whose file turned current by then drops its reply; a
-// transfer ahead is its record's first transfer, and one that ended early is retried at the
-// record's turn as ever. With one transfer, or for the updater run, every reply is asked for
-// at its turn. Update worker thread.
+// up to `transfers` get.php requests in flight on as many siblings of the update session, each
+// into a staging file of its own (the session itself keeps the retries and the closing notice). The
+// worker still takes every judgement and every reply in list order, and gets the same ones as
+// before: a reply received ahead waits in its staging file until its record's turn; a record whose
+// file turned current by then drops its reply; a transfer ahead is its record's first transfer, and
+// one that ended early is retried at the record's turn as ever. With one transfer, or for the
+// updater run, every reply is asked for at its turn. Update worker thread.
 #pragma once
 
 #include <cstddef>
