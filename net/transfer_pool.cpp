@@ -53,7 +53,7 @@ void TransferPool::Start(unsigned slot) {
 }
 
 TransferResult TransferPool::Wait(unsigned slot) {
-    while (slots_[slot].inFlight) Step();
+    RunUntil([&] { return !slots_[slot].inFlight; });
     return slots_[slot].result;
 }
 
@@ -68,16 +68,19 @@ void TransferPool::Abandon(unsigned slot) {
 TransferResult TransferPool::RunOwn(HttpSession& session) {
     if (curl_multi_add_handle(Multi(multi_), session.handle_) != CURLM_OK) return kTransferFailed;
     ownInFlight_ = true;
-    while (ownInFlight_) Step();
+    RunUntil([&] { return !ownInFlight_; });
     return ownResult_;
 }
 
-void TransferPool::Step() {
-    int running = 0;
-    curl_multi_perform(Multi(multi_), &running);
-    TakeFinished();
-    if (!ownInFlight_ && running == 0) return;
-    curl_multi_poll(Multi(multi_), nullptr, 0, kPollMilliseconds, nullptr);
+void TransferPool::RunUntil(const std::function<bool()>& ended) {
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(Multi(multi_), &running);
+        TakeFinished();
+        // Back to the caller as soon as its request ended, not after the next wait.
+        if (ended() || running == 0) return;
+        curl_multi_poll(Multi(multi_), nullptr, 0, kPollMilliseconds, nullptr);
+    }
 }
 
 void TransferPool::TakeFinished() {

@@ -6,6 +6,7 @@
 // Threads: the thread of the session; every call, and every callback of the requests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,9 @@ class TransferPool {
 
     // The session's own request, run beside the siblings' until it ends.
     TransferResult RunOwn(HttpSession& session);
-    // One round: moves every request on, then waits briefly for any socket to be ready.
-    void Step();
+    // Moves every request on until `ended` holds or nothing is in flight, waiting for the
+    // sockets in between.
+    void RunUntil(const std::function<bool()>& ended);
     void TakeFinished();
     void Finish(void* handle, int curlCode);
 
