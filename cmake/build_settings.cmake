@@ -1,6 +1,6 @@
 # Build settings: the service and site base URLs, the key that verifies a new client and the
-# catalog manifest, whether a catalog manifest is checked, and the vendor's name and copyright
-# in the Windows version resource.
+# catalog manifest, whether a catalog manifest is checked, how many downloads run at once, and
+# the vendor's name and copyright in the Windows version resource.
 # ZEM_SERVICE_URL and ZEM_SITE_URL in the environment override the URLs at run time.
 set(ZEM_SERVICE_BASE_URL "http://127.0.0.1:8470" CACHE STRING "Base URL of the update service")
 set(ZEM_SITE_BASE_URL "http://127.0.0.1:8470" CACHE STRING "Base URL of the vendor web site")
@@ -23,6 +23,12 @@ set(ZEM_CATALOG_POLICY "offered" CACHE STRING
 set_property(CACHE ZEM_CATALOG_POLICY PROPERTY STRINGS off offered required)
 if(NOT ZEM_CATALOG_POLICY MATCHES "^(off|offered|required)$")
   message(FATAL_ERROR "ZEM_CATALOG_POLICY must be off, offered or required (got \"${ZEM_CATALOG_POLICY}\")")
+endif()
+
+set(ZEM_PARALLEL_TRANSFERS "8" CACHE STRING
+    "Card-file downloads in flight at once, each on a connection of its own (1-16; 1: one after another)")
+if(NOT ZEM_PARALLEL_TRANSFERS MATCHES "^([1-9]|1[0-6])$")
+  message(FATAL_ERROR "ZEM_PARALLEL_TRANSFERS must be 1 to 16 (got \"${ZEM_PARALLEL_TRANSFERS}\")")
 endif()
 
 set(ZEM_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

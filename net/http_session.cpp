@@ -11,6 +11,7 @@
 #include "net/curl_result.h"
 #include "net/md5.h"
 #include "net/reply_resume.h"
+#include "net/transfer_pool.h"
 #include "net/utf8.h"
 #include "platform/files.h"
 
@@ -20,8 +21,6 @@ namespace {
 constexpr char kUserAgent[] = "zem-updater/1.0";
 // Larger pieces than libcurl's default: fewer calls per byte on big downloads.
 constexpr long kReceiveBufferBytes = 128 * 1024;
-constexpr std::size_t kFirstReplyCapacity = 16 * 1024;
-constexpr std::size_t kMaxMemoryReply = std::numeric_limits<std::int32_t>::max() - 1;
 
 CURL* Curl(void* handle) {
     return static_cast<CURL*>(handle);
@@ -83,9 +82,36 @@ struct HttpSession::ReplyFile {
 
 HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
     curl_global_init(CURL_GLOBAL_ALL);
+    CURLSH* share = curl_share_init();
+    if (share) {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        share_ = share;
+        ownsShare_ = true;
+    }
+    Configure();
+}
+
+HttpSession::HttpSession(const HttpSession& base, const TransferLimits& limits)
+    : share_(base.share_), proxy_(base.proxy_), limits_(limits) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    Configure();
+    if (handle_ && !proxy_.empty()) curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
+}
+
+std::unique_ptr<HttpSession> HttpSession::MakeSibling() const {
+    if (!handle_ || !share_) return nullptr;
+    std::unique_ptr<HttpSession> sibling(new HttpSession(*this, limits_));
+    if (!sibling->handle_) return nullptr;
+    return sibling;
+}
+
+void HttpSession::Configure() {
     CURL* curl = curl_easy_init();
     handle_ = curl;
     if (!curl) return;
+    // Joined before the cookie engine starts, so the list it starts with is the shared one.
+    if (share_) curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpSession::WriteReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -95,12 +121,13 @@ HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     UseVerifiedTls(curl);
-    SetStallLimit(limits.stallBytesPerSecond, limits.stallSeconds);
+    SetStallLimit(limits_.stallBytesPerSecond, limits_.stallSeconds);
 }
 
 HttpSession::~HttpSession() {
     DropForm();
     if (handle_) curl_easy_cleanup(Curl(handle_));
+    if (ownsShare_) curl_share_cleanup(static_cast<CURLSH*>(share_));
     curl_global_cleanup();
     ClearReply();
 }
@@ -124,7 +151,8 @@ void HttpSession::SetNarrowUrl(std::string_view url) {
 void HttpSession::SetProxy(std::string_view proxy) {
     if (proxy.empty() || proxy.size() > kMaxProxyBytes || !IsValidUtf8(proxy)) return;
     if (proxy.find('\0') != std::string_view::npos || !handle_) return;
-    curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, std::string(proxy).c_str());
+    proxy_.assign(proxy);
+    curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
 }
 
 void HttpSession::ClearParams() {
@@ -206,6 +234,14 @@ bool HttpSession::QueryResponseCode(long& code) const {
 }
 
 TransferResult HttpSession::Perform() {
+    TransferResult result = BeginTransfer();
+    if (result == kTransferOk) {
+        result = pool_ ? pool_->RunOwn(*this) : ResultOfCurl(curl_easy_perform(Curl(handle_)));
+    }
+    return EndTransfer(result);
+}
+
+TransferResult HttpSession::BeginTransfer() {
     ClearReply();
     overLimit_ = false;
     TransferResult result = kTransferNoSession;
@@ -216,9 +252,12 @@ TransferResult HttpSession::Perform() {
         // enforces the bound on replies of unknown length.
         curl_easy_setopt(Curl(handle_), CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits_.maxReplyBytes));
-        result = ResultOfCurl(curl_easy_perform(Curl(handle_)));
-        if (overLimit_) result = kTransferReplyTooLong;
     }
+    return result;
+}
+
+TransferResult HttpSession::EndTransfer(TransferResult result) {
+    if (overLimit_) result = kTransferReplyTooLong;
     result = FinishReplyFile(result);
     DropForm();
     return result;
@@ -333,32 +372,6 @@ bool HttpSession::StreamOut(const char* data, std::size_t size) {
     if (target.digest) target.digest->Update(data, size);
     if (target.sha256) target.sha256->Update(data, size);
     streamedLength_ += static_cast<std::int64_t>(size);
-    return true;
-}
-
-bool HttpSession::TakeIntoMemory(const char* data, std::size_t size) {
-    auto held = static_cast<std::size_t>(replyLength_);
-    if (size > kMaxMemoryReply - held) return false;
-    std::size_t needed = held + size + 1;
-    if (needed > replyCapacity_) {
-        // The announced length of a reply held whole (a long file list then takes its own
-        // size once); otherwise doubling keeps a large reply at a handful of reallocations.
-        curl_off_t announced = -1;
-        if (replyCapacity_ == 0 && !replyFile_ &&
-            curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
-            announced = -1;
-        std::size_t capacity = std::max({needed, 2 * replyCapacity_, kFirstReplyCapacity});
-        if (announced >= 0 && static_cast<std::uint64_t>(announced) < kMaxMemoryReply)
-            capacity = std::max(needed, static_cast<std::size_t>(announced) + 1);
-        capacity = std::min(capacity, kMaxMemoryReply + 1);
-        auto* grown = static_cast<char*>(std::realloc(replyData_, capacity));
-        if (!grown) return false;
-        replyData_ = grown;
-        replyCapacity_ = capacity;
-    }
-    std::memcpy(replyData_ + held, data, size);
-    replyLength_ = static_cast<std::int32_t>(held + size);
-    replyData_[replyLength_] = '\0';
     return true;
 }
 

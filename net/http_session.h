@@ -1,8 +1,9 @@
 // One HTTP client session on a libcurl easy handle: the reply of the last request, the
 // url-encoded parameters of the next one and a pending multipart form. The session keeps its
-// connection, its cookies (in memory only, never shared with another session) and its proxy
-// from one request to the next. It never follows a redirect and never judges the HTTP status:
-// any answer is a reply, and only a failed transfer gives a result other than kTransferOk.
+// connection, its cookies (in memory only, never shared with another session than its own
+// siblings) and its proxy from one request to the next. It never follows a redirect and never
+// judges the HTTP status: any answer is a reply, and only a failed transfer gives a result other
+// than kTransferOk.
 //
 // Threads: a session belongs to the thread that made it; every call comes from that thread.
 // The progress callback runs on it too, inside Perform.
@@ -66,12 +67,20 @@ void SetDefaultTransferLimits(const TransferLimits& limits);
 using ProgressCallback = std::function<int(std::int64_t downloadTotal, std::int64_t downloadNow,
                                            std::int64_t uploadTotal, std::int64_t uploadNow)>;
 
+class TransferPool;
+
 class HttpSession {
   public:
     explicit HttpSession(const TransferLimits& limits = DefaultTransferLimits());
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
+
+    // A further session of the same login: it shares this session's cookies (both ways) and
+    // name lookups, and starts with its proxy, TLS settings and limits; its requests go on a
+    // connection of their own. It must end before this session, on the same thread. Null when
+    // libcurl has no handle for it.
+    std::unique_ptr<HttpSession> MakeSibling() const;
 
     // The URL of the next requests. SetUrl takes the program's UTF-8 text and refuses text
     // that is not UTF-8; SetNarrowUrl hands bytes from elsewhere (a server's reply) over as
@@ -155,6 +164,14 @@ class HttpSession {
 
   private:
     struct ReplyFile;
+    friend class TransferPool;  // runs requests side by side
+
+    HttpSession(const HttpSession& base, const TransferLimits& limits);
+    void Configure();
+    // Perform in two halves, for a request that runs alongside others: what goes before the
+    // transfer (kTransferOk when it may start) and what follows it with the transfer's result.
+    TransferResult BeginTransfer();
+    TransferResult EndTransfer(TransferResult result);
 
     // libcurl's write callback; `self` is the session.
     static std::size_t WriteReply(char* data, std::size_t size, std::size_t count, void* self);
@@ -167,6 +184,10 @@ class HttpSession {
     void DropForm();
 
     void* handle_ = nullptr;  // the libcurl easy handle
+    void* share_ = nullptr;   // cookies and name lookups with the siblings; the first owns it
+    bool ownsShare_ = false;
+    std::string proxy_;
+    TransferPool* pool_ = nullptr;  // while set, Perform runs beside the pool's requests
     char* replyData_ = nullptr;
     std::int32_t replyLength_ = 0;
     std::size_t replyCapacity_ = 0;

@@ -25,6 +25,31 @@ Reception Classify(net::TransferResult result, std::int64_t length) {
     }
 }
 
+ReceivedReply TakeReply(const net::HttpSession& session, const std::string& staging,
+                        net::TransferResult result, std::int64_t keptBytes) {
+    ReceivedReply reply;
+    reply.staging = staging;
+    reply.resumed = session.ReplyResumed();
+    // A resumed answer carries no prefix: it was checked when the kept bytes arrived.
+    reply.length = session.ReplyLength() + session.StreamedLength() +
+                   (reply.resumed ? static_cast<std::int64_t>(kFilePrefixBytes) : 0);
+    reply.digest = session.StreamedDigest();
+    reply.sha256 = session.StreamedSha256();
+    reply.reception = Classify(result, reply.length);
+    reply.prefixOk =
+        reply.resumed || session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
+    // A cut before the answer's first byte leaves the kept bytes as they were.
+    const bool untouched = keptBytes > 0 && session.ReplyLength() == 0 && !reply.resumed &&
+                           session.StreamedLength() == 0;
+    const std::int64_t left = untouched ? keptBytes : session.StreamedLength();
+    reply.partialLeft = reply.reception == Reception::TransferFailed &&
+                        (reply.prefixOk || untouched) && left > 0 &&
+                        platform::FileSize64(staging) == left;
+    if (untouched) reply.length = left + static_cast<std::int64_t>(kFilePrefixBytes);
+    if (reply.reception != Reception::Received && !reply.partialLeft) RemoveStagingFile(staging);
+    return reply;
+}
+
 }  // namespace
 
 void PrepareGetRequest(net::HttpSession& session, std::string_view parameters) {
@@ -47,45 +72,37 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
     if (keptBytes > 0) {
         session.ResumeReplyFile(keptBytes, static_cast<std::int64_t>(fileSize + kFilePrefixBytes));
     }
-    const net::TransferResult result = session.Perform();
-    ReceivedReply reply;
-    reply.resumed = session.ReplyResumed();
-    // A resumed answer carries no prefix: it was checked when the kept bytes arrived.
-    reply.length = session.ReplyLength() + session.StreamedLength() +
-                   (reply.resumed ? static_cast<std::int64_t>(kFilePrefixBytes) : 0);
-    reply.digest = session.StreamedDigest();
-    reply.sha256 = session.StreamedSha256();
-    reply.reception = Classify(result, reply.length);
-    reply.prefixOk =
-        reply.resumed || session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
-    // A cut before the answer's first byte leaves the kept bytes as they were.
-    const bool untouched = keptBytes > 0 && session.ReplyLength() == 0 && !reply.resumed &&
-                           session.StreamedLength() == 0;
-    const std::int64_t left = untouched ? keptBytes : session.StreamedLength();
-    reply.partialLeft = reply.reception == Reception::TransferFailed &&
-                        (reply.prefixOk || untouched) && left > 0 &&
-                        platform::FileSize64(kStagingPath) == left;
-    if (untouched) reply.length = left + static_cast<std::int64_t>(kFilePrefixBytes);
-    if (reply.reception != Reception::Received && !reply.partialLeft) RemoveStagingFile();
-    return reply;
+    return TakeReply(session, kStagingPath, session.Perform(), keptBytes);
 }
 
-Installation InstallStagedFile(const UpdateFileRecord& record) {
+void BeginStaging(net::HttpSession& session, const std::string& staging,
+                  std::uint64_t maxReplyBytes, bool sha256) {
+    RemoveStagingFile(staging);
+    session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
+    session.SetReplyFile(staging, kFilePrefixBytes, /*digest=*/!sha256, sha256);
+}
+
+ReceivedReply TakeStagedReply(const net::HttpSession& session, const std::string& staging,
+                              net::TransferResult result) {
+    return TakeReply(session, staging, result, 0);
+}
+
+Installation InstallStagedFile(const UpdateFileRecord& record, const std::string& staging) {
     const std::string name(NameOf(record));
     Installation outcome = Installation::Installed;
     if (!IsUsableName(record) || HasLinkedFolder(name) || CreateFolderPath(name) != 0) {
         outcome = Installation::FolderFailed;
-    } else if (!platform::RenameReplace(kStagingPath, name)) {
+    } else if (!platform::RenameReplace(staging, name)) {
         outcome = Installation::FileFailed;
     }
-    if (outcome != Installation::Installed) RemoveStagingFile();
+    if (outcome != Installation::Installed) RemoveStagingFile(staging);
     return outcome;
 }
 
-void RemoveStagingFile() {
+void RemoveStagingFile(const std::string& staging) {
     // Looks at the name itself, so that a dangling link goes too.
-    if (platform::PathExists(kStagingPath) || platform::IsLink(kStagingPath)) {
-        platform::DeleteFileAt(kStagingPath);
+    if (platform::PathExists(staging) || platform::IsLink(staging)) {
+        platform::DeleteFileAt(staging);
     }
 }
 

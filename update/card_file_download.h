@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "net/sha256.h"
+#include "net/transfer_result.h"
 #include "update/program_files.h"
 
 namespace zem::net {
@@ -54,6 +55,8 @@ struct ReceivedReply {
     bool resumed = false;
     // A transfer that failed left the bytes it received in the staging file, to go on from.
     bool partialLeft = false;
+    // Where the reply lies: kStagingPath, or the staging file of a transfer run beside it.
+    std::string staging = kStagingPath;
 };
 
 // Runs the prepared request into the staging file, accepting at most `maxReplyBytes`, taking
@@ -67,6 +70,13 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
                                  bool sha256 = false, std::int64_t keptBytes = 0,
                                  std::uint64_t fileSize = 0);
 
+// The same from the start in two halves, for a transfer that runs beside others into a staging
+// file of its own: the session readied, and the reply taken once the transfer ended.
+void BeginStaging(net::HttpSession& session, const std::string& staging,
+                  std::uint64_t maxReplyBytes, bool sha256);
+ReceivedReply TakeStagedReply(const net::HttpSession& session, const std::string& staging,
+                              net::TransferResult result);
+
 enum class Installation {
     Installed,
     FolderFailed,  // a folder on the way cannot be made, or the name may not be used on the card
@@ -76,9 +86,10 @@ enum class Installation {
 // Makes the folders on the way and moves the staging file over the record's card file in one
 // step. A name that could leave the card is refused before anything is made. On failure the
 // staging file is removed and the card keeps its old file.
-Installation InstallStagedFile(const UpdateFileRecord& record);
+Installation InstallStagedFile(const UpdateFileRecord& record,
+                               const std::string& staging = kStagingPath);
 
 // Removes the staging file if there is one. A failure is ignored.
-void RemoveStagingFile();
+void RemoveStagingFile(const std::string& staging = kStagingPath);
 
 }  // namespace zem::update

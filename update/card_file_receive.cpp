@@ -4,7 +4,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/files.h"
 #include "update/partial_download.h"
+#include "update/program_files.h"
 #include "update/update_file_record.h"
 
 namespace zem::update {
@@ -18,18 +20,40 @@ bool DigestAgrees(const ReceivedReply& reply, const UpdateFileRecord& record,
     return reply.digest && std::equal(reply.digest->begin(), reply.digest->end(), record.digest);
 }
 
+// A reply received elsewhere, as if ReceiveIntoStaging had given it: kept bytes it left move
+// to the staging name, to be gone on from there.
+ReceivedReply TakeOver(const ReceivedReply& first) {
+    ReceivedReply reply = first;
+    if (!reply.partialLeft || reply.staging == kStagingPath) return reply;
+    RemoveStagingFile();
+    if (!platform::RenameReplace(reply.staging, kStagingPath)) {
+        RemoveStagingFile(reply.staging);
+        reply.partialLeft = false;
+        return reply;
+    }
+    reply.staging = kStagingPath;
+    return reply;
+}
+
 }  // namespace
 
 ReceivedReply ReceiveCardFile(net::HttpSession& session, const UpdateFileRecord& record,
                               std::int64_t index, std::uint64_t maxReplyBytes,
-                              const net::Sha256Digest* signedSha, const ReceiveRetries& retries) {
+                              const net::Sha256Digest* signedSha, const ReceiveRetries& retries,
+                              const ReceivedReply* firstReply) {
     const std::string description = DescribePartial(record, signedSha);
-    std::int64_t kept = TakePartial(description, std::string(NameOf(record)), record.size);
+    std::int64_t kept =
+        firstReply ? 0 : TakePartial(description, std::string(NameOf(record)), record.size);
     bool restarted = false;
     ReceivedReply reply;
     for (int attempt = 0;; ++attempt) {
-        PrepareFileRequest(session, index);
-        reply = ReceiveIntoStaging(session, maxReplyBytes, signedSha != nullptr, kept, record.size);
+        if (attempt == 0 && firstReply) {
+            reply = TakeOver(*firstReply);
+        } else {
+            PrepareFileRequest(session, index);
+            reply =
+                ReceiveIntoStaging(session, maxReplyBytes, signedSha != nullptr, kept, record.size);
+        }
         const bool received = reply.reception == Reception::Received;
         if (received && reply.resumed && !DigestAgrees(reply, record, signedSha)) {
             RemoveStagingFile();

@@ -28,9 +28,13 @@ struct ReceiveRetries {
 // it; otherwise the MD5 is taken, and a resumed file is judged against the list's digest. A
 // resumed file that still disagrees after the fetch from the start ends as TransferFailed,
 // with the staging file removed.
+// With `firstReply` the first transfer already ran, from the start, beside others into a
+// staging file of its own (DownloadLookahead): its outcome counts as the first transfer's, and
+// what it left is gone on from as if it were the first transfer's.
 ReceivedReply ReceiveCardFile(net::HttpSession& session, const UpdateFileRecord& record,
                               std::int64_t index, std::uint64_t maxReplyBytes,
                               const net::Sha256Digest* signedSha,
-                              const ReceiveRetries& retries = {});
+                              const ReceiveRetries& retries = {},
+                              const ReceivedReply* firstReply = nullptr);
 
 }  // namespace zem::update

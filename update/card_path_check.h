@@ -8,9 +8,9 @@
 
 namespace zem::update {
 
-// Whether `name` names one of the program's own files in the card's root (kOwnRootFiles) in
-// any letter case, as Windows would open it (trailing dots and spaces dropped, "." segments
-// skipped).
+// Whether `name` names one of the program's own files in the card's root (kOwnRootFiles and
+// every transfer's staging file) in any letter case, as Windows would open it (trailing dots
+// and spaces dropped, "." segments skipped).
 bool IsProgramsOwnFile(std::string_view name);
 
 // Whether a segment (a folder's or the file's name) opens a device on Windows: CON, PRN,

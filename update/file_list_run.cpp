@@ -16,14 +16,15 @@
 #include "platform/files.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
-#include "update/card_file_receive.h"
 #include "update/create_folder_path.h"
+#include "update/download_lookahead.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
 #include "update/log_upload_step.h"
 #include "update/partial_download.h"
 #include "update/report_stylesheet.h"
 #include "update/session_messages.h"
+#include "update/transfer_setting.h"
 
 namespace zem::update {
 namespace {
@@ -174,8 +175,10 @@ void FileListRun::PostFileProgress() {
 void FileListRun::Loop() {
     // A run for the updater alone judges nothing but its entry.
     const unsigned helpers = updaterMode_ ? 0 : LookaheadHelpers(records_.size());
-    CardFileLookahead lookahead(records_, verDat_, helpers,
-                                catalogInForce_ ? &signedDigests_ : nullptr);
+    const auto* signedDigests = catalogInForce_ ? &signedDigests_ : nullptr;
+    CardFileLookahead cards(records_, verDat_, helpers, signedDigests);
+    DownloadLookahead lookahead({job_, session_, records_, verDat_, cards, signedDigests,
+                                 maxReplyBytes_, updaterMode_ ? 1 : TransfersInFlight()});
     lookahead_ = &lookahead;
     const bool ranToEnd = LoopOverRecords();
     lookahead_ = nullptr;
@@ -240,9 +243,7 @@ bool FileListRun::Download(std::size_t index) {
     ++downloads_;
     report_.SetFileSize(record.size);
     report_.AppendStatus(MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
-    const ReceivedReply reply =
-        ReceiveCardFile(session_, record, static_cast<std::int64_t>(index), maxReplyBytes_,
-                        catalogInForce_ ? &signedDigests_[index] : nullptr);
+    const ReceivedReply reply = lookahead_->Receive(index);
     if (!Receive(index, reply)) return false;
     if (!MatchesCatalog(index, reply)) return false;
     if (!Install(index, reply)) return false;
@@ -272,7 +273,7 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     }
     report_.AppendStatus(MessageWithNumber(msg::kBytesReceived, reply.length - 2));
     if (reply.prefixOk) return true;
-    RemoveStagingFile();
+    RemoveStagingFile(reply.staging);
     AppendMessage(job_, msg::kStatusError);
     report_.Ask(msg::kPrefixMissing);
     return false;
@@ -282,7 +283,7 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
 // name.
 bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) {
     if (!catalogInForce_ || (reply.sha256 && *reply.sha256 == signedDigests_[index])) return true;
-    RemoveStagingFile();
+    RemoveStagingFile(reply.staging);
     AppendMessage(job_, msg::kStatusError);
     report_.AskText(MessageText(msg::kFileNotSigned) + net::ToValidUtf8(NameOf(records_[index])),
                     platform::kMbIconError);
@@ -295,7 +296,7 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
 // list's MD5 be wrong, a later run without the manifest only fetches the file again.
 bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     UpdateFileRecord& record = records_[index];
-    Installation installation = InstallStagedFile(record);
+    Installation installation = InstallStagedFile(record, reply.staging);
     if (installation != Installation::Installed) {
         AppendMessage(job_, msg::kStatusError);
         long long base = installation == Installation::FolderFailed ? 1001 : 1;

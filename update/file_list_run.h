@@ -17,6 +17,7 @@
 #include "update/card_file_download.h"
 #include "update/card_file_lookahead.h"
 #include "update/catalog_check.h"
+#include "update/download_lookahead.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
 
@@ -67,7 +68,7 @@ class FileListRun {
     std::vector<net::Sha256Digest> signedDigests_;  // per record, while the manifest is in force
     std::vector<UpdateFileRecord> records_;
     VerDatIndex verDat_;
-    CardFileLookahead* lookahead_ = nullptr;  // while the loop runs
+    DownloadLookahead* lookahead_ = nullptr;  // while the loop runs
     std::uint64_t maxReplyBytes_ = 0;         // the largest listed size and the prefix
     unsigned downloads_ = 0;
     std::optional<std::size_t> updaterEntry_;

@@ -69,6 +69,10 @@ std::int64_t TakePartial(const std::string& description, const std::string& name
     return length;
 }
 
+std::string KeptPartialName() {
+    return std::string(NameLine(ReadDescription()));
+}
+
 void KeepPartial(const std::string& description) {
     DiscardPartial();
     if (platform::IsLink(kStagingPath) || !platform::RenameReplace(kStagingPath, kPartialPath)) {

@@ -23,6 +23,9 @@ std::string DescribePartial(const UpdateFileRecord& record, const net::Sha256Dig
 std::int64_t TakePartial(const std::string& description, const std::string& name,
                          std::uint64_t size);
 
+// The card name whose bytes are kept; empty when none are.
+std::string KeptPartialName();
+
 // Keeps the staging file's bytes for `description`; on any failure nothing is kept.
 void KeepPartial(const std::string& description);
 

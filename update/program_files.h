@@ -4,6 +4,7 @@
 // keeps in the card's root joins kOwnRootFiles here.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/card_credentials.h"
@@ -24,6 +25,12 @@ inline constexpr const char* kVerDatTemporaryName = "ver.dat.tmp";
 // the move is a rename on one file system. A leftover from an interrupted run is removed at
 // the next one.
 inline constexpr const char* kStagingPath = "~zem-staging.tmp";
+// The staging files of the downloads that run beside the first, one per transfer: slots 1 to
+// kMaxTransfers - 1. Each is refused as a list name like kOwnRootFiles.
+inline constexpr unsigned kMaxTransfers = 16;
+inline std::string TransferStagingPath(unsigned slot) {
+    return "~zem-staging-" + std::to_string(slot) + ".tmp";
+}
 // A card file's transfer that ended early: the bytes received so far, and the record they
 // belong to, so that the same run or a later one can ask for the rest alone.
 inline constexpr const char* kPartialPath = "~zem-partial.tmp";

@@ -60,6 +60,8 @@ class FileWriteFaultTest : public FaultFlowTest, public ::testing::WithParamInte
 // The big file cannot be written to the card: it keeps its old state (missing), the files
 // before it are in place, ver.dat is unchanged.
 TEST_P(FileWriteFaultTest, FailedFileIsNotLeftHalfWritten) {
+    // One transfer at a time: the fault counts the staging file's operations in list order.
+    zem::test::ScopedEnvironment oneTransfer("ZEM_TRANSFERS", "1");
     FailAfter(GetParam().op, GetParam().path, GetParam().pass);
     RunSession({.logsOnCard = true});
     const ServedFile& big = File(kBig);

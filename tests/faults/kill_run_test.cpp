@@ -22,6 +22,7 @@
 
 #include "tests/faults/fault_flow_fixture.h"
 #include "tests/support/sandbox.h"
+#include "update/program_files.h"
 
 extern char** environ;
 
@@ -39,8 +40,14 @@ const std::string kPassword = "kill-pass";
 
 // Names an interrupted run may leave beside the card files; the next run replaces or
 // removes them, and none of them is a card name.
-const std::set<std::string> kLeftovers = {"~zem-staging.tmp", "ver.dat.tmp",
-                                          "AppData/KZD/Reports/table.css.tmp"};
+const std::set<std::string> kLeftovers = [] {
+    std::set<std::string> names = {"~zem-staging.tmp", "ver.dat.tmp",
+                                   "AppData/KZD/Reports/table.css.tmp"};
+    for (unsigned slot = 1; slot < update::kMaxTransfers; ++slot) {
+        names.insert(update::TransferStagingPath(slot));
+    }
+    return names;
+}();
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);

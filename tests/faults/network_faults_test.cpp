@@ -150,8 +150,8 @@ TEST_P(FileFaultTest, EarlierFilesStayAndTheFailedOneKeepsItsOldState) {
     }
     requests.push_back("f=-1");
     ranges.push_back("");
-    EXPECT_EQ(GetRequests(), requests);
-    EXPECT_EQ(GetRanges(), ranges);
+    EXPECT_EQ(GetRequests(kBig), requests);
+    EXPECT_EQ(GetRanges(kBig), ranges);
     ExpectCard(card);
     EXPECT_TRUE(LogsOnCard().empty());
     ExpectNextRunRecovers();

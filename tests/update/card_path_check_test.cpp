@@ -52,22 +52,48 @@ TEST(CardPathCheckTest, NamesThatCouldLeaveTheCardAreUnusable) {
 // executables, the credentials, the record of installed files and the temporary names.
 TEST(CardPathCheckTest, TheProgramsOwnFilesCannotBeListed) {
     const NameCase cases[] = {
-        {"zem.exe", false},           {"ZEM.EXE", false},          {"new_zem.exe", false},
-        {"Old_Zem.Exe", false},       {".\\zem.exe", false},       {"\\zem.exe", false},
-        {"zem.exe. ", false},         {"pass.ini", false},         {"PASS.INI", false},
-        {"Pass.Ini.", false},         {"pass.ini . .", false},     {".\\.\\pass.ini", false},
+        {"zem.exe", false},
+        {"ZEM.EXE", false},
+        {"new_zem.exe", false},
+        {"Old_Zem.Exe", false},
+        {".\\zem.exe", false},
+        {"\\zem.exe", false},
+        {"zem.exe. ", false},
+        {"pass.ini", false},
+        {"PASS.INI", false},
+        {"Pass.Ini.", false},
+        {"pass.ini . .", false},
+        {".\\.\\pass.ini", false},
         {"pa\xC5\xBFs.ini", false},  // long s, which folds to 'S'
         {"pass.\xC4\xB1ni", false},  // dotless i, which folds to 'I'
-        {"ver.dat", false},           {"VER.DAT ", false},         {"ver.dat.tmp", false},
-        {"Ver.Dat.Tmp..", false},     {"~zem-staging.tmp", false}, {"~ZEM-STAGING.TMP", false},
-        {"~zem-client.tmp", false},   {"~Zem-Client.Tmp.", false}, {"tools\\zem.exe", true},
-        {"zem.exe\\notes.txt", true}, {"zem.exe.bak", true},       {"Support\\pass.ini", true},
-        {"ver.dat\\x", true},         {"pass.ini.old", true},      {"ver.da", true},
+        {"ver.dat", false},
+        {"VER.DAT ", false},
+        {"ver.dat.tmp", false},
+        {"Ver.Dat.Tmp..", false},
+        {"~zem-staging.tmp", false},
+        {"~ZEM-STAGING.TMP", false},
+        {"~zem-client.tmp", false},
+        {"~Zem-Client.Tmp.", false},
+        {"tools\\zem.exe", true},
+        {"zem.exe\\notes.txt", true},
+        {"zem.exe.bak", true},
+        {"Support\\pass.ini", true},
+        {"ver.dat\\x", true},
+        {"pass.ini.old", true},
+        {"ver.da", true},
         {"xver.dat", true},
+        {"~ZEM-Staging-15.tmp.", false},
+        {"~zem-staging-16.tmp", true},
+        {"~zem-staging-0.tmp", true},
+        {"Data\\~zem-staging-1.tmp", true},
     };
     for (const auto& c : cases) ExpectUsable(c);
     // Every name of the one list is refused, so a name added there is covered too.
     for (std::string_view own : kOwnRootFiles) ExpectUsable({std::string(own), false});
+    // So is the staging file of every transfer that can run at once.
+    for (unsigned slot = 1; slot < kMaxTransfers; ++slot) {
+        ExpectUsable({TransferStagingPath(slot), false});
+    }
 }
 
 // A device instead of a file, or a name Windows cannot create: refused before anything is

@@ -177,7 +177,7 @@ TEST_F(DownloadLoopTest, FailureAtOneRecordKeepsEarlierFilesAndStopsTheLoop) {
                             Downloaded(a.name, 5) +
                             "Downloading file: b.txt\r\n  * 15 bytes: Error\r\n\r\n");
     EXPECT_EQ(Boxes(), (std::vector<Box>{{"Download cannot be completed (3)", 0}, kFailedBox}));
-    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=0", "f=1", "f=2", "f=-1"}));
+    EXPECT_EQ(GetRequests(2), (std::vector<std::string>{"f=0", "f=1", "f=2", "f=-1"}));
     EXPECT_EQ(card_.Read("a.txt"), "new a");
     EXPECT_EQ(card_.Read("b.txt"), "old b");
     EXPECT_FALSE(card_.Exists("c.txt"));

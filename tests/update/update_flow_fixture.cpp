@@ -2,8 +2,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ostream>
 
 #include "app/main_window_jobs.h"
@@ -168,18 +171,41 @@ std::vector<Box> UpdateFlowTest::Boxes() const {
     return boxes;
 }
 
-std::vector<std::string> UpdateFlowTest::GetRequests() const {
-    std::vector<std::string> bodies;
+namespace {
+
+// The record a get.php body asks for; the closing notice after every record.
+long long RecordOfRequest(const std::string& body) {
+    if (body == "f=-1" || !body.starts_with("f=")) return std::numeric_limits<long long>::max();
+    return std::atoll(body.c_str() + 2);
+}
+
+}  // namespace
+
+std::vector<zem::test::ReceivedRequest> UpdateFlowTest::GetRequestsInListOrder(
+    std::optional<int> through) const {
+    std::vector<zem::test::ReceivedRequest> gets;
     for (const auto& request : server_.Requests()) {
-        if (request.path == "/script/get.php") bodies.push_back(request.body);
+        if (request.path != "/script/get.php") continue;
+        const long long record = RecordOfRequest(request.body);
+        if (through && record > *through && request.body != "f=-1") continue;
+        gets.push_back(request);
     }
+    std::stable_sort(gets.begin(), gets.end(), [](const auto& a, const auto& b) {
+        return RecordOfRequest(a.body) < RecordOfRequest(b.body);
+    });
+    return gets;
+}
+
+std::vector<std::string> UpdateFlowTest::GetRequests(std::optional<int> through) const {
+    std::vector<std::string> bodies;
+    for (const auto& request : GetRequestsInListOrder(through)) bodies.push_back(request.body);
     return bodies;
 }
 
-std::vector<std::string> UpdateFlowTest::GetRanges() const {
+std::vector<std::string> UpdateFlowTest::GetRanges(std::optional<int> through) const {
     std::vector<std::string> ranges;
-    for (const auto& request : server_.Requests()) {
-        if (request.path == "/script/get.php") ranges.push_back(request.Header("Range"));
+    for (const auto& request : GetRequestsInListOrder(through)) {
+        ranges.push_back(request.Header("Range"));
     }
     return ranges;
 }

@@ -80,10 +80,14 @@ class UpdateFlowTest : public ::testing::Test {
 
     std::string Status() const;
     std::vector<Box> Boxes() const;
-    // Bodies of the get.php requests, in order.
-    std::vector<std::string> GetRequests() const;
-    // Their Range headers, in order; "" for a request without one.
-    std::vector<std::string> GetRanges() const;
+    // Bodies of the get.php requests in list order: several transfers overlap, so those of
+    // different records arrive in any order; those of one record stay in the order they came,
+    // and the closing notice ("f=-1") comes last. With `through`, only the requests for records
+    // up to that index and the notice: a run that stops at a record abandons transfers begun
+    // for later ones.
+    std::vector<std::string> GetRequests(std::optional<int> through = std::nullopt) const;
+    // Their Range headers, in the same order; "" for a request without one.
+    std::vector<std::string> GetRanges(std::optional<int> through = std::nullopt) const;
     // Paths of every request, in order.
     std::vector<std::string> RequestPaths() const;
 
@@ -102,6 +106,9 @@ class UpdateFlowTest : public ::testing::Test {
     std::vector<app::HandOver> restarts_;  // WM_RESTART_CLIENT, in order
 
   private:
+    std::vector<zem::test::ReceivedRequest> GetRequestsInListOrder(
+        std::optional<int> through) const;
+
     std::size_t boxesBefore_ = 0;
     zem::test::Reply ServeFile(const zem::test::ReceivedRequest& request);
 };

@@ -1,0 +1,66 @@
+// Several requests of one session in flight at once: the session's own and those of its
+// siblings (HttpSession::MakeSibling), each on a connection of its own, run side by side on
+// libcurl's multi interface. A sibling's request starts with Start and runs whenever the
+// session's Perform or Wait runs, so nothing moves between those calls.
+//
+// Threads: the thread of the session; every call, and every callback of the requests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "net/transfer_result.h"
+
+namespace zem::net {
+
+class HttpSession;
+
+class TransferPool {
+  public:
+    // Makes up to `siblings` siblings of `session` (fewer when libcurl cannot make more); the
+    // session's Perform runs through the pool until the pool ends.
+    TransferPool(HttpSession& session, unsigned siblings);
+    // Abandons the requests still in flight.
+    ~TransferPool();
+    TransferPool(const TransferPool&) = delete;
+    TransferPool& operator=(const TransferPool&) = delete;
+
+    unsigned Siblings() const { return static_cast<unsigned>(slots_.size()); }
+    // The sibling to prepare a request on (URL, parameters, reply file) before Start.
+    HttpSession& Sibling(unsigned slot) { return *slots_[slot].session; }
+
+    // Starts the sibling's prepared request; one that cannot start has ended at once.
+    void Start(unsigned slot);
+    bool InFlight(unsigned slot) const { return slots_[slot].inFlight; }
+    // Runs every request in flight until the sibling's has ended, and gives its result as
+    // Perform would; the sibling's reply then holds what it received.
+    TransferResult Wait(unsigned slot);
+    // Ends the sibling's request unanswered (kTransferAborted); its reply file is closed.
+    void Abandon(unsigned slot);
+
+  private:
+    friend class HttpSession;
+
+    struct Slot {
+        std::unique_ptr<HttpSession> session;
+        bool inFlight = false;
+        TransferResult result = kTransferOk;
+    };
+
+    // The session's own request, run beside the siblings' until it ends.
+    TransferResult RunOwn(HttpSession& session);
+    // Moves every request on until `ended` holds or nothing is in flight, waiting for the
+    // sockets in between.
+    void RunUntil(const std::function<bool()>& ended);
+    void TakeFinished();
+    void Finish(void* handle, int curlCode);
+
+    HttpSession& session_;
+    void* multi_ = nullptr;  // the libcurl multi handle
+    std::vector<Slot> slots_;
+    bool ownInFlight_ = false;
+    TransferResult ownResult_ = kTransferOk;
+};
+
+}  // namespace zem::net

@@ -1,0 +1,149 @@
+#include "update/download_lookahead.h"
+
+#include <algorithm>
+
+#include "net/http_session.h"
+#include "net/transfer_pool.h"
+#include "update/card_file_judge.h"
+#include "update/card_file_receive.h"
+#include "update/file_progress.h"
+#include "update/partial_download.h"
+#include "update/program_files.h"
+
+namespace zem::update {
+namespace {
+
+// How far past the current record files are judged in search of downloads to start: enough
+// to keep every transfer busy on a list that mixes current and changed files.
+constexpr std::size_t kJudgeAhead = 64;
+
+}  // namespace
+
+DownloadLookahead::DownloadLookahead(const DownloadSetup& setup) : setup_(setup) {
+    for (unsigned slot = 1; slot < kMaxTransfers; ++slot) {
+        RemoveStagingFile(TransferStagingPath(slot));
+    }
+    if (setup_.transfers > 1) keptPartialName_ = KeptPartialName();
+}
+
+DownloadLookahead::~DownloadLookahead() {
+    pool_.reset();
+    for (const std::string& staging : staging_) RemoveStagingFile(staging);
+}
+
+std::optional<net::Digest> DownloadLookahead::Take(std::size_t index) {
+    std::optional<net::Digest> verdict;
+    const auto found = judged_.find(index);
+    if (found == judged_.end()) {
+        verdict = setup_.cards.Take(index);
+        judgedEnd_ = std::max(judgedEnd_, index + 1);
+    } else if (found->second.generation == generation_) {
+        verdict = found->second.verdict;
+        judged_.erase(found);
+    } else {
+        // The card changed since: judged again, as it would have been only now.
+        verdict = JudgeCardFile(setup_.records[index], setup_.verDat, nullptr, SignedDigest(index));
+        judged_.erase(found);
+    }
+    const std::optional<unsigned> slot = SlotOf(index);
+    if (verdict && slot) Release(*slot);
+    return verdict;
+}
+
+void DownloadLookahead::CardChanged() {
+    setup_.cards.CardChanged();
+    ++generation_;
+}
+
+ReceivedReply DownloadLookahead::Receive(std::size_t index) {
+    current_ = index;
+    if (setup_.transfers > 1) {
+        if (!pool_) OpenPool();
+        Fill(index);
+    }
+    std::optional<ReceivedReply> ahead;
+    if (const std::optional<unsigned> slot = SlotOf(index)) ahead = Collect(*slot);
+    return ReceiveCardFile(setup_.session, setup_.records[index], static_cast<std::int64_t>(index),
+                           setup_.maxReplyBytes, SignedDigest(index), ReceiveRetries{},
+                           ahead ? &*ahead : nullptr);
+}
+
+void DownloadLookahead::OpenPool() {
+    pool_ = std::make_unique<net::TransferPool>(setup_.session, setup_.transfers);
+    transfers_.resize(pool_->Siblings());
+    for (unsigned slot = 0; slot < pool_->Siblings(); ++slot) {
+        staging_.push_back(TransferStagingPath(slot + 1));
+        // Only the file that is current in list order moves the bar.
+        pool_->Sibling(slot).SetProgressCallback([this, slot](std::int64_t total, std::int64_t now,
+                                                              std::int64_t upTotal,
+                                                              std::int64_t upNow) {
+            if (transfers_[slot].index != current_) return 0;
+            return OnFileProgress(setup_.job, total, now, upTotal, upNow);
+        });
+    }
+}
+
+// Starts transfers for the next records that need downloading, while a slot is free.
+void DownloadLookahead::Fill(std::size_t current) {
+    for (unsigned slot = 0; slot < transfers_.size(); ++slot) {
+        if (transfers_[slot].busy && transfers_[slot].index < current) Release(slot);
+    }
+    nextAhead_ = std::max(nextAhead_, current + 1);
+    const std::size_t end = std::min(setup_.records.size(), current + 1 + kJudgeAhead);
+    for (std::optional<unsigned> slot = FreeSlot(); slot && nextAhead_ < end; ++nextAhead_) {
+        if (!WorthFetchingAhead(nextAhead_)) continue;
+        StartAhead(*slot, nextAhead_);
+        slot = FreeSlot();
+    }
+}
+
+bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
+    if (index >= judgedEnd_) {
+        judged_[index] = Judged{setup_.cards.Take(index), generation_};
+        judgedEnd_ = index + 1;
+    }
+    const auto found = judged_.find(index);
+    if (found == judged_.end() || found->second.verdict) return false;
+    return keptPartialName_.empty() || NameOf(setup_.records[index]) != keptPartialName_;
+}
+
+std::optional<unsigned> DownloadLookahead::FreeSlot() const {
+    for (unsigned slot = 0; slot < transfers_.size(); ++slot) {
+        if (!transfers_[slot].busy) return slot;
+    }
+    return std::nullopt;
+}
+
+std::optional<unsigned> DownloadLookahead::SlotOf(std::size_t index) const {
+    for (unsigned slot = 0; slot < transfers_.size(); ++slot) {
+        if (transfers_[slot].busy && transfers_[slot].index == index) return slot;
+    }
+    return std::nullopt;
+}
+
+void DownloadLookahead::StartAhead(unsigned slot, std::size_t index) {
+    net::HttpSession& sibling = pool_->Sibling(slot);
+    PrepareFileRequest(sibling, static_cast<std::int64_t>(index));
+    BeginStaging(sibling, staging_[slot], setup_.maxReplyBytes, SignedDigest(index) != nullptr);
+    transfers_[slot] = Transfer{index, true};
+    pool_->Start(slot);
+}
+
+ReceivedReply DownloadLookahead::Collect(unsigned slot) {
+    const net::TransferResult result = pool_->Wait(slot);
+    ReceivedReply reply = TakeStagedReply(pool_->Sibling(slot), staging_[slot], result);
+    transfers_[slot].busy = false;
+    return reply;
+}
+
+void DownloadLookahead::Release(unsigned slot) {
+    pool_->Abandon(slot);
+    transfers_[slot].busy = false;
+    RemoveStagingFile(staging_[slot]);
+}
+
+const net::Sha256Digest* DownloadLookahead::SignedDigest(std::size_t index) const {
+    return setup_.signedDigests ? &(*setup_.signedDigests)[index] : nullptr;
+}
+
+}  // namespace zem::update
