@@ -7,7 +7,7 @@
 
 #include "platform/application.h"
 #include "platform/language_id.h"
-#include "platform/qt/app_icon.h"
+#include "platform/qt/icon_picture.h"
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/qt_application.h"
 #include "platform/system.h"

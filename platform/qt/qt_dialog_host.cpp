@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/qt/app_icon.h"
+#include "platform/qt/icon_picture.h"
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"

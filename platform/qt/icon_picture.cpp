@@ -1,4 +1,4 @@
-#include "platform/qt/app_icon.h"
+#include "platform/qt/icon_picture.h"
 
 #include <QPainter>
 #include <QPainterPath>
