@@ -8,6 +8,7 @@
 #include "app/progress_board.h"
 #include "net/utf8.h"
 #include "platform/system.h"
+#include "res/app_icon.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 
@@ -31,9 +32,7 @@ constexpr CaptionEntry kCaptions[] = {
 }  // namespace
 
 CPlovikDlg::CPlovikDlg(MainWindowJobs jobs)
-    : Dialog(res::MainDialogTemplate()),
-      m_hIcon(platform::LoadIconResource(res::IDR_MAINFRAME)),
-      m_jobs(std::move(jobs)) {}
+    : Dialog(res::MainDialogTemplate()), m_hIcon(res::kMainFrameIcon), m_jobs(std::move(jobs)) {}
 
 CPlovikDlg::~CPlovikDlg() = default;
 

@@ -1,11 +1,13 @@
-// Icons from their drawings in res/ (resource 128, the application's). Window thread only.
+// Icons painted from their drawings. Window thread only.
 #pragma once
 
 #include <QIcon>
 
+#include "platform/icon_drawing.h"
+
 namespace zem::platform::qt {
 
-// The icon for a resource id; a null icon for an id the program does not have.
-QIcon IconResource(int resourceId);
+// The drawing painted at each of its sizes, made once per drawing; a null icon without one.
+QIcon IconPicture(const IconDrawing* drawing);
 
 }  // namespace zem::platform::qt
