@@ -236,7 +236,7 @@ TransferResult HttpSession::PrepareBody() {
     }
     if (form_) {
         if (formError_ != kTransferOk) return formError_;
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, form_);
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, static_cast<curl_mime*>(form_));
         return kTransferOk;
     }
     // Each request states its method, so nothing of an earlier body is ever sent again.

@@ -20,8 +20,6 @@
 #include "net/sha256.h"
 #include "net/transfer_result.h"
 
-struct curl_mime;
-
 namespace zem::platform {
 class File;
 }
@@ -177,7 +175,7 @@ class HttpSession {
     std::string urlBuffer_;
     bool urlRefused_ = false;
     std::string postBuffer_;
-    curl_mime* form_ = nullptr;
+    void* form_ = nullptr;  // the pending libcurl form (curl_mime)
     TransferResult formError_ = kTransferOk;
     TransferLimits limits_;
     bool overLimit_ = false;
