@@ -4,8 +4,8 @@
 
 #include "net/http_session.h"
 #include "net/service_interface.h"
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace zem::device {
 
@@ -80,7 +80,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 
 // Whether the walk can name this path to the service and reach it again by the same path.
 bool Fits(const std::string& path) {
-    auto length = net::Utf16Length(path);
+    auto length = text::Utf16Length(path);
     return length && *length <= kMaxLogPathChars;
 }
 

@@ -8,11 +8,11 @@
 #include <limits>
 #include <mutex>
 
+#include "digest/md5.h"
 #include "net/curl_result.h"
-#include "net/md5.h"
 #include "net/reply_resume.h"
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace zem::net {
 namespace {
@@ -73,8 +73,8 @@ struct HttpSession::ReplyFile {
     std::string path;
     std::size_t headBytes = 0;
     std::unique_ptr<platform::File> file;
-    std::unique_ptr<Md5Hash> digest;  // when asked for: fed what goes to the file
-    std::unique_ptr<Sha256Hash> sha256;
+    std::unique_ptr<digest::Md5Hash> digest;  // when asked for: fed what goes to the file
+    std::unique_ptr<digest::Sha256Hash> sha256;
     ResumePlan resume;              // keptBytes 0: a reply from the start
     curl_slist* headers = nullptr;  // the Range header of a resumed request
     bool started = false;           // the first body byte decided how the file is written
@@ -106,7 +106,7 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::SetUrl(std::string_view url) {
-    if (!IsValidUtf8(url)) {
+    if (!text::IsValidUtf8(url)) {
         urlRefused_ = true;
         return;
     }
@@ -122,7 +122,7 @@ void HttpSession::SetNarrowUrl(std::string_view url) {
 }
 
 void HttpSession::SetProxy(std::string_view proxy) {
-    if (proxy.empty() || proxy.size() > kMaxProxyBytes || !IsValidUtf8(proxy)) return;
+    if (proxy.empty() || proxy.size() > kMaxProxyBytes || !text::IsValidUtf8(proxy)) return;
     if (proxy.find('\0') != std::string_view::npos || !handle_) return;
     curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, std::string(proxy).c_str());
 }
@@ -172,8 +172,8 @@ void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool dig
     replyFile_ = std::make_unique<ReplyFile>();
     replyFile_->path = std::move(path);
     replyFile_->headBytes = headBytes;
-    if (digest) replyFile_->digest = std::make_unique<Md5Hash>();
-    if (sha256) replyFile_->sha256 = std::make_unique<Sha256Hash>();
+    if (digest) replyFile_->digest = std::make_unique<digest::Md5Hash>();
+    if (sha256) replyFile_->sha256 = std::make_unique<digest::Sha256Hash>();
 }
 
 void HttpSession::ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal) {
@@ -250,8 +250,8 @@ TransferResult HttpSession::OpenReplyFile() {
     if (target.resume.keptBytes > 0 && !HashKeptBytes(target.path, target.resume.keptBytes,
                                                       target.digest.get(), target.sha256.get())) {
         target.resume = ResumePlan{};
-        if (target.digest) target.digest = std::make_unique<Md5Hash>();
-        if (target.sha256) target.sha256 = std::make_unique<Sha256Hash>();
+        if (target.digest) target.digest = std::make_unique<digest::Md5Hash>();
+        if (target.sha256) target.sha256 = std::make_unique<digest::Sha256Hash>();
     }
     if (target.resume.keptBytes == 0) {
         target.started = true;
@@ -287,8 +287,8 @@ bool HttpSession::StartReplyFile() {
         target.file = platform::File::Open(target.path, platform::File::Mode::AppendExisting);
         return target.file != nullptr;
     }
-    if (target.digest) target.digest = std::make_unique<Md5Hash>();
-    if (target.sha256) target.sha256 = std::make_unique<Sha256Hash>();
+    if (target.digest) target.digest = std::make_unique<digest::Md5Hash>();
+    if (target.sha256) target.sha256 = std::make_unique<digest::Sha256Hash>();
     platform::DeleteFileAt(target.path);
     target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
     return target.file != nullptr;

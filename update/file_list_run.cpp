@@ -11,12 +11,12 @@
 #include "app/exit_codes.h"
 #include "app/format_text.h"
 #include "app/window_messages.h"
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
-#include "net/utf8.h"
 #include "platform/files.h"
 #include "res/control_ids.h"
+#include "text/utf8.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
 #include "update/card_file_receive.h"
@@ -105,7 +105,7 @@ bool FileListRun::AgreeWithCatalog() {
     for (const UpdateFileRecord& record : records_) {
         const ManifestFile* file = catalog_.manifest->Find(NameOf(record));
         if (!file || file->size != record.size) {
-            ShowText(MessageText(msg::kListNotSigned) + net::ToValidUtf8(NameOf(record)),
+            ShowText(MessageText(msg::kListNotSigned) + text::ToValidUtf8(NameOf(record)),
                      platform::kMbIconError);
             return false;
         }
@@ -130,7 +130,7 @@ void FileListRun::Prepare() {
 void FileListRun::CheckUpdater() {
     updaterEntry_ = FindUpdaterEntry(records_);
     if (!updaterEntry_) return;
-    const net::Sha256Digest* signedDigest =
+    const digest::Sha256Digest* signedDigest =
         catalogInForce_ ? &signedDigests_[*updaterEntry_] : nullptr;
     if (IsRunningProgramCurrent(records_[*updaterEntry_], signedDigest)) return;
     // Through a linked folder the copy would not be the card's; its download is refused too.
@@ -202,8 +202,8 @@ bool FileListRun::LoopOverRecords() {
 
 FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
     UpdateFileRecord& record = records_[index];
-    const std::optional<net::Digest> current = lookahead_->Take(index);
-    board_.fileName = net::ToValidUtf8(DisplayName(NameOf(record)));
+    const std::optional<digest::Digest> current = lookahead_->Take(index);
+    board_.fileName = text::ToValidUtf8(DisplayName(NameOf(record)));
     if (current) {
         std::copy(current->begin(), current->end(), record.digest);
         MarkCurrent();
@@ -245,7 +245,7 @@ bool FileListRun::Download(std::size_t index) {
     ++downloads_;
     board_.fileSize = record.size;
     board_.filePercent = 0;
-    app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
+    app::AppendStatus(job_, MessageText(msg::kDownloadingFile) + text::ToValidUtf8(name) + "\r\n ");
     const ReceivedReply reply =
         ReceiveCardFile(session_, record, static_cast<std::int64_t>(index), maxReplyBytes_,
                         catalogInForce_ ? &signedDigests_[index] : nullptr);
@@ -291,7 +291,7 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
     if (!catalogInForce_ || (reply.sha256 && *reply.sha256 == signedDigests_[index])) return true;
     RemoveStagingFile();
     AppendMessage(job_, msg::kStatusError);
-    ShowText(MessageText(msg::kFileNotSigned) + net::ToValidUtf8(NameOf(records_[index])),
+    ShowText(MessageText(msg::kFileNotSigned) + text::ToValidUtf8(NameOf(records_[index])),
              platform::kMbIconError);
     return false;
 }
@@ -309,11 +309,11 @@ bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
         ShowCannotCreateFile(static_cast<long long>(index) + base);
         return false;
     }
-    net::Digest digest{};
+    digest::Digest digest{};
     if (catalogInForce_) return true;
     if (reply.digest) {
         std::copy(reply.digest->begin(), reply.digest->end(), record.digest);
-    } else if (net::HashFile(std::string(NameOf(record)), digest)) {
+    } else if (digest::HashFile(std::string(NameOf(record)), digest)) {
         std::copy(digest.begin(), digest.end(), record.digest);
     }
     return true;

@@ -6,7 +6,7 @@
 #include "app/format_text.h"
 #include "app/message_catalog.h"
 #include "app/messages.h"
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "update/self_update.h"
@@ -43,7 +43,7 @@ int CopyBytes(platform::File& in, platform::File& out, std::int64_t size, char* 
 }  // namespace
 
 int StageUpdaterCopy() {
-    const std::int64_t size = net::QueryFileSize(kUpdaterCopyName);
+    const std::int64_t size = digest::QueryFileSize(kUpdaterCopyName);
     if (size < 0) return kStageNoCopy;
     auto in = platform::File::Open(kUpdaterCopyName, platform::File::Mode::Read);
     if (!in) {
