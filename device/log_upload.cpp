@@ -211,4 +211,11 @@ void UploadLogDirectory(const std::string& folder, const std::string& pattern) {
     WalkFolder(walk, folder, "");
 }
 
+void UploadCardLogs(const std::string& modulePath, net::HttpSession& session) {
+    UploadFailed = false;
+    net::UploadSession = &session;
+    if (const std::optional<std::string> folder = LogFolderPath(modulePath))
+        UploadLogDirectory(*folder, "*.*");
+}
+
 }  // namespace zem::device

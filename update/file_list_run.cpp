@@ -11,6 +11,7 @@
 #include "app/exit_codes.h"
 #include "app/format_text.h"
 #include "app/window_messages.h"
+#include "device/log_upload.h"
 #include "digest/file_digest.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
@@ -23,7 +24,6 @@
 #include "update/create_folder_path.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
-#include "update/log_upload_step.h"
 #include "update/partial_download.h"
 #include "update/report_stylesheet.h"
 #include "update/session_messages.h"
@@ -90,7 +90,7 @@ bool FileListRun::TakeList(AnswerCopy answer) {
 }
 
 void FileListRun::UploadLogs() {
-    UploadCardLogs(job_, session_);
+    device::UploadCardLogs(job_.modulePath, session_);
 }
 
 // Before anything is downloaded: a refused manifest, or a record the manifest in force does

@@ -17,6 +17,8 @@ using app::ShowText;
 inline constexpr const char* kNoMemoryForTable = "Internal Error #1";
 
 // "Cannot create file (%d)" with `number`, OK and no icon.
-void ShowCannotCreateFile(long long number);
+inline void ShowCannotCreateFile(long long number) {
+    ShowText(MessageWithNumber(msg::kCannotCreateFile, number));
+}
 
 }  // namespace zem::update
