@@ -1,6 +1,6 @@
 // The dialog base class. A program dialog derives from it, names its template and overrides
-// the handlers; the UI implementation linked into the binary (Qt, headless, later Win32)
-// supplies the window behind it through DialogHost.
+// the handlers; the UI implementation linked into the binary (Qt, Win32 or headless) supplies
+// the window behind it through DialogHost.
 #pragma once
 
 #include <memory>

@@ -16,7 +16,7 @@ namespace {
 
 // The copy goes through a buffer of at most this size: memory does not grow with the file.
 constexpr std::size_t kCopyChunk = 1 << 20;
-// The number shown in message 58: which of the two files failed.
+// The number shown in kCannotCreateFile: which of the two files failed.
 constexpr int kUpdaterCopyUnreadable = 1;
 constexpr int kNewClientNotCreated = 2;
 
