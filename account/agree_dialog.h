@@ -1,4 +1,4 @@
-// The privacy-policy consent dialog (template 131). Its modal result is all it reports:
+// The privacy-policy consent dialog (template IDD_CONSENT). Its modal result is all it reports:
 // kIdOk once the user viewed the policy and accepted it (the stored copy is gone by then),
 // kIdCancel for Deny, Escape or the close box. DoModal may be called from any thread; the
 // dialog and its handlers run on the window thread, the caller waits.
@@ -25,7 +25,7 @@ class CAgreeDialog : public platform::Dialog {
 };
 
 // Stores page and logo in the policy folder, checks that the page is the policy and opens
-// it in the browser; message 77 when it is not the policy or cannot be opened. On success
+// it in the browser; kPolicyOpenFailed when it is not the policy or cannot be opened. On success
 // `pagePath` names the stored page and PolicyFolder its folder. Window thread.
 bool SavePolicyAndOpen(std::string_view page, std::string_view logo, std::string& pagePath);
 

@@ -1,4 +1,4 @@
-// "Change user info" (main window button 1007): consent, a login with the window's
+// "Change user info" (the main window's IDC_CHANGE_USER_INFO): consent, a login with the window's
 // credentials and, when the service knows them, the registration form again. Runs entirely
 // on the window thread, transfers and dialogs included; the window does not react meanwhile.
 #pragma once

@@ -1,5 +1,5 @@
-// The user registration form (template 129). The caller lends it a session and an outcome
-// variable before DoModal; on OK with a complete form the dialog sends the details on that
+// The user registration form (template IDD_REGISTRATION). The caller lends it a session and an
+// outcome variable before DoModal; on OK with a complete form the dialog sends the details on that
 // session and stores the outcome. Modal result kIdOk whenever a complete form was confirmed,
 // whatever the sending gave; kIdCancel for Cancel, Escape or the close box. DoModal may be
 // called from any thread; the dialog, its handlers and the request run on the window thread

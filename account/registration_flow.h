@@ -10,11 +10,13 @@ class HttpSession;
 
 namespace zem::account {
 
-// Runs the consent dialog; true when the user accepted. Otherwise message 45 has been shown.
+// Runs the consent dialog; true when the user accepted. Otherwise kRegistrationIncomplete
+// has been shown.
 bool ObtainConsent();
 
-// Runs the registration form with `session` lent to it, then shows message 46 (sent and
-// accepted), 44 (not sent or not accepted) or 47 (cancelled). Returns the dialog's result.
+// Runs the registration form with `session` lent to it, then shows kCheckEmail (sent and
+// accepted), kRegistrationNotSent (not sent or not accepted) or kRegistrationRequired
+// (cancelled). Returns the dialog's result.
 int RunRegistrationForm(net::HttpSession& session);
 
 }  // namespace zem::account

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/plovik_dlg.h"
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace zem::app {
 namespace {
@@ -61,7 +61,7 @@ std::optional<std::string> ValueAfter(const std::string& line, std::string_view 
     value.resize(value.find('\0') == std::string::npos ? value.size() : value.find('\0'));
     for (int i = 0; i < 2; ++i)
         if (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-    return net::ToValidUtf8(value);
+    return text::ToValidUtf8(value);
 }
 
 }  // namespace

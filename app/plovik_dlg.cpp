@@ -6,10 +6,11 @@
 #include "app/messages.h"
 #include "app/program_identity.h"
 #include "app/progress_board.h"
-#include "net/utf8.h"
 #include "platform/system.h"
+#include "res/app_icon.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
+#include "text/utf8.h"
 
 namespace zem::app {
 namespace {
@@ -31,9 +32,7 @@ constexpr CaptionEntry kCaptions[] = {
 }  // namespace
 
 CPlovikDlg::CPlovikDlg(MainWindowJobs jobs)
-    : Dialog(res::MainDialogTemplate()),
-      m_hIcon(platform::LoadIconResource(res::IDR_MAINFRAME)),
-      m_jobs(std::move(jobs)) {}
+    : Dialog(res::MainDialogTemplate()), m_hIcon(res::kMainFrameIcon), m_jobs(std::move(jobs)) {}
 
 CPlovikDlg::~CPlovikDlg() = default;
 
@@ -46,7 +45,7 @@ bool CPlovikDlg::OnInitDialog() {
     SetIcon(m_hIcon);
     ReadCardCredentials(*this);
     m_szModulePath =
-        net::CutToUtf16Units(net::ToValidUtf8(platform::ModulePath()), kModulePathUnits);
+        text::CutToUtf16Units(text::ToValidUtf8(platform::ModulePath()), kModulePathUnits);
     SetFocusItem(res::IDC_START_UPDATE);
     SetTitleAndCaptions();
     m_bNotify = true;

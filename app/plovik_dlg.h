@@ -25,9 +25,9 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     // The data exchange: true reads the controls into the members, false shows the members.
     void UpdateData(bool saveAndValidate);
 
-    // Button 1000, and initialisation when m_bAutoStart is set.
+    // IDC_START_UPDATE, and initialisation when m_bAutoStart is set.
     void OnStartUpdate();
-    // Button 1010.
+    // IDC_DOWNLOAD_MANUAL.
     void OnDownloadManual();
 
     // Worker threads: run the job, post WM_WORKER_DONE (and in batch mode WM_RESTART_CLIENT

@@ -4,8 +4,8 @@
 
 #include "net/http_session.h"
 #include "net/service_interface.h"
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace zem::device {
 
@@ -80,7 +80,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 
 // Whether the walk can name this path to the service and reach it again by the same path.
 bool Fits(const std::string& path) {
-    auto length = net::Utf16Length(path);
+    auto length = text::Utf16Length(path);
     return length && *length <= kMaxLogPathChars;
 }
 
@@ -209,6 +209,13 @@ void UploadLogDirectory(const std::string& folder, const std::string& pattern) {
     }
     Walk walk{pattern, net::ServiceUrl(net::kLogSetDirPath), net::ServiceUrl(net::kLogUploadPath)};
     WalkFolder(walk, folder, "");
+}
+
+void UploadCardLogs(const std::string& modulePath, net::HttpSession& session) {
+    UploadFailed = false;
+    net::UploadSession = &session;
+    if (const std::optional<std::string> folder = LogFolderPath(modulePath))
+        UploadLogDirectory(*folder, "*.*");
 }
 
 }  // namespace zem::device

@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace zem::net {
+class HttpSession;
+}
+
 namespace zem::device {
 
 // False when the update engine starts the walk; the walk only ever sets it to true (a failed
@@ -36,5 +40,10 @@ std::optional<std::string> LogFolderPath(const std::string& modulePath);
 // directory nor anything outside `folder` is touched; symbolic links are not followed. Update
 // worker thread.
 void UploadLogDirectory(const std::string& folder, const std::string& pattern);
+
+// The log upload of an update: the log folder of the program at `modulePath`, whole, on the
+// update's `session`, with UploadFailed cleared first. Away from its card the program has no
+// log folder and leaves every folder alone. Update worker thread.
+void UploadCardLogs(const std::string& modulePath, net::HttpSession& session);
 
 }  // namespace zem::device

@@ -11,10 +11,10 @@
 #include "app/messages.h"
 #include "net/proxy_discovery.h"
 #include "net/service_interface.h"
-#include "net/utf8.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/ui.h"
+#include "text/utf8.h"
 
 namespace zem::device {
 namespace {
@@ -124,16 +124,17 @@ std::string FileNameOf(const std::string& path) {
 
 // Shortens `name` (valid UTF-8) to `maxUnits` UTF-16 units, cutting before its extension.
 std::string ShortenName(const std::string& name, std::size_t maxUnits) {
-    if (net::Utf16Length(name).value_or(0) <= maxUnits) return name;
+    if (text::Utf16Length(name).value_or(0) <= maxUnits) return name;
     std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && name.find('/', dot) == std::string::npos) {
         std::string extension = name.substr(dot);
-        std::size_t extensionUnits = net::Utf16Length(extension).value_or(maxUnits);
+        std::size_t extensionUnits = text::Utf16Length(extension).value_or(maxUnits);
         if (extensionUnits < maxUnits) {
-            return net::CutToUtf16Units(name.substr(0, dot), maxUnits - extensionUnits) + extension;
+            return text::CutToUtf16Units(name.substr(0, dot), maxUnits - extensionUnits) +
+                   extension;
         }
     }
-    return net::CutToUtf16Units(name, maxUnits);
+    return text::CutToUtf16Units(name, maxUnits);
 }
 
 // One run of the manual job. The download session is declared last so that it goes first.
@@ -260,7 +261,7 @@ std::string DefaultManualFileName(std::string_view answer) {
             break;
         }
     }
-    return ShortenName(net::ToValidUtf8(name), kMaxManualNameUnits);
+    return ShortenName(text::ToValidUtf8(name), kMaxManualNameUnits);
 }
 
 int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,

@@ -106,7 +106,7 @@ TransferResult HttpSession::AddFormPart(const std::string& partName, FormPartKin
         formError_ = form_ ? kTransferOk : kTransferOutOfMemory;
         if (!form_) return kTransferOutOfMemory;
     }
-    curl_mimepart* part = curl_mime_addpart(form_);
+    curl_mimepart* part = curl_mime_addpart(static_cast<curl_mime*>(form_));
     CURLcode result = part ? curl_mime_name(part, partName.c_str()) : CURLE_OUT_OF_MEMORY;
     if (result == CURLE_OK) {
         result = kind == FormPartKind::File ? FillFilePart(part, value)
@@ -120,7 +120,7 @@ TransferResult HttpSession::AddFormPart(const std::string& partName, FormPartKin
 void HttpSession::DropForm() {
     if (form_) {
         if (handle_) curl_easy_setopt(static_cast<CURL*>(handle_), CURLOPT_MIMEPOST, nullptr);
-        curl_mime_free(form_);
+        curl_mime_free(static_cast<curl_mime*>(form_));
     }
     form_ = nullptr;
     formError_ = kTransferOk;

@@ -8,12 +8,12 @@
 #include <limits>
 #include <mutex>
 
+#include "digest/md5.h"
 #include "net/curl_result.h"
-#include "net/md5.h"
 #include "net/reply_resume.h"
 #include "net/transfer_pool.h"
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace zem::net {
 namespace {
@@ -72,8 +72,8 @@ struct HttpSession::ReplyFile {
     std::string path;
     std::size_t headBytes = 0;
     std::unique_ptr<platform::File> file;
-    std::unique_ptr<Md5Hash> digest;  // when asked for: fed what goes to the file
-    std::unique_ptr<Sha256Hash> sha256;
+    std::unique_ptr<digest::Md5Hash> digest;  // when asked for: fed what goes to the file
+    std::unique_ptr<digest::Sha256Hash> sha256;
     ResumePlan resume;              // keptBytes 0: a reply from the start
     curl_slist* headers = nullptr;  // the Range header of a resumed request
     bool started = false;           // the first body byte decided how the file is written
@@ -133,7 +133,7 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::SetUrl(std::string_view url) {
-    if (!IsValidUtf8(url)) {
+    if (!text::IsValidUtf8(url)) {
         urlRefused_ = true;
         return;
     }
@@ -149,7 +149,7 @@ void HttpSession::SetNarrowUrl(std::string_view url) {
 }
 
 void HttpSession::SetProxy(std::string_view proxy) {
-    if (proxy.empty() || proxy.size() > kMaxProxyBytes || !IsValidUtf8(proxy)) return;
+    if (proxy.empty() || proxy.size() > kMaxProxyBytes || !text::IsValidUtf8(proxy)) return;
     if (proxy.find('\0') != std::string_view::npos || !handle_) return;
     proxy_.assign(proxy);
     curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
@@ -200,8 +200,8 @@ void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool dig
     replyFile_ = std::make_unique<ReplyFile>();
     replyFile_->path = std::move(path);
     replyFile_->headBytes = headBytes;
-    if (digest) replyFile_->digest = std::make_unique<Md5Hash>();
-    if (sha256) replyFile_->sha256 = std::make_unique<Sha256Hash>();
+    if (digest) replyFile_->digest = std::make_unique<digest::Md5Hash>();
+    if (sha256) replyFile_->sha256 = std::make_unique<digest::Sha256Hash>();
 }
 
 void HttpSession::ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal) {
@@ -275,7 +275,7 @@ TransferResult HttpSession::PrepareBody() {
     }
     if (form_) {
         if (formError_ != kTransferOk) return formError_;
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, form_);
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, static_cast<curl_mime*>(form_));
         return kTransferOk;
     }
     // Each request states its method, so nothing of an earlier body is ever sent again.
@@ -289,8 +289,8 @@ TransferResult HttpSession::OpenReplyFile() {
     if (target.resume.keptBytes > 0 && !HashKeptBytes(target.path, target.resume.keptBytes,
                                                       target.digest.get(), target.sha256.get())) {
         target.resume = ResumePlan{};
-        if (target.digest) target.digest = std::make_unique<Md5Hash>();
-        if (target.sha256) target.sha256 = std::make_unique<Sha256Hash>();
+        if (target.digest) target.digest = std::make_unique<digest::Md5Hash>();
+        if (target.sha256) target.sha256 = std::make_unique<digest::Sha256Hash>();
     }
     if (target.resume.keptBytes == 0) {
         target.started = true;
@@ -326,8 +326,8 @@ bool HttpSession::StartReplyFile() {
         target.file = platform::File::Open(target.path, platform::File::Mode::AppendExisting);
         return target.file != nullptr;
     }
-    if (target.digest) target.digest = std::make_unique<Md5Hash>();
-    if (target.sha256) target.sha256 = std::make_unique<Sha256Hash>();
+    if (target.digest) target.digest = std::make_unique<digest::Md5Hash>();
+    if (target.sha256) target.sha256 = std::make_unique<digest::Sha256Hash>();
     platform::DeleteFileAt(target.path);
     target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
     return target.file != nullptr;

@@ -18,10 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/sha256.h"
+#include "digest/sha256.h"
 #include "net/transfer_result.h"
-
-struct curl_mime;
 
 namespace zem::platform {
 class File;
@@ -156,7 +154,7 @@ class HttpSession {
         return streamedDigest_;
     }
     // The SHA-256 of those bytes, likewise.
-    const std::optional<Sha256Digest>& StreamedSha256() const { return streamedSha256_; }
+    const std::optional<digest::Sha256Digest>& StreamedSha256() const { return streamedSha256_; }
     // The HTTP status of the last answer; 0 when none arrived.
     long ResponseCode() const;
     // The same, but false when the session has no libcurl handle or libcurl cannot tell.
@@ -193,12 +191,12 @@ class HttpSession {
     std::size_t replyCapacity_ = 0;
     std::int64_t streamedLength_ = 0;
     std::optional<std::array<std::uint8_t, 16>> streamedDigest_;
-    std::optional<Sha256Digest> streamedSha256_;
+    std::optional<digest::Sha256Digest> streamedSha256_;
     std::string postFields_;
     std::string urlBuffer_;
     bool urlRefused_ = false;
     std::string postBuffer_;
-    curl_mime* form_ = nullptr;
+    void* form_ = nullptr;  // the pending libcurl form (curl_mime)
     TransferResult formError_ = kTransferOk;
     TransferLimits limits_;
     bool overLimit_ = false;

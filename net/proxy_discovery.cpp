@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "net/service_interface.h"
-#include "net/utf8.h"
+#include "text/utf8.h"
 
 namespace zem::net {
 namespace {
@@ -85,7 +85,7 @@ bool ParseWinHttpSettings(std::span<const std::uint8_t> value, bool wow64, std::
     std::string_view text(reinterpret_cast<const char*>(value.data()) + kTextOffset, length);
     // The text is read as a zero-terminated string.
     text = text.substr(0, text.find('\0'));
-    proxy = Latin1ToUtf8(text);
+    proxy = text::Latin1ToUtf8(text);
     return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "net/md5.h"
-#include "net/sha256.h"
+#include "digest/md5.h"
+#include "digest/sha256.h"
 #include "platform/files.h"
 
 namespace zem::net {
@@ -31,8 +31,8 @@ bool ContentRangeMatches(std::string_view value, const ResumePlan& plan) {
     return Trimmed(value) == expected;
 }
 
-bool HashKeptBytes(const std::string& path, std::int64_t keptBytes, Md5Hash* md5,
-                   Sha256Hash* sha256) {
+bool HashKeptBytes(const std::string& path, std::int64_t keptBytes, digest::Md5Hash* md5,
+                   digest::Sha256Hash* sha256) {
     if (platform::IsLink(path) || platform::FileSize64(path) != keptBytes) return false;
     auto file = platform::File::Open(path, platform::File::Mode::Read);
     if (!file) return false;

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
-namespace zem::net {
-
+namespace zem::digest {
 class Md5Hash;
 class Sha256Hash;
+}  // namespace zem::digest
+
+namespace zem::net {
 
 struct ResumePlan {
     std::int64_t keptBytes = 0;  // bytes already in the reply file
@@ -25,7 +27,7 @@ bool ContentRangeMatches(std::string_view value, const ResumePlan& plan);
 
 // Feeds the file's bytes to the digests given; false when the file is not a regular file of
 // exactly `keptBytes` bytes or cannot be read.
-bool HashKeptBytes(const std::string& path, std::int64_t keptBytes, Md5Hash* md5,
-                   Sha256Hash* sha256);
+bool HashKeptBytes(const std::string& path, std::int64_t keptBytes, digest::Md5Hash* md5,
+                   digest::Sha256Hash* sha256);
 
 }  // namespace zem::net

@@ -1,6 +1,6 @@
 // The dialog base class. A program dialog derives from it, names its template and overrides
-// the handlers; the UI implementation linked into the binary (Qt, headless, later Win32)
-// supplies the window behind it through DialogHost.
+// the handlers; the UI implementation linked into the binary (Qt, Win32 or headless) supplies
+// the window behind it through DialogHost.
 #pragma once
 
 #include <memory>
@@ -42,7 +42,7 @@ class DialogHost {
     virtual void CaretToEnd(int id) = 0;  // and scroll it into view
     virtual void SetFocusItem(int id) = 0;
     virtual void SetTitle(const std::string& title) = 0;
-    virtual void SetIcon(int iconResourceId) = 0;
+    virtual void SetIcon(const IconHandle& icon) = 0;
     virtual WindowHandle Handle() = 0;
 };
 
@@ -105,7 +105,7 @@ class Dialog {
         if (host_) host_->SetTitle(title);
     }
     void SetIcon(IconHandle icon) {
-        if (host_) host_->SetIcon(icon.resourceId);
+        if (host_) host_->SetIcon(icon);
     }
     void EndDialog(int result) {
         if (host_) host_->EndDialog(result);

@@ -11,15 +11,14 @@ using LParam = std::intptr_t;
 
 constexpr unsigned kWmUser = 0x0400;
 
-// An icon of the program's resources as a window takes it. The UI implementation makes the
-// picture from the resource's drawing in res/ when the icon is set.
+struct IconDrawing;
+
+// An icon of the program's resources as a window takes it: the Win32 screen loads it from the
+// program's resources by id, the others paint its drawing.
 struct IconHandle {
     int resourceId = 0;
+    const IconDrawing* drawing = nullptr;
 };
-
-constexpr IconHandle LoadIconResource(int resourceId) {
-    return IconHandle{resourceId};
-}
 
 // Dialog results and the standard command ids (a push button with id 1 is the dialog's OK).
 constexpr int kIdOk = 1;

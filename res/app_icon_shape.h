@@ -1,4 +1,4 @@
-// The application icon (resource 128) as data: an SD card with a download arrow, drawn on a
+// The application icon (IDR_MAINFRAME) as data: an SD card with a download arrow, drawn on a
 // 16 × 16 grid, shapes from the back to the front. The Windows icon file is rasterised from
 // it at build time.
 #pragma once

@@ -1,4 +1,4 @@
-// Template 131: the privacy-policy consent dialog.
+// IDD_CONSENT: the privacy-policy consent dialog.
 #include "platform/window_types.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"

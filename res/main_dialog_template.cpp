@@ -1,4 +1,4 @@
-// Template 102: the main window.
+// IDD_MAIN: the main window.
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 

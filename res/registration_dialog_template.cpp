@@ -1,4 +1,4 @@
-// Template 129: the user registration form.
+// IDD_REGISTRATION: the user registration form.
 #include "platform/window_types.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"

@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::size_t kReadBytes = 1 << 20;
 
-std::optional<net::Sha256Digest> Sha256OfFile(const fs::path& path, std::uint64_t& size) {
+std::optional<digest::Sha256Digest> Sha256OfFile(const fs::path& path, std::uint64_t& size) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<char> buffer(kReadBytes);
-    net::Sha256Hash hash;
+    digest::Sha256Hash hash;
     size = 0;
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -85,7 +85,7 @@ void AddCardFile(const fs::path& cardDir, const fs::path& path, CatalogContents&
     std::string error;
     std::string name = CardName(path.lexically_relative(cardDir), error);
     std::uint64_t size = 0;
-    std::optional<net::Sha256Digest> digest;
+    std::optional<digest::Sha256Digest> digest;
     if (error.empty()) digest = Sha256OfFile(path, size);
     if (error.empty() && !digest) error = "cannot be read";
     if (error.empty() && size > UINT32_MAX) error = "4 GiB or larger";

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/sha256.h"
+#include "digest/sha256.h"
 #include "net/transfer_result.h"
 #include "update/program_files.h"
 
@@ -50,7 +50,7 @@ struct ReceivedReply {
     // MD5 of the bytes after the prefix, computed as they went to the staging file.
     std::optional<std::array<std::uint8_t, 16>> digest;
     // Their SHA-256 instead, when asked for: what the vendor's manifest gives for the file.
-    std::optional<net::Sha256Digest> sha256;
+    std::optional<digest::Sha256Digest> sha256;
     // The reply went on after kept bytes; the length and the digests cover the whole file.
     bool resumed = false;
     // A transfer that failed left the bytes it received in the staging file, to go on from.

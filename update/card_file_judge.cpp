@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "update/create_folder_path.h"
 
 namespace zem::update {
@@ -16,7 +16,7 @@ bool SizeMatches(std::int64_t cardSize, const UpdateFileRecord& record) {
     return cardSize != -1 && cardSize == static_cast<std::int64_t>(record.size);
 }
 
-bool DigestEquals(const net::Digest& digest, const std::uint8_t (&expected)[kDigestBytes]) {
+bool DigestEquals(const digest::Digest& digest, const std::uint8_t (&expected)[kDigestBytes]) {
     return std::memcmp(digest.data(), expected, kDigestBytes) == 0;
 }
 
@@ -32,9 +32,10 @@ const UpdateFileRecord* InstalledWithSameVersion(const UpdateFileRecord& record,
 
 }  // namespace
 
-std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat,
-                                         const std::atomic<bool>* stop,
-                                         const net::Sha256Digest* signedDigest) {
+std::optional<digest::Digest> JudgeCardFile(const UpdateFileRecord& record,
+                                            const VerDatIndex& verDat,
+                                            const std::atomic<bool>* stop,
+                                            const digest::Sha256Digest* signedDigest) {
     if (!IsUsableName(record)) return std::nullopt;
     const std::string name(NameOf(record));
     if (HasLinkedFolder(name)) return std::nullopt;
@@ -45,15 +46,15 @@ std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const V
     }
     // Size and contents from one open: a file of another size is not read.
     if (signedDigest) {
-        net::Sha256Digest sha256{};
-        if (!net::Sha256FileOfSize(name, record.size, sha256, stop)) return std::nullopt;
+        digest::Sha256Digest sha256{};
+        if (!digest::Sha256FileOfSize(name, record.size, sha256, stop)) return std::nullopt;
         if (sha256 != *signedDigest) return std::nullopt;
-        net::Digest kept{};
+        digest::Digest kept{};
         std::copy(std::begin(reference->digest), std::end(reference->digest), kept.begin());
         return kept;
     }
-    net::Digest digest{};
-    if (!net::HashFileOfSize(name, record.size, digest, stop)) return std::nullopt;
+    digest::Digest digest{};
+    if (!digest::HashFileOfSize(name, record.size, digest, stop)) return std::nullopt;
     if (!DigestEquals(digest, reference->digest)) return std::nullopt;
     return digest;
 }
@@ -66,15 +67,15 @@ std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>&
 }
 
 bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry,
-                             const net::Sha256Digest* signedDigest) {
-    if (!SizeMatches(net::QueryFileSize(kClientName), updaterEntry)) return false;
+                             const digest::Sha256Digest* signedDigest) {
+    if (!SizeMatches(digest::QueryFileSize(kClientName), updaterEntry)) return false;
     if (signedDigest) {
-        net::Sha256Digest sha256{};
-        if (!net::Sha256FileOfSize(kClientName, updaterEntry.size, sha256)) return true;
+        digest::Sha256Digest sha256{};
+        if (!digest::Sha256FileOfSize(kClientName, updaterEntry.size, sha256)) return true;
         return sha256 == *signedDigest;
     }
-    net::Digest digest{};
-    if (!net::HashFile(kClientName, digest)) return true;
+    digest::Digest digest{};
+    if (!digest::HashFile(kClientName, digest)) return true;
     return DigestEquals(digest, updaterEntry.digest);
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "update/program_files.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
@@ -23,9 +23,10 @@ namespace zem::update {
 // `stop`, not current as soon as it is seen true while the file is read. With `signedDigest`
 // (the vendor's manifest is in force) the file's SHA-256 must be that digest, in place of the
 // MD5 test: the MD5 given back is then the one the record (or its ver.dat counterpart) holds.
-std::optional<net::Digest> JudgeCardFile(const UpdateFileRecord& record, const VerDatIndex& verDat,
-                                         const std::atomic<bool>* stop = nullptr,
-                                         const net::Sha256Digest* signedDigest = nullptr);
+std::optional<digest::Digest> JudgeCardFile(const UpdateFileRecord& record,
+                                            const VerDatIndex& verDat,
+                                            const std::atomic<bool>* stop = nullptr,
+                                            const digest::Sha256Digest* signedDigest = nullptr);
 
 // The first record that names the updater entry exactly.
 std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>& records);
@@ -33,7 +34,7 @@ std::optional<std::size_t> FindUpdaterEntry(const std::vector<UpdateFileRecord>&
 // Whether "zem.exe" matches the updater entry by size and digest (the signed SHA-256 when
 // given); a digest that cannot be computed counts as a match once the size does.
 bool IsRunningProgramCurrent(const UpdateFileRecord& updaterEntry,
-                             const net::Sha256Digest* signedDigest = nullptr);
+                             const digest::Sha256Digest* signedDigest = nullptr);
 
 // For a run that only fetches the updater entry: every other record takes the place of its
 // ver.dat counterpart, so that ver.dat written at the end still describes those files as they

@@ -22,7 +22,7 @@ unsigned LookaheadHelpers(std::size_t records) {
 
 CardFileLookahead::CardFileLookahead(const std::vector<UpdateFileRecord>& records,
                                      const VerDatIndex& verDat, unsigned helpers,
-                                     const std::vector<net::Sha256Digest>* signedDigests)
+                                     const std::vector<digest::Sha256Digest>* signedDigests)
     : records_(records),
       verDat_(verDat),
       signedDigests_(signedDigests),
@@ -45,7 +45,7 @@ CardFileLookahead::~CardFileLookahead() {
     for (std::thread& helper : helpers_) helper.join();
 }
 
-std::optional<net::Digest> CardFileLookahead::Take(std::size_t index) {
+std::optional<digest::Digest> CardFileLookahead::Take(std::size_t index) {
     if (helpers_.empty()) return JudgeRecord(index);
     const std::size_t number = index / kChunkRecords;
     if (!entered_ || current_.number != number) EnterChunk(number);
@@ -76,9 +76,9 @@ void CardFileLookahead::EnterChunk(std::size_t number) {
     current_ = ring_[number % kWindowChunks];
 }
 
-std::optional<net::Digest> CardFileLookahead::JudgeRecord(std::size_t index,
-                                                          const std::atomic<bool>* stop) const {
-    const net::Sha256Digest* signedDigest = signedDigests_ ? &(*signedDigests_)[index] : nullptr;
+std::optional<digest::Digest> CardFileLookahead::JudgeRecord(std::size_t index,
+                                                             const std::atomic<bool>* stop) const {
+    const digest::Sha256Digest* signedDigest = signedDigests_ ? &(*signedDigests_)[index] : nullptr;
     return JudgeCardFile(records_[index], verDat_, stop, signedDigest);
 }
 

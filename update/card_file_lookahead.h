@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
 
@@ -33,14 +33,14 @@ class CardFileLookahead {
     // `signedDigests` (one per record, from the vendor's manifest) files are judged by them.
     CardFileLookahead(const std::vector<UpdateFileRecord>& records, const VerDatIndex& verDat,
                       unsigned helpers,
-                      const std::vector<net::Sha256Digest>* signedDigests = nullptr);
+                      const std::vector<digest::Sha256Digest>* signedDigests = nullptr);
     // Stops the helpers and waits for them: each ends within one read, even in a large file.
     ~CardFileLookahead();
     CardFileLookahead(const CardFileLookahead&) = delete;
     CardFileLookahead& operator=(const CardFileLookahead&) = delete;
 
     // Update worker: JudgeCardFile for record `index`. Indices are taken in increasing order.
-    std::optional<net::Digest> Take(std::size_t index);
+    std::optional<digest::Digest> Take(std::size_t index);
     // Update worker: a file on the card was written or replaced. Judgements begun before are
     // made again when taken.
     void CardChanged() { generation_.fetch_add(1); }
@@ -53,19 +53,19 @@ class CardFileLookahead {
         std::size_t number = SIZE_MAX;
         std::uint64_t generation = 0;
         std::bitset<kChunkRecords> judged;  // the others are judged by Take
-        std::array<std::optional<net::Digest>, kChunkRecords> verdicts;
+        std::array<std::optional<digest::Digest>, kChunkRecords> verdicts;
     };
 
     void Help();
     Chunk Judge(std::size_t number, std::uint64_t generation) const;
     void EnterChunk(std::size_t number);
     bool SlotHolds(std::size_t number) const;
-    std::optional<net::Digest> JudgeRecord(std::size_t index,
-                                           const std::atomic<bool>* stop = nullptr) const;
+    std::optional<digest::Digest> JudgeRecord(std::size_t index,
+                                              const std::atomic<bool>* stop = nullptr) const;
 
     const std::vector<UpdateFileRecord>& records_;
     const VerDatIndex& verDat_;
-    const std::vector<net::Sha256Digest>* signedDigests_;
+    const std::vector<digest::Sha256Digest>* signedDigests_;
     const std::size_t chunkCount_;
     std::atomic<std::uint64_t> generation_{0};
 

@@ -15,7 +15,7 @@ namespace {
 // A resumed file is only as good as its kept bytes: the whole file's digest must be the one
 // the record or the manifest gives.
 bool DigestAgrees(const ReceivedReply& reply, const UpdateFileRecord& record,
-                  const net::Sha256Digest* signedSha) {
+                  const digest::Sha256Digest* signedSha) {
     if (signedSha) return reply.sha256 && *reply.sha256 == *signedSha;
     return reply.digest && std::equal(reply.digest->begin(), reply.digest->end(), record.digest);
 }
@@ -39,7 +39,7 @@ ReceivedReply TakeOver(const ReceivedReply& first) {
 
 ReceivedReply ReceiveCardFile(net::HttpSession& session, const UpdateFileRecord& record,
                               std::int64_t index, std::uint64_t maxReplyBytes,
-                              const net::Sha256Digest* signedSha, const ReceiveRetries& retries,
+                              const digest::Sha256Digest* signedSha, const ReceiveRetries& retries,
                               const ReceivedReply* firstReply) {
     const std::string description = DescribePartial(record, signedSha);
     std::int64_t kept =

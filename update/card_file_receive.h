@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "net/sha256.h"
+#include "digest/sha256.h"
 #include "update/card_file_download.h"
 
 namespace zem::net {
@@ -33,7 +33,7 @@ struct ReceiveRetries {
 // what it left is gone on from as if it were the first transfer's.
 ReceivedReply ReceiveCardFile(net::HttpSession& session, const UpdateFileRecord& record,
                               std::int64_t index, std::uint64_t maxReplyBytes,
-                              const net::Sha256Digest* signedSha,
+                              const digest::Sha256Digest* signedSha,
                               const ReceiveRetries& retries = {},
                               const ReceivedReply* firstReply = nullptr);
 

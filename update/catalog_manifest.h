@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/sha256.h"
+#include "digest/sha256.h"
 
 namespace zem::update {
 
@@ -39,12 +39,12 @@ inline constexpr std::size_t kMaxManifestNameBytes = 247;
 struct ManifestFile {
     std::string name;  // card path, backslashes, UTF-8
     std::uint32_t size = 0;
-    net::Sha256Digest sha256{};
+    digest::Sha256Digest sha256{};
 };
 
 struct ManifestClient {
     std::uint32_t version = 0;
-    net::Sha256Digest sha256{};
+    digest::Sha256Digest sha256{};
 };
 
 struct CatalogManifest {
@@ -87,6 +87,6 @@ std::string ManifestSignatureLine(const unsigned char* signature);
 std::string FormatManifestTime(std::int64_t secondsSince1970);
 std::optional<std::int64_t> ParseManifestTime(std::string_view text);
 
-std::string Sha256Hex(const net::Sha256Digest& digest);
+std::string Sha256Hex(const digest::Sha256Digest& digest);
 
 }  // namespace zem::update

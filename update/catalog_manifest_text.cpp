@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "net/file_digest.h"
-#include "net/utf8.h"
+#include "digest/file_digest.h"
+#include "text/utf8.h"
 #include "update/catalog_manifest.h"
 #include "update/catalog_manifest_fields.h"
 
@@ -106,8 +106,8 @@ std::optional<std::int64_t> ParseManifestTime(std::string_view text) {
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-std::string Sha256Hex(const net::Sha256Digest& digest) {
-    return net::DigestToHex(digest);
+std::string Sha256Hex(const digest::Sha256Digest& digest) {
+    return digest::DigestToHex(digest);
 }
 
 bool ParseLowerHex(std::string_view text, unsigned char* out, std::size_t bytes) {
@@ -139,7 +139,7 @@ std::optional<std::uint64_t> ParseDecimal(std::string_view text, std::uint64_t m
 }
 
 bool IsManifestName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxManifestNameBytes || !net::IsValidUtf8(name))
+    if (name.empty() || name.size() > kMaxManifestNameBytes || !text::IsValidUtf8(name))
         return false;
     return std::none_of(name.begin(), name.end(), [](char c) {
         auto byte = static_cast<unsigned char>(c);
@@ -184,7 +184,7 @@ std::string ManifestSignedMessage(std::string_view body) {
 
 std::string ManifestSignatureLine(const unsigned char* signature) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(signature);
-    return "signature " + net::DigestToHex({bytes, kManifestSignatureBytes}) + "\n";
+    return "signature " + digest::DigestToHex({bytes, kManifestSignatureBytes}) + "\n";
 }
 
 }  // namespace zem::update

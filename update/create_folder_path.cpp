@@ -1,7 +1,7 @@
 #include "update/create_folder_path.h"
 
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace zem::update {
 namespace {
@@ -17,7 +17,7 @@ bool MakeFolder(const std::string& folder) {
 int CreateFolderPath(const std::string& path) {
     std::size_t units = 0;
     for (std::size_t at = 0; at < path.size() && path[at] != '\0'; ++at) {
-        units += net::Utf16UnitsAt(static_cast<unsigned char>(path[at]));
+        units += text::Utf16UnitsAt(static_cast<unsigned char>(path[at]));
         if (units > kMaxFolderPathChars) break;
         if (path[at] != '\\') continue;
         if (at == 0 || !MakeFolder(path.substr(0, at))) return 1;

@@ -31,8 +31,8 @@ DownloadLookahead::~DownloadLookahead() {
     for (const std::string& staging : staging_) RemoveStagingFile(staging);
 }
 
-std::optional<net::Digest> DownloadLookahead::Take(std::size_t index) {
-    std::optional<net::Digest> verdict;
+std::optional<digest::Digest> DownloadLookahead::Take(std::size_t index) {
+    std::optional<digest::Digest> verdict;
     const auto found = judged_.find(index);
     if (found == judged_.end()) {
         verdict = setup_.cards.Take(index);
@@ -142,7 +142,7 @@ void DownloadLookahead::Release(unsigned slot) {
     RemoveStagingFile(staging_[slot]);
 }
 
-const net::Sha256Digest* DownloadLookahead::SignedDigest(std::size_t index) const {
+const digest::Sha256Digest* DownloadLookahead::SignedDigest(std::size_t index) const {
     return setup_.signedDigests ? &(*setup_.signedDigests)[index] : nullptr;
 }
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/worker_job.h"
-#include "net/file_digest.h"
-#include "net/sha256.h"
+#include "digest/file_digest.h"
+#include "digest/sha256.h"
 #include "update/card_file_download.h"
 #include "update/card_file_lookahead.h"
 #include "update/update_file_record.h"
@@ -38,7 +38,8 @@ struct DownloadSetup {
     const std::vector<UpdateFileRecord>& records;
     const VerDatIndex& verDat;
     CardFileLookahead& cards;
-    const std::vector<net::Sha256Digest>* signedDigests;  // per record, with the manifest in force
+    const std::vector<digest::Sha256Digest>*
+        signedDigests;  // per record, with the manifest in force
     std::uint64_t maxReplyBytes;
     unsigned transfers;  // 1 to kMaxTransfers
 };
@@ -53,7 +54,7 @@ class DownloadLookahead {
     DownloadLookahead& operator=(const DownloadLookahead&) = delete;
 
     // As CardFileLookahead::Take: the judgement of record `index` at its turn.
-    std::optional<net::Digest> Take(std::size_t index);
+    std::optional<digest::Digest> Take(std::size_t index);
     // A file on the card was written or replaced.
     void CardChanged();
     // Record `index`'s reply, as ReceiveCardFile gives it; `staging` names where it lies.
@@ -61,7 +62,7 @@ class DownloadLookahead {
 
   private:
     struct Judged {
-        std::optional<net::Digest> verdict;
+        std::optional<digest::Digest> verdict;
         std::uint64_t generation = 0;  // of the card when it was made
     };
     struct Transfer {
@@ -77,7 +78,7 @@ class DownloadLookahead {
     ReceivedReply Collect(unsigned slot);
     void Release(unsigned slot);
     void OpenPool();
-    const net::Sha256Digest* SignedDigest(std::size_t index) const;
+    const digest::Sha256Digest* SignedDigest(std::size_t index) const;
 
     DownloadSetup setup_;
     std::map<std::size_t, Judged> judged_;  // taken from `cards` ahead of their turn

@@ -9,18 +9,18 @@
 
 #include "app/exit_codes.h"
 #include "app/format_text.h"
-#include "net/file_digest.h"
+#include "device/log_upload.h"
+#include "digest/file_digest.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
 #include "update/create_folder_path.h"
 #include "update/download_lookahead.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
-#include "update/log_upload_step.h"
 #include "update/partial_download.h"
 #include "update/report_stylesheet.h"
 #include "update/session_messages.h"
@@ -88,7 +88,7 @@ bool FileListRun::TakeList(AnswerCopy answer) {
 }
 
 void FileListRun::UploadLogs() {
-    UploadCardLogs(job_, session_);
+    device::UploadCardLogs(job_.modulePath, session_);
 }
 
 // Before anything is downloaded: a refused manifest, or a record the manifest in force does
@@ -103,7 +103,7 @@ bool FileListRun::AgreeWithCatalog() {
     for (const UpdateFileRecord& record : records_) {
         const ManifestFile* file = catalog_.manifest->Find(NameOf(record));
         if (!file || file->size != record.size) {
-            report_.AskText(MessageText(msg::kListNotSigned) + net::ToValidUtf8(NameOf(record)),
+            report_.AskText(MessageText(msg::kListNotSigned) + text::ToValidUtf8(NameOf(record)),
                             platform::kMbIconError);
             return false;
         }
@@ -128,7 +128,7 @@ void FileListRun::Prepare() {
 void FileListRun::CheckUpdater() {
     updaterEntry_ = FindUpdaterEntry(records_);
     if (!updaterEntry_) return;
-    const net::Sha256Digest* signedDigest =
+    const digest::Sha256Digest* signedDigest =
         catalogInForce_ ? &signedDigests_[*updaterEntry_] : nullptr;
     if (IsRunningProgramCurrent(records_[*updaterEntry_], signedDigest)) return;
     // Through a linked folder the copy would not be the card's; its download is refused too.
@@ -201,8 +201,8 @@ bool FileListRun::LoopOverRecords() {
 
 FileListRun::Step FileListRun::HandleRecord(std::size_t index) {
     UpdateFileRecord& record = records_[index];
-    const std::optional<net::Digest> current = lookahead_->Take(index);
-    report_.SetFileName(net::ToValidUtf8(DisplayName(NameOf(record))));
+    const std::optional<digest::Digest> current = lookahead_->Take(index);
+    report_.SetFileName(text::ToValidUtf8(DisplayName(NameOf(record))));
     if (current) {
         std::copy(current->begin(), current->end(), record.digest);
         MarkCurrent();
@@ -242,7 +242,7 @@ bool FileListRun::Download(std::size_t index) {
     if (DisplayName(name) == kStylesheetName) stylesheetBegun_ = true;
     ++downloads_;
     report_.SetFileSize(record.size);
-    report_.AppendStatus(MessageText(msg::kDownloadingFile) + net::ToValidUtf8(name) + "\r\n ");
+    report_.AppendStatus(MessageText(msg::kDownloadingFile) + text::ToValidUtf8(name) + "\r\n ");
     const ReceivedReply reply = lookahead_->Receive(index);
     if (!Receive(index, reply)) return false;
     if (!MatchesCatalog(index, reply)) return false;
@@ -285,7 +285,7 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
     if (!catalogInForce_ || (reply.sha256 && *reply.sha256 == signedDigests_[index])) return true;
     RemoveStagingFile(reply.staging);
     AppendMessage(job_, msg::kStatusError);
-    report_.AskText(MessageText(msg::kFileNotSigned) + net::ToValidUtf8(NameOf(records_[index])),
+    report_.AskText(MessageText(msg::kFileNotSigned) + text::ToValidUtf8(NameOf(records_[index])),
                     platform::kMbIconError);
     return false;
 }
@@ -303,11 +303,11 @@ bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
         ShowCannotCreateFile(report_, static_cast<long long>(index) + base);
         return false;
     }
-    net::Digest digest{};
+    digest::Digest digest{};
     if (catalogInForce_) return true;
     if (reply.digest) {
         std::copy(reply.digest->begin(), reply.digest->end(), record.digest);
-    } else if (net::HashFile(std::string(NameOf(record)), digest)) {
+    } else if (digest::HashFile(std::string(NameOf(record)), digest)) {
         std::copy(digest.begin(), digest.end(), record.digest);
     }
     return true;

@@ -65,7 +65,7 @@ class FileListRun {
     const app::JobReport report_;
     CatalogStanding catalog_;
     bool catalogInForce_ = false;
-    std::vector<net::Sha256Digest> signedDigests_;  // per record, while the manifest is in force
+    std::vector<digest::Sha256Digest> signedDigests_;  // per record, while the manifest is in force
     std::vector<UpdateFileRecord> records_;
     VerDatIndex verDat_;
     DownloadLookahead* lookahead_ = nullptr;  // while the loop runs

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "platform/files.h"
 #include "update/card_file_download.h"
 #include "update/catalog_manifest.h"
@@ -41,10 +41,10 @@ std::string_view NameLine(std::string_view description) {
 
 }  // namespace
 
-std::string DescribePartial(const UpdateFileRecord& record, const net::Sha256Digest* signedSha) {
+std::string DescribePartial(const UpdateFileRecord& record, const digest::Sha256Digest* signedSha) {
     std::string text(NameOf(record));
     text += '\n' + std::to_string(record.size) + '\n';
-    text += net::DigestToHex(std::span<const std::uint8_t, 16>(record.digest)) + '\n';
+    text += digest::DigestToHex(std::span<const std::uint8_t, 16>(record.digest)) + '\n';
     if (signedSha) text += Sha256Hex(*signedSha);
     text += '\n';
     return text;

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "net/sha256.h"
+#include "digest/sha256.h"
 
 namespace zem::update {
 
 struct UpdateFileRecord;
 
 // The text kept beside the bytes: what a later download must match to go on with them.
-std::string DescribePartial(const UpdateFileRecord& record, const net::Sha256Digest* signedSha);
+std::string DescribePartial(const UpdateFileRecord& record, const digest::Sha256Digest* signedSha);
 
 // Moves kept bytes of `description` into the staging file and gives their count; 0 when none
 // are kept for it. Kept bytes of another record under the same name, or that cannot be part

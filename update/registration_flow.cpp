@@ -7,7 +7,8 @@ namespace zem::update {
 
 void RegisterUser(const app::WorkerJob& job, net::HttpSession& session) {
     job.Report().ShowQueuedStatus();  // the lines so far are on the screen before the dialogs
-    // Each step shows how it ended: 45 for refused consent, 46, 44 or 47 for the form.
+    // Each step shows how it ended: kRegistrationIncomplete for refused consent, kCheckEmail,
+    // kRegistrationNotSent or kRegistrationRequired for the form.
     if (!account::ObtainConsent()) return;
     account::RunRegistrationForm(session);
 }

@@ -1,8 +1,8 @@
 #include "update/report_stylesheet.h"
 
-#include "net/utf8.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "text/utf8.h"
 
 namespace zem::update {
 namespace {
@@ -32,7 +32,7 @@ void ReplaceWithCopy(const std::string& from, const std::string& to) {
 
 void RefreshStylesheetCopies(const std::string& source, const std::string& folder) {
     // Measured in UTF-16 units, as a path on the card's home system.
-    if (net::CountUtf16Units(folder) > kMaxPathCharacters) return;
+    if (text::CountUtf16Units(folder) > kMaxPathCharacters) return;
     auto entries = platform::ListDirectory(folder);
     if (!entries) return;
     for (const auto& entry : *entries) {

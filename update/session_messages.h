@@ -2,6 +2,7 @@
 // Update worker thread.
 #pragma once
 
+#include "app/job_report.h"
 #include "app/messages.h"
 
 namespace zem::update {
@@ -15,6 +16,8 @@ using app::MessageWithNumber;
 inline constexpr const char* kNoMemoryForTable = "Internal Error #1";
 
 // "Cannot create file (%d)" with `number`, OK and no icon.
-void ShowCannotCreateFile(const app::JobReport& report, long long number);
+inline void ShowCannotCreateFile(const app::JobReport& report, long long number) {
+    report.AskText(MessageWithNumber(msg::kCannotCreateFile, number));
+}
 
 }  // namespace zem::update

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 
 int main(int argc, char** argv) {
     int failures = 0;
     for (int i = 1; i < argc; ++i) {
-        zem::net::Digest digest{};
-        std::optional<std::string> hex = zem::net::HashFile(argv[i], digest);
+        zem::digest::Digest digest{};
+        std::optional<std::string> hex = zem::digest::HashFile(argv[i], digest);
         if (!hex) {
             std::fprintf(stderr, "cannot hash %s\n", argv[i]);
             ++failures;

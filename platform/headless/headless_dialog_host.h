@@ -55,7 +55,7 @@ class HeadlessDialogHost final : public DialogHost {
     void CaretToEnd(int id) override;
     void SetFocusItem(int id) override;
     void SetTitle(const std::string& title) override { title_ = title; }
-    void SetIcon(int iconResourceId) override { icon_ = iconResourceId; }
+    void SetIcon(const IconHandle& icon) override { icon_ = icon.resourceId; }
     WindowHandle Handle() override;
 
     ControlState* Find(int id);

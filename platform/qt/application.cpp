@@ -7,11 +7,9 @@
 
 #include "platform/application.h"
 #include "platform/language_id.h"
-#include "platform/qt/app_icon.h"
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/qt_application.h"
 #include "platform/system.h"
-#include "res/control_ids.h"
 
 namespace zem::platform {
 
@@ -60,7 +58,6 @@ void SetUpApplication(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(new TextOnlyButtonsStyle(fusion));
     UseDialogFace(app);
-    app.setWindowIcon(IconResource(res::IDR_MAINFRAME));
     TranslateQtTexts(app);
 }
 

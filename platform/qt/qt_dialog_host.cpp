@@ -1,12 +1,13 @@
 #include "platform/qt/qt_dialog_host.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <algorithm>
 
-#include "platform/qt/app_icon.h"
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/dialog_window.h"
+#include "platform/qt/icon_picture.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_stack.h"
 #include "platform/system.h"
@@ -210,9 +211,12 @@ void QtDialogHost::SetTitle(const std::string& title) {
     window_->setWindowTitle(ToQString(title));
 }
 
-void QtDialogHost::SetIcon(int iconResourceId) {
-    const QIcon icon = IconResource(iconResourceId);
-    if (!icon.isNull()) window_->setWindowIcon(icon);
+void QtDialogHost::SetIcon(const IconHandle& icon) {
+    const QIcon picture = IconPicture(icon.drawing);
+    if (picture.isNull()) return;
+    window_->setWindowIcon(picture);
+    // The first dialog's icon is the program's: its message boxes and file dialog show it.
+    if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(picture);
 }
 
 WindowHandle QtDialogHost::Handle() {

@@ -40,7 +40,7 @@ class QtDialogHost final : public DialogHost, private ChannelTarget {
     void CaretToEnd(int id) override;
     void SetFocusItem(int id) override;
     void SetTitle(const std::string& title) override;
-    void SetIcon(int iconResourceId) override;
+    void SetIcon(const IconHandle& icon) override;
     WindowHandle Handle() override;
 
     // For tests and the screenshot: the window and a control's widget (null when missing).

@@ -9,6 +9,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
+#include "zem_build_settings.h"
 
 namespace zem::test {
 
@@ -27,7 +28,9 @@ class AccountTest : public ::testing::Test {
     }
 
     // Where the policy copy lands.
-    std::filesystem::path PolicyDir() const { return private_ / "ORVANTEK_ZEM_3.4.0"; }
+    std::filesystem::path PolicyDir() const {
+        return private_ / ("ORVANTEK_ZEM_" ZEM_PROGRAM_VERSION);
+    }
 
     CardSandbox card_;
     TestServer server_;

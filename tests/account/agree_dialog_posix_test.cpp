@@ -11,6 +11,7 @@
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
 #include "tests/support/sandbox.h"
+#include "zem_build_settings.h"
 
 namespace zem::account {
 namespace {
@@ -47,7 +48,8 @@ TEST_F(AgreeDialogPosixTest, ARuntimeFolderThatIsNotPrivateIsPassedOver) {
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_TRUE(view.Enabled(kIdOk));
     EXPECT_EQ(Boxes(), BoxList{});
-    fs::path own = tmp / ("zem-" + std::to_string(::geteuid())) / "ORVANTEK_ZEM_3.4.0";
+    fs::path own =
+        tmp / ("zem-" + std::to_string(::geteuid())) / ("ORVANTEK_ZEM_" ZEM_PROGRAM_VERSION);
     EXPECT_EQ(zem::test::ReadWholeFile(own / "privacy_policy.html"), test::kPolicyPage);
     EXPECT_TRUE(fs::is_empty(runtime_));
 }

@@ -12,11 +12,11 @@
 
 #include "net/http_session.h"
 #include "net/service_interface.h"
-#include "net/utf8.h"
 #include "platform/files.h"
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
+#include "text/utf8.h"
 
 namespace zem::device {
 namespace {
@@ -366,7 +366,7 @@ TEST_F(LogUploadTest, FolderTooLongToAnnounceIsSkipped) {
         ++levels;
     }
     const std::string file = "logs/" + folders + "a.log";
-    if (net::Utf16Length(LogFolder() + "/" + folders + "a.log") > kMaxLogPathChars) {
+    if (text::Utf16Length(LogFolder() + "/" + folders + "a.log") > kMaxLogPathChars) {
         GTEST_SKIP() << "temporary folder too long for this fixture";
     }
     card_.Write(file, "log");

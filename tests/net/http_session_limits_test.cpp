@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "net/http_session.h"
 #include "platform/files.h"
 #include "tests/support/sandbox.h"
@@ -108,8 +108,8 @@ TEST_F(HttpLimitsTest, ReplyFileTakesTheBodyAfterTheHead) {
     EXPECT_EQ(session.StreamedLength(), static_cast<std::int64_t>(data.size()));
     EXPECT_TRUE(card_.Read("Support/zem.part") == data);
     // The digest taken while writing is that of the file as it lies on the card.
-    Digest written{};
-    ASSERT_TRUE(HashFile("Support\\zem.part", written));
+    digest::Digest written{};
+    ASSERT_TRUE(digest::HashFile("Support\\zem.part", written));
     ASSERT_TRUE(session.StreamedDigest().has_value());
     EXPECT_EQ(*session.StreamedDigest(), written);
 

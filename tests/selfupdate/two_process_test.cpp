@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tools/client_signing.h"
@@ -66,7 +66,7 @@ std::string UpdaterList(const std::string& bytes, const fs::path& scratch) {
     update::UpdateFileRecord record{};
     std::memcpy(record.name, kUpdaterEntry, std::strlen(kUpdaterEntry));
     record.size = static_cast<std::uint32_t>(bytes.size());
-    EXPECT_TRUE(net::HashFile(scratch.string(), record.digest).has_value());
+    EXPECT_TRUE(digest::HashFile(scratch.string(), record.digest).has_value());
     std::string answer = {'L', '\0', '\0', '\1'};
     std::string encoded(update::kRecordBytes, '\0');
     update::EncodeRecord(record, reinterpret_cast<std::uint8_t*>(encoded.data()),

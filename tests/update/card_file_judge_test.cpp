@@ -51,7 +51,7 @@ TEST_F(CardFileJudgeTest, DigestTest) {
              Case{"a folder", Describing("Maps", ""), false},
          }) {
         SCOPED_TRACE(c.what);
-        const std::optional<net::Digest> digest = JudgeCardFile(c.record, VerDatIndex());
+        const std::optional<digest::Digest> digest = JudgeCardFile(c.record, VerDatIndex());
         EXPECT_EQ(digest.has_value(), c.current);
         if (digest) {
             EXPECT_EQ(std::memcmp(digest->data(), c.record.digest, kDigestBytes), 0);
@@ -85,7 +85,7 @@ TEST_F(CardFileJudgeTest, VersionStampTestUsesTheDigestRememberedInVerDat) {
         if (!c.verDat.empty()) {
             ASSERT_TRUE(WriteVerDat(c.verDat));
         }
-        const std::optional<net::Digest> digest =
+        const std::optional<digest::Digest> digest =
             JudgeCardFile(listed, VerDatIndex::Load({listed}));
         EXPECT_EQ(digest.has_value(), c.current);
         // A current file's digest is the card copy's, the one ver.dat remembers.

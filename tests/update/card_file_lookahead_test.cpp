@@ -70,7 +70,7 @@ TEST_F(CardFileLookaheadTest, GivesTheJudgementOfEachRecordWhateverTheHelpers) {
         CardFileLookahead lookahead(records_, verDat_, helpers);
         int current = 0;
         for (std::size_t i = 0; i < records_.size(); ++i) {
-            const std::optional<net::Digest> verdict = lookahead.Take(i);
+            const std::optional<digest::Digest> verdict = lookahead.Take(i);
             ASSERT_EQ(verdict, JudgeCardFile(records_[i], verDat_)) << i;
             current += verdict.has_value();
         }

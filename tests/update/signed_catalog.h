@@ -35,8 +35,8 @@ inline VendorKey MakeVendorKey(const std::filesystem::path& folder, const std::s
     return {path.string(), Hex(raw, size)};
 }
 
-inline net::Sha256Digest Sha256Of(std::string_view bytes) {
-    net::Sha256Digest digest{};
+inline digest::Sha256Digest Sha256Of(std::string_view bytes) {
+    digest::Sha256Digest digest{};
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
     return digest;

@@ -19,6 +19,7 @@
 #include "platform/application.h"
 #include "platform/dialog.h"
 #include "platform/ui.h"
+#include "res/app_icon.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 
@@ -101,7 +102,7 @@ class MainDialog final : public platform::Dialog {
 
   private:
     bool OnInitDialog() override {
-        SetIcon(platform::LoadIconResource(IDR_MAINFRAME));
+        SetIcon(kMainFrameIcon);
         SetFocusItem(IDC_START_UPDATE);
         SetTitle(app::FormatText(app::GetMessageText(1), app::kProductName, app::kProgramVersion));
         app::ApplyCaptionTable(kMainCaptions, *this);

@@ -6,7 +6,7 @@
 #include "app/format_text.h"
 #include "app/message_catalog.h"
 #include "app/messages.h"
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 #include "platform/files.h"
 #include "update/self_update/self_update.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 // The copy goes through a buffer of at most this size: memory does not grow with the file.
 constexpr std::size_t kCopyChunk = 1 << 20;
-// The number shown in message 58: which of the two files failed.
+// The number shown in kCannotCreateFile: which of the two files failed.
 constexpr int kUpdaterCopyUnreadable = 1;
 constexpr int kNewClientNotCreated = 2;
 
@@ -42,7 +42,7 @@ Staging CopyBytes(platform::File& in, platform::File& out, std::int64_t size, ch
 }  // namespace
 
 Staging StageUpdaterCopy() {
-    const std::int64_t size = net::QueryFileSize(kUpdaterCopyName);
+    const std::int64_t size = digest::QueryFileSize(kUpdaterCopyName);
     if (size < 0) return Staging::NoCopy;
     auto in = platform::File::Open(kUpdaterCopyName, platform::File::Mode::Read);
     if (!in) {

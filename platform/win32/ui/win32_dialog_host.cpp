@@ -267,11 +267,11 @@ void Win32DialogHost::SetTitle(const std::string& title) {
     if (window_) SetWindowTextW(window_, Widen(title).c_str());
 }
 
-void Win32DialogHost::SetIcon(int iconResourceId) {
+void Win32DialogHost::SetIcon(const IconHandle& icon) {
     if (!window_) return;
     HINSTANCE module = GetModuleHandleW(nullptr);
     auto load = [&](int metricX, int metricY) {
-        return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(iconResourceId), IMAGE_ICON,
+        return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(icon.resourceId), IMAGE_ICON,
                                              GetSystemMetrics(metricX), GetSystemMetrics(metricY),
                                              LR_DEFAULTCOLOR));
     };

@@ -38,7 +38,7 @@ class Win32DialogHost final : public DialogHost, private ChannelTarget {
     void CaretToEnd(int id) override;
     void SetFocusItem(int id) override;
     void SetTitle(const std::string& title) override;
-    void SetIcon(int iconResourceId) override;
+    void SetIcon(const IconHandle& icon) override;
     WindowHandle Handle() override;
 
   private:

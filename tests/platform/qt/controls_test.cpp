@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/dialog_window.h"
+#include "res/app_icon.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 #include "tests/platform/qt/qt_test_support.h"
@@ -233,7 +234,7 @@ TEST(ControlsTest, TitleIconAndCloseBoxFollowTheTemplate) {
         EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
         d.SetTitle("ZEM software update ( v 3.4.0 )");
         EXPECT_EQ(QStringLiteral("ZEM software update ( v 3.4.0 )"), window->windowTitle());
-        d.SetIcon(platform::LoadIconResource(res::IDR_MAINFRAME));
+        d.SetIcon(res::kMainFrameIcon);
         const QList<QSize> sizes = window->windowIcon().availableSizes();
         EXPECT_TRUE(sizes.contains(QSize(16, 16)));
         EXPECT_TRUE(sizes.contains(QSize(32, 32)));

@@ -11,6 +11,7 @@
 #include "platform/language_id.h"
 #include "platform/system.h"
 #include "platform/ui.h"
+#include "res/app_icon.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 #include "tests/platform/qt/main_window_captions.h"
@@ -48,7 +49,7 @@ class PreviewDialog final : public platform::Dialog {
         const bool japanese = platform::UserUiLanguageId() == platform::kLangJapanese;
         const auto& text =
             japanese ? test::JapaneseMainWindowCaptions() : test::EnglishMainWindowCaptions();
-        SetIcon(platform::LoadIconResource(res::IDR_MAINFRAME));
+        SetIcon(res::kMainFrameIcon);
         SetTitle(text.title);
         for (const auto& [id, caption] : text.captions) SetItemText(id, caption);
         FillCredentials(*this);

@@ -1,9 +1,9 @@
 // Sha256Hash on libcrypto, which picks the processor's SHA instructions where it has them.
 #include <openssl/evp.h>
 
-#include "net/sha256.h"
+#include "digest/sha256.h"
 
-namespace zem::net {
+namespace zem::digest {
 
 struct Sha256Hash::State {
     EVP_MD_CTX* context = nullptr;
@@ -35,4 +35,4 @@ std::optional<Sha256Digest> Sha256Hash::Final() {
     return digest;
 }
 
-}  // namespace zem::net
+}  // namespace zem::digest

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zem::net {
+namespace zem::text {
 
 // True for well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
@@ -32,4 +32,4 @@ std::string ToValidUtf8(std::string_view bytes);
 // character is never split.
 std::string CutToUtf16Units(std::string_view text, std::size_t maxUnits);
 
-}  // namespace zem::net
+}  // namespace zem::text

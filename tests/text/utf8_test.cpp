@@ -1,8 +1,8 @@
-#include "net/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace zem::net {
+namespace zem::text {
 namespace {
 
 TEST(Utf8Test, LengthInUtf16UnitsOrRefusal) {
@@ -82,4 +82,4 @@ TEST(Utf8TextTest, CutCountsUtf16UnitsAndNeverSplitsACharacter) {
 }
 
 }  // namespace
-}  // namespace zem::net
+}  // namespace zem::text

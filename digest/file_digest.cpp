@@ -1,19 +1,19 @@
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "net/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
-namespace zem::net {
+namespace zem::digest {
 namespace {
 
 // Large reads keep the hash at the speed of the disk cache; the buffer is not zeroed.
 constexpr std::size_t kReadSize = 1 << 20;
 
 bool AcceptablePath(const std::string& path) {
-    std::optional<std::size_t> units = Utf16Length(path);
+    std::optional<std::size_t> units = text::Utf16Length(path);
     return units && *units <= kMaxDigestPathUnits && path.find('\0') == std::string::npos;
 }
 
@@ -109,4 +109,4 @@ std::int64_t QueryFileSize(const std::string& path) {
     return platform::FileSize64(path);
 }
 
-}  // namespace zem::net
+}  // namespace zem::digest

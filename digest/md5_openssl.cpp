@@ -1,9 +1,9 @@
 // Md5Hash on libcrypto.
 #include <openssl/evp.h>
 
-#include "net/md5.h"
+#include "digest/md5.h"
 
-namespace zem::net {
+namespace zem::digest {
 
 struct Md5Hash::State {
     EVP_MD_CTX* context = nullptr;
@@ -36,4 +36,4 @@ std::optional<Md5Digest> Md5Hash::Final() {
     return digest;
 }
 
-}  // namespace zem::net
+}  // namespace zem::digest

@@ -1,4 +1,4 @@
-#include "net/file_digest.h"
+#include "digest/file_digest.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -9,7 +9,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 
-namespace zem::net {
+namespace zem::digest {
 namespace {
 
 // An independent one-shot digest of bytes in memory.
@@ -152,4 +152,4 @@ TEST_F(FileDigestTest, PathsOverTheLimitAreRefused) {
 }
 
 }  // namespace
-}  // namespace zem::net
+}  // namespace zem::digest

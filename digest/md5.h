@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace zem::net {
+namespace zem::digest {
 
 // 16 bytes in the byte order of the MD5 result.
 using Md5Digest = std::array<std::uint8_t, 16>;
@@ -30,4 +30,4 @@ class Md5Hash {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace zem::net
+}  // namespace zem::digest

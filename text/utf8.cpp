@@ -1,8 +1,8 @@
-#include "net/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 
-namespace zem::net {
+namespace zem::text {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -120,4 +120,4 @@ std::string CutToUtf16Units(std::string_view text, std::size_t maxUnits) {
     return std::string(text.substr(0, end));
 }
 
-}  // namespace zem::net
+}  // namespace zem::text

@@ -1,31 +1,31 @@
-#include "platform/qt/app_icon.h"
+#include "platform/qt/icon_picture.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <algorithm>
-
-#include "res/app_icon.h"
+#include <map>
 
 namespace zem::platform::qt {
 namespace {
 
-QColor ToQColor(const res::IconColor& color) {
+QColor ToQColor(const IconColor& color) {
     return QColor(color.red, color.green, color.blue);
 }
 
 // The shapes on a square of `size` pixels.
-QPixmap Draw(std::span<const res::IconShape> shapes, int size) {
+QPixmap Draw(std::span<const IconShape> shapes, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal scale = size / 16.0;
-    for (const res::IconShape& shape : shapes) {
+    for (const IconShape& shape : shapes) {
+        if (shape.points.empty()) continue;
         QPainterPath path;
         path.moveTo(shape.points[0].x * scale, shape.points[0].y * scale);
-        for (const res::IconPoint& point : shape.points.subspan(1))
+        for (const IconPoint& point : shape.points.subspan(1))
             path.lineTo(point.x * scale, point.y * scale);
         path.closeSubpath();
         if (shape.outlineWidth > 0)
@@ -41,15 +41,13 @@ QPixmap Draw(std::span<const res::IconShape> shapes, int size) {
 
 }  // namespace
 
-QIcon IconResource(int resourceId) {
-    const std::span<const res::IconShape> shapes = res::IconShapes(resourceId);
-    if (shapes.empty()) return {};
-    static const QIcon icon = [shapes] {
-        QIcon made;
-        for (int size : res::kMainIconSizes) made.addPixmap(Draw(shapes, size));
-        return made;
-    }();
-    return icon;
+QIcon IconPicture(const IconDrawing* drawing) {
+    if (!drawing || drawing->shapes.empty()) return {};
+    static std::map<const IconDrawing*, QIcon> painted;
+    auto [at, made] = painted.try_emplace(drawing);
+    if (made)
+        for (int size : drawing->sizes) at->second.addPixmap(Draw(drawing->shapes, size));
+    return at->second;
 }
 
 }  // namespace zem::platform::qt

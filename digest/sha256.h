@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace zem::net {
+namespace zem::digest {
 
 inline constexpr std::size_t kSha256Bytes = 32;
 using Sha256Digest = std::array<std::uint8_t, kSha256Bytes>;
@@ -31,4 +31,4 @@ class Sha256Hash {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace zem::net
+}  // namespace zem::digest

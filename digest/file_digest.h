@@ -10,10 +10,10 @@
 #include <span>
 #include <string>
 
-#include "net/md5.h"
-#include "net/sha256.h"
+#include "digest/md5.h"
+#include "digest/sha256.h"
 
-namespace zem::net {
+namespace zem::digest {
 
 using Digest = Md5Digest;
 
@@ -44,4 +44,4 @@ std::string DigestToHex(std::span<const std::uint8_t> digest);
 // path HashFile would refuse), so that both name the same file or none.
 std::int64_t QueryFileSize(const std::string& path);
 
-}  // namespace zem::net
+}  // namespace zem::digest
