@@ -86,6 +86,9 @@ HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
     if (share) {
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        // One pool of connections: a sibling goes on over the session's idle one, so N
+        // transfers in flight hold N connections, not N + 1.
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
         share_ = share;
         ownsShare_ = true;
     }

@@ -1,7 +1,8 @@
 // Several requests of one session in flight at once: the session's own and those of its
-// siblings (HttpSession::MakeSibling), each on a connection of its own, run side by side on
-// libcurl's multi interface. A sibling's request starts with Start and runs whenever the
-// session's Perform or Wait runs, so nothing moves between those calls.
+// siblings (HttpSession::MakeSibling), run side by side on libcurl's multi interface. They
+// draw on one pool of connections, so the session's idle one carries a sibling's request. A
+// sibling's request starts with Start and runs whenever the session's Perform or Wait runs, so
+// nothing moves between those calls.
 //
 // Threads: the thread of the session; every call, and every callback of the requests.
 #pragma once

@@ -59,6 +59,8 @@ ReceivedReply DownloadLookahead::Receive(std::size_t index) {
     current_ = index;
     if (setup_.transfers > 1) {
         if (!pool_) OpenPool();
+        ReleaseBefore(index);
+        StartCurrent(index);
         Fill(index);
     }
     std::optional<ReceivedReply> ahead;
@@ -83,11 +85,21 @@ void DownloadLookahead::OpenPool() {
     }
 }
 
-// Starts transfers for the next records that need downloading, while a slot is free.
-void DownloadLookahead::Fill(std::size_t current) {
+void DownloadLookahead::ReleaseBefore(std::size_t current) {
     for (unsigned slot = 0; slot < transfers_.size(); ++slot) {
         if (transfers_[slot].busy && transfers_[slot].index < current) Release(slot);
     }
+}
+
+// The current record goes on a sibling too, so that the session's connection is free for the
+// siblings; kept bytes to go on from stay with the session's retries.
+void DownloadLookahead::StartCurrent(std::size_t current) {
+    if (SlotOf(current) || NameOf(setup_.records[current]) == keptPartialName_) return;
+    if (const std::optional<unsigned> slot = FreeSlot()) StartAhead(*slot, current);
+}
+
+// Starts transfers for the next records that need downloading, while a slot is free.
+void DownloadLookahead::Fill(std::size_t current) {
     nextAhead_ = std::max(nextAhead_, current + 1);
     const std::size_t end = std::min(setup_.records.size(), current + 1 + kJudgeAhead);
     for (std::optional<unsigned> slot = FreeSlot(); slot && nextAhead_ < end; ++nextAhead_) {

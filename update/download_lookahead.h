@@ -70,6 +70,8 @@ class DownloadLookahead {
         bool busy = false;  // started for `index` and not handed over yet
     };
 
+    void ReleaseBefore(std::size_t current);
+    void StartCurrent(std::size_t current);
     void Fill(std::size_t current);
     std::optional<unsigned> FreeSlot() const;
     std::optional<unsigned> SlotOf(std::size_t index) const;

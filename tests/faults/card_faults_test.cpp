@@ -29,12 +29,17 @@ bool EndsWith(const std::string& path, const std::string& tail) {
     return path == tail || zem::test::Slashed(path).ends_with("/" + tail);
 }
 
-// Makes the operation `op` on the path ending in `tail` fail, after letting the first `pass`
+// The session's staging file stands for every transfer's.
+bool Names(const std::string& path, const std::string& tail) {
+    return tail == kStagingPath ? IsStagingFile(path) : EndsWith(path, tail);
+}
+
+// Makes the operation `op` on the path `tail` names fail, after letting the first `pass`
 // of them through.
 void FailAfter(FileOp op, std::string tail, int pass) {
     auto seen = std::make_shared<std::atomic<int>>(0);
     platform::SetFileFaultHook([=](FileOp o, const std::string& path) {
-        return o == op && EndsWith(path, tail) && seen->fetch_add(1) >= pass;
+        return o == op && Names(path, tail) && seen->fetch_add(1) >= pass;
     });
 }
 

@@ -57,6 +57,7 @@ ReceivedRequest Describe(const httplib::Request& request) {
     received.method = request.method;
     received.target = request.target;
     received.path = request.path;
+    received.peerPort = request.remote_port;
     std::size_t question = request.target.find('?');
     if (question != std::string::npos) received.query = request.target.substr(question + 1);
     std::size_t scheme = received.path.find("://");

@@ -61,6 +61,7 @@ struct ReceivedRequest {
     std::string path;           // the target's path, percent-decoded, without scheme, host or query
     std::string query;          // what followed "?", as sent
     bool absoluteForm = false;  // the target named scheme and host: it came as to a proxy
+    int peerPort = 0;           // the client's port: one per connection
     HeaderList headers;         // sorted by name
     std::string body;           // the raw body; empty for multipart (see parts)
     HeaderList fields;          // the url-encoded body decoded, in order

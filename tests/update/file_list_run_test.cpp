@@ -303,7 +303,7 @@ TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
         ServeInstead(1, c.reply.value_or(zem::test::Reply{.body = "BF" + c.file.content}));
         if (c.fault) {
             platform::SetFileFaultHook([op = *c.fault](FileOp o, const std::string& path) {
-                return o == op && (path == kStagingPath || path == "New");
+                return o == op && (IsStagingFile(path) || path == "New");
             });
         }
         RunSession();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,22 @@ TEST_F(ParallelDownloadTest, RepliesThatFinishFirstWaitForTheFilesBeforeThem) {
     std::string status = kLoggedIn;
     for (std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10}) status += Downloaded(files_[i]);
     EXPECT_EQ(Status(), status);
+    ExpectNoStagingFile();
+}
+
+// N transfers in flight hold N connections: the session's own, idle while the siblings fetch,
+// carries one of them rather than standing beside them.
+TEST_F(ParallelDownloadTest, EightTransfersInFlightHoldEightConnections) {
+    for (std::size_t i = 2; i < files_.size(); i += 3) Remove(CardPath(files_[i].name));
+    GatedFiles gated(files_);
+    gated.gateAt_ = 8;  // no reply leaves before eight requests are open at once
+    Serve(gated);
+    RunWith("8");
+    EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
+    EXPECT_EQ(gated.MostOpen(), 8);
+    std::set<int> connections;
+    for (const ReceivedRequest& request : server_.Requests()) connections.insert(request.peerPort);
+    EXPECT_LE(connections.size(), 8u);
     ExpectNoStagingFile();
 }
 

@@ -32,6 +32,12 @@ struct ServedFile {
     std::string version = "v1";
 };
 
+// Whether `path` is a staging file of a card file's download: the session's own or one of
+// the transfers' that run beside it.
+inline bool IsStagingFile(const std::string& path) {
+    return path.find("~zem-staging") != std::string::npos;
+}
+
 // The record that describes `file` exactly.
 UpdateFileRecord RecordFor(const ServedFile& file);
 // ver.dat bytes for `records`.
