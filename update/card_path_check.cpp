@@ -79,7 +79,7 @@ bool IsProgramsOwnFile(std::string_view name) {
     for (std::string_view own : kOwnRootFiles) {
         if (EqualsIgnoringCase(file, own)) return true;
     }
-    for (unsigned slot = 1; slot < kMaxTransfers; ++slot) {
+    for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
         if (EqualsIgnoringCase(file, TransferStagingPath(slot))) return true;
     }
     return false;

@@ -20,7 +20,7 @@ constexpr std::size_t kJudgeAhead = 64;
 }  // namespace
 
 DownloadLookahead::DownloadLookahead(const DownloadSetup& setup) : setup_(setup) {
-    for (unsigned slot = 1; slot < kMaxTransfers; ++slot) {
+    for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
         RemoveStagingFile(TransferStagingPath(slot));
     }
     if (setup_.transfers > 1) keptPartialName_ = KeptPartialName();

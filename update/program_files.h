@@ -25,8 +25,9 @@ inline constexpr const char* kVerDatTemporaryName = "ver.dat.tmp";
 // the move is a rename on one file system. A leftover from an interrupted run is removed at
 // the next one.
 inline constexpr const char* kStagingPath = "~zem-staging.tmp";
-// The staging files of the downloads that run beside the first, one per transfer: slots 1 to
-// kMaxTransfers - 1. Each is refused as a list name like kOwnRootFiles.
+// The staging files of the downloads in flight at once, one per transfer: slots 1 to
+// kMaxTransfers, as many as the most transfers a run may have. Each is refused as a list name
+// like kOwnRootFiles.
 inline constexpr unsigned kMaxTransfers = 16;
 inline std::string TransferStagingPath(unsigned slot) {
     return "~zem-staging-" + std::to_string(slot) + ".tmp";

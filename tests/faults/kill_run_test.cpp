@@ -43,7 +43,7 @@ const std::string kPassword = "kill-pass";
 const std::set<std::string> kLeftovers = [] {
     std::set<std::string> names = {"~zem-staging.tmp", "ver.dat.tmp",
                                    "AppData/KZD/Reports/table.css.tmp"};
-    for (unsigned slot = 1; slot < update::kMaxTransfers; ++slot) {
+    for (unsigned slot = 1; slot <= update::kMaxTransfers; ++slot) {
         names.insert(update::TransferStagingPath(slot));
     }
     return names;

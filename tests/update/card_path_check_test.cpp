@@ -83,7 +83,7 @@ TEST(CardPathCheckTest, TheProgramsOwnFilesCannotBeListed) {
         {"ver.da", true},
         {"xver.dat", true},
         {"~ZEM-Staging-15.tmp.", false},
-        {"~zem-staging-16.tmp", true},
+        {"~zem-staging-17.tmp", true},
         {"~zem-staging-0.tmp", true},
         {"Data\\~zem-staging-1.tmp", true},
     };
@@ -91,7 +91,7 @@ TEST(CardPathCheckTest, TheProgramsOwnFilesCannotBeListed) {
     // Every name of the one list is refused, so a name added there is covered too.
     for (std::string_view own : kOwnRootFiles) ExpectUsable({std::string(own), false});
     // So is the staging file of every transfer that can run at once.
-    for (unsigned slot = 1; slot < kMaxTransfers; ++slot) {
+    for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
         ExpectUsable({TransferStagingPath(slot), false});
     }
 }

@@ -125,7 +125,7 @@ class ParallelDownloadTest : public UpdateFlowTest {
 
     void ExpectNoStagingFile() const {
         EXPECT_FALSE(card_.Exists(kStagingPath));
-        for (unsigned slot = 1; slot < kMaxTransfers; ++slot) {
+        for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
             EXPECT_FALSE(card_.Exists(TransferStagingPath(slot))) << slot;
         }
     }
