@@ -13,6 +13,7 @@
 #include "net/reply_resume.h"
 #include "net/transfer_pool.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 #include "text/utf8.h"
 
 namespace zem::net {
@@ -237,6 +238,7 @@ bool HttpSession::QueryResponseCode(long& code) const {
 }
 
 TransferResult HttpSession::Perform() {
+    platform::TracePhase("first-request");
     TransferResult result = BeginTransfer();
     if (result == kTransferOk) {
         result = pool_ ? pool_->RunOwn(*this) : ResultOfCurl(curl_easy_perform(Curl(handle_)));

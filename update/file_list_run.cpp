@@ -14,6 +14,7 @@
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 #include "text/utf8.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
@@ -78,6 +79,7 @@ bool FileListRun::TakeList(AnswerCopy answer) {
     report_.SetCounterTotal(
         static_cast<std::int32_t>((answer.Bytes().size() - kFileListHeaderBytes) / kRecordBytes));
     FileList list = ParseFileListAnswer(answer.Bytes());
+    platform::TracePhase("list");
     if (list.verdict == FileListVerdict::NoMemory) {
         report_.AskText(kNoMemoryForTable);
         return false;
