@@ -24,34 +24,28 @@ std::int64_t NowNanoseconds() {
 
 namespace {
 
-// The boot time in seconds since 1970 (/proc/stat's btime), 0 when unknown.
-std::int64_t BootSeconds() {
-    std::ifstream stat("/proc/stat");
-    std::string key;
-    std::int64_t value = 0;
-    while (stat >> key) {
-        if (key == "btime" && stat >> value) return value;
-        stat.ignore(1 << 16, '\n');
-    }
-    return 0;
+std::int64_t ClockNanoseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 }  // namespace
 
-// Field 22 of /proc/self/stat: clock ticks since boot (a hundredth of a second, so coarse).
+// Field 22 of /proc/self/stat: clock ticks since boot (a hundredth of a second, so coarse),
+// carried over to the wall clock through the time since boot.
 std::int64_t ProcessStartNanoseconds() {
     std::ifstream in("/proc/self/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
-    const std::int64_t boot = BootSeconds();
-    if (close == std::string::npos || boot == 0) return 0;
+    if (close == std::string::npos) return 0;
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     for (int i = 3; i < 22 && fields >> field;) ++i;
     std::int64_t ticks = 0;
     if (!(fields >> ticks)) return 0;
-    const long perSecond = sysconf(_SC_CLK_TCK);
-    return boot * 1000000000 + ticks * (1000000000 / perSecond);
+    const std::int64_t sinceBoot = ticks * (1000000000 / sysconf(_SC_CLK_TCK));
+    return NowNanoseconds() - (ClockNanoseconds(CLOCK_BOOTTIME) - sinceBoot);
 }
 
 std::int64_t ProcessAttachNanoseconds() {
