@@ -22,8 +22,9 @@ std::int64_t Nanoseconds(const FILETIME& time) {
 template <class Function>
 Function Kernel32Function(const char* name) {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    return kernel ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
-                  : nullptr;
+    return kernel
+               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
+               : nullptr;
 }
 
 }  // namespace
