@@ -122,6 +122,45 @@ TEST_F(CatalogLoopTest, ARecordTheManifestDoesNotHoldStopsTheRunBeforeAnyDownloa
     }
 }
 
+// A file the manifest names and the list leaves out would stay on the card as it is: the run
+// stops before any download unless the card already holds it as signed.
+TEST_F(CatalogLoopTest, AFileTheListLeavesOutMustAlreadyBeOnTheCardAsSigned) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> cardCopy;  // of models_, before the run
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"missing from the card", std::nullopt, true},
+        {"other bytes of the same size", "id,make\n1,B\n", true},
+        {"of another size", "old models", true},
+        {"as signed", models_.content, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(card_.Root() / "readme.txt");
+        std::filesystem::remove(card_.Root() / "ver.dat");
+        std::filesystem::remove(card_.Root() / "Data/vehicles/models.csv");
+        if (c.cardCopy) card_.Write("Data/vehicles/models.csv", *c.cardCopy);
+        ServeManifestOf({readme_, models_});
+        AnswerWithList({readme_});
+        RunSession({.batch = true});
+
+        const std::vector<Box> refusal = {
+            {Text(app::msg::kListLeavesOutSigned) + models_.name, kMbIconError}, kFailedBox};
+        EXPECT_EQ(Boxes(), c.refused ? refusal : std::vector<Box>{});
+        EXPECT_EQ(window_->Result(), c.refused ? 1 : 0);
+        const std::vector<std::string> requests =
+            c.refused ? std::vector<std::string>{"f=-1"} : std::vector<std::string>{"f=0", "f=-1"};
+        EXPECT_EQ(GetRequests(), requests);
+        EXPECT_EQ(card_.Exists("readme.txt"), !c.refused);
+        EXPECT_EQ(card_.Exists("ver.dat"), !c.refused);
+        if (c.cardCopy) {
+            EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), *c.cardCopy);
+        }
+    }
+}
+
 // A client offer with the manifest in force: the client must be the one the manifest names,
 // whatever its own signature says (that is checked before it starts).
 TEST_F(CatalogLoopTest, AnOfferedClientMustBeTheOneTheManifestNames) {
