@@ -27,10 +27,11 @@ bool SizeAgrees(const ReceivedReply& reply, const UpdateFileRecord& record) {
 }
 
 // A whole reply that is not the record's file: of another size, or resumed onto kept bytes
-// that were not its beginning.
+// that were not its beginning. One without the prefix is no card file at all and is refused
+// as such.
 bool Disagrees(const ReceivedReply& reply, const UpdateFileRecord& record,
                const digest::Sha256Digest* signedSha) {
-    if (reply.reception != Reception::Received) return false;
+    if (reply.reception != Reception::Received || !reply.prefixOk) return false;
     return !SizeAgrees(reply, record) || (reply.resumed && !DigestAgrees(reply, record, signedSha));
 }
 

@@ -76,6 +76,19 @@ TEST_F(CatalogLoopTest, AFileWhoseBytesAreNotTheSignedOnesIsNeverInstalled) {
     EXPECT_EQ(card_.Read("ver.dat"), "kept as it is");
 }
 
+TEST_F(CatalogLoopTest, AnAnswerOfAnotherSizeThanTheSignedFileIsNeverInstalled) {
+    card_.Write("Data/vehicles/models.csv", "old models");
+    ServeManifestOf({readme_, models_});
+    AnswerWithList({readme_, models_});
+    ServeInstead(1, {.body = "BF" + models_.content.substr(1)});
+    RunSession();
+
+    EXPECT_EQ(Boxes(), (std::vector<Box>{{"Download cannot be completed (1)", 0}, kFailedBox}));
+    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=0", "f=1", "f=-1"}));
+    EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), "old models");
+    EXPECT_FALSE(card_.Exists(kStagingPath));
+}
+
 TEST_F(CatalogLoopTest, ACardFileIsCurrentOnlyWhenItsSha256IsTheSignedOne) {
     const ServedFile stamped{"Data\\engine.bin", "genuine engine data", 1, "v7"};
     ServedFile forged = stamped;
