@@ -89,7 +89,7 @@ void CheckRanges(std::string_view head) {
     std::string lower(head);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string name = "\r\nzem-range:";
+    const std::string name = "\r\nzem-r:";
     for (std::size_t at = lower.find(name); at != std::string::npos;
          at = lower.find(name, at + 1)) {
         const std::size_t start = at + name.size();

@@ -14,8 +14,8 @@ namespace zem::service {
 
 // The header as the HTTP library never sees it: the request framing hands "Range" on under
 // this name, so that the library neither refuses a range it cannot read nor ranges an answer
-// of its own.
-inline constexpr std::string_view kRangeHeader = "Zem-Range";
+// of its own. As long as "Range", so that the head keeps its size.
+inline constexpr std::string_view kRangeHeader = "Zem-R";
 
 // "bytes=FIRST-LAST", "bytes=FIRST-" or "bytes=-SUFFIX" (unit in any case, spaces around the
 // value allowed).
