@@ -27,12 +27,13 @@ bool SizeAgrees(const ReceivedReply& reply, const UpdateFileRecord& record) {
 }
 
 // A whole reply that is not the record's file: of another size, or resumed onto kept bytes
-// that were not its beginning. One without the prefix is no card file at all and is refused
-// as such.
+// that were not its beginning. One without the prefix is no card file at all, and a fresh one
+// under the manifest meets the manifest's own check next; each is refused as such.
 bool Disagrees(const ReceivedReply& reply, const UpdateFileRecord& record,
                const digest::Sha256Digest* signedSha) {
     if (reply.reception != Reception::Received || !reply.prefixOk) return false;
-    return !SizeAgrees(reply, record) || (reply.resumed && !DigestAgrees(reply, record, signedSha));
+    if (reply.resumed) return !SizeAgrees(reply, record) || !DigestAgrees(reply, record, signedSha);
+    return !signedSha && !SizeAgrees(reply, record);
 }
 
 // A reply received elsewhere, as if ReceiveIntoStaging had given it: kept bytes it left move

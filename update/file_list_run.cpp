@@ -286,10 +286,15 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     return false;
 }
 
-// With the manifest in force a file whose bytes are not the vendor's never reaches its card
-// name.
+// With the manifest in force a file whose bytes are not the vendor's, or not as many, never
+// reaches its card name.
 bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) {
-    if (!catalogInForce_ || (reply.sha256 && *reply.sha256 == signedDigests_[index])) return true;
+    const bool signedSize = reply.length - static_cast<std::int64_t>(kFilePrefixBytes) ==
+                            static_cast<std::int64_t>(records_[index].size);
+    if (!catalogInForce_ ||
+        (signedSize && reply.sha256 && *reply.sha256 == signedDigests_[index])) {
+        return true;
+    }
     RemoveStagingFile(reply.staging);
     AppendMessage(job_, msg::kStatusError);
     report_.AskText(MessageText(msg::kFileNotSigned) + text::ToValidUtf8(NameOf(records_[index])),

@@ -83,7 +83,9 @@ TEST_F(CatalogLoopTest, AnAnswerOfAnotherSizeThanTheSignedFileIsNeverInstalled) 
     ServeInstead(1, {.body = "BF" + models_.content.substr(1)});
     RunSession();
 
-    EXPECT_EQ(Boxes(), (std::vector<Box>{{"Download cannot be completed (1)", 0}, kFailedBox}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<Box>{{Text(app::msg::kFileNotSigned) + models_.name, kMbIconError},
+                                kFailedBox}));
     EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=0", "f=1", "f=-1"}));
     EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), "old models");
     EXPECT_FALSE(card_.Exists(kStagingPath));
