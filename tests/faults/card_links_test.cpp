@@ -22,6 +22,10 @@ struct LinkCase {
     bool recordFits = false;  // the kept bytes' record names the big file, so they go on
 };
 
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<LinkCase>& info) {
     return std::string(info.param.id) + (info.param.hard ? "_hard" : "_symbolic");
 }
@@ -47,7 +51,8 @@ TEST_P(CardLinksTest, WhatALinkLeadsToStaysAsItWasAndIsNeverSent) {
 
     RunSession({.logsOnCard = true});
 
-    EXPECT_EQ(zem::test::ReadWholeFile(target), kOutside);
+    const std::string after = zem::test::ReadWholeFile(target);
+    EXPECT_TRUE(after == kOutside) << after.size() << " bytes";
     for (const auto& [name, content] : StoredLogs()) EXPECT_NE(content, kOutside) << name;
     // Whatever the run did with the name, the card's own files are whole.
     if (Boxes() == std::vector<Box>{kCompleteBox}) {
