@@ -134,7 +134,6 @@ bool RunHostLn(const std::wstring& arguments) {
                                           nullptr, &startup, &process);
     ::HeapFree(::GetProcessHeap(), 0, ln);
     if (!started) return false;
-    ::WaitForSingleObject(process.hProcess, 10000);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return true;
@@ -154,8 +153,12 @@ bool MakeHostLink(const std::filesystem::path& target, const std::filesystem::pa
     if (from.empty() || to.empty() || !RunHostLn((hard ? L"" : L"-s ") + from + L" " + to)) {
         return false;
     }
-    // The host's ln has ended (its exit code does not cross over): the link is there or not.
-    return ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // A host program's process cannot be waited for from here: the link shows when it is made.
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        ::Sleep(10);
+    }
+    return false;
 }
 
 bool IsExecutableFile(const std::filesystem::path& path) {
