@@ -1,7 +1,14 @@
 #include "platform/win32/file_standing.h"
 
+#include <cstddef>
+#include <optional>
+#include <vector>
+
 namespace zem::platform::win32 {
 namespace {
+
+// The longest path the wide API takes, in UTF-16 code units.
+constexpr std::size_t kLongestPath = 32768;
 
 std::wstring FullPath(const std::wstring& path) {
     DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -12,37 +19,49 @@ std::wstring FullPath(const std::wstring& path) {
     return full;
 }
 
-std::wstring FinalPath(HANDLE handle) {
-    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    DWORD size = ::GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
-    if (size == 0) return {};
-    std::wstring final(size, L'\0');
-    size = ::GetFinalPathNameByHandleW(handle, final.data(), size, flags);
-    final.resize(size < final.size() ? size : 0);
-    return final;
+// Where a handle's file is on its volume, every link resolved: the final path without the
+// volume. (GetFinalPathNameByHandleW would say the same, but Wine's stops at MAX_PATH.)
+struct Place {
+    DWORD volume = 0;
+    std::wstring name;
+};
+
+std::optional<Place> PlaceOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
+    std::vector<unsigned char> buffer(offsetof(FILE_NAME_INFO, FileName) +
+                                      kLongestPath * sizeof(wchar_t));
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, name,
+                                        static_cast<DWORD>(buffer.size()))) {
+        return std::nullopt;
+    }
+    return Place{info.dwVolumeSerialNumber,
+                 std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t))};
 }
 
-std::wstring FinalPathOfFolder(const std::wstring& folder) {
+std::optional<Place> PlaceOfFolder(const std::wstring& folder) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE handle = ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    std::wstring final = FinalPath(handle);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    std::optional<Place> place;
+    if (::GetFileInformationByHandle(handle, &info)) place = PlaceOf(handle, info);
     ::CloseHandle(handle);
-    return final;
+    return place;
 }
 
-// Where the folder holding `path` keeps its name: the folder's final path and the name.
-std::wstring ExpectedFinalPath(const std::wstring& path) {
+// Where the folder holding `path` keeps its name: the folder's own place and the name.
+std::optional<Place> ExpectedPlace(const std::wstring& path) {
     const std::wstring full = FullPath(path);
     const std::size_t slash = full.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash + 1 == full.size()) return {};
+    if (slash == std::wstring::npos || slash + 1 == full.size()) return std::nullopt;
     std::wstring folder = full.substr(0, slash);
     if (folder.empty() || folder.back() == L':') folder += L'\\';  // a drive's root
-    std::wstring expected = FinalPathOfFolder(folder);
-    if (expected.empty()) return {};
-    if (expected.back() != L'\\') expected += L'\\';
-    return expected + full.substr(slash + 1);
+    std::optional<Place> place = PlaceOfFolder(folder);
+    if (!place) return std::nullopt;
+    if (place->name.empty() || place->name.back() != L'\\') place->name += L'\\';
+    place->name += full.substr(slash + 1);
+    return place;
 }
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
@@ -57,10 +76,12 @@ Standing StandingOf(HANDLE handle, const std::wstring& path) {
     if (!::GetFileInformationByHandle(handle, &info)) return Standing::Unknown;
     // Opened as itself, a reparse point can go without touching what it leads to.
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Standing::Link;
-    const std::wstring final = FinalPath(handle);
-    const std::wstring expected = ExpectedFinalPath(path);
-    if (final.empty() || expected.empty()) return Standing::Unknown;
-    if (!SameIgnoringCase(final, expected)) return Standing::Elsewhere;
+    const std::optional<Place> place = PlaceOf(handle, info);
+    const std::optional<Place> expected = ExpectedPlace(path);
+    if (!place || !expected) return Standing::Unknown;
+    if (place->volume != expected->volume || !SameIgnoringCase(place->name, expected->name)) {
+        return Standing::Elsewhere;
+    }
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Standing::Folder;
     if (info.nNumberOfLinks > 1) return Standing::SecondName;
     return Standing::Alone;
