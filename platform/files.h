@@ -43,9 +43,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 bool RenameReplace(const std::string& from, const std::string& to);
 bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists);
 // Removes the name and nothing it leads to: a link (symbolic, reparse point, hard) goes as the
-// link itself, never its target. Where the system would follow the link instead (Wine acts on
-// the target of a symbolic link it reports as a plain file), or the name is kept elsewhere,
-// nothing is removed and it fails. Never a folder.
+// link itself, never its target. Where the system follows a link when it opens it (Wine does
+// with a host's symbolic link, which it reports as a plain file), a new empty file of the
+// program's own replaces the link at the name first and then goes. Never a folder.
 bool DeleteFileAt(const std::string& path);
 bool RemoveDirectoryAt(const std::string& path);  // empty folders only
 bool SetExecutable(const std::string& path);

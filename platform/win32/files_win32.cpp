@@ -45,9 +45,10 @@ HANDLE OpenToRemove(const std::wstring& path) {
                          nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-// Renames the file open on `handle`; the rename follows nothing at the old name.
-bool RenameOpened(HANDLE handle, const std::string& to, bool replace) {
-    const std::wstring target = win32::NtPathOf(WidePath(to));
+// Renames the file open on `handle`; the rename follows nothing at the old name, and a link
+// at the new one is replaced as itself.
+bool RenameOpened(HANDLE handle, const std::wstring& to, bool replace) {
+    const std::wstring target = win32::NtPathOf(to);
     const std::size_t nameBytes = target.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes +
                                       sizeof(wchar_t));
@@ -66,10 +67,32 @@ bool RenameAlone(const std::string& from, const std::string& to, bool replace) {
     HANDLE handle = OpenToRemove(path);
     if (handle == INVALID_HANDLE_VALUE) return Failed();
     const Standing standing = win32::StandingOf(handle, path);
-    const bool ok = standing == Standing::Alone ? RenameOpened(handle, to, replace)
+    const bool ok = standing == Standing::Alone ? RenameOpened(handle, WidePath(to), replace)
                                                 : Refused(win32::RefusalError(standing));
     ::CloseHandle(handle);
     return ok;
+}
+
+bool RemoveOpened(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) ||
+           Failed();
+}
+
+// A link the system followed when it was opened (Wine does so with a host's symbolic link,
+// which it reports as a plain file) goes only by a rename over it: a new empty file of our
+// own takes the name, replacing the link itself, and is then removed.
+bool RemoveByReplacing(const std::wstring& path) {
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE handle =
+        ::CreateFileW((path + L".~zem-gone").c_str(), DELETE | SYNCHRONIZE,
+                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failed();
+    const bool replaced = RenameOpened(handle, path, true);
+    const bool removed = RemoveOpened(handle);
+    ::CloseHandle(handle);
+    return replaced && removed;
 }
 
 DWORD Attributes(const std::string& path) {
@@ -206,21 +229,18 @@ bool DeleteFileAt(const std::string& path) {
     const std::wstring wide = WidePath(native);
     HANDLE handle = OpenToRemove(wide);
     if (handle == INVALID_HANDLE_VALUE) return Failed();
-    // A reparse point opened as itself and a hard link's name go alone; what the handle does
-    // not hold at this name (a link Wine followed) stays.
+    // A reparse point opened as itself and a hard link's name go through the handle; what the
+    // handle holds elsewhere (the target of a link the system followed) stays.
     const Standing standing = win32::StandingOf(handle, wide);
     bool ok = false;
     if (standing == Standing::Alone || standing == Standing::Link ||
         standing == Standing::SecondName) {
-        FILE_DISPOSITION_INFO disposition{TRUE};
-        ok = ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                          sizeof disposition) ||
-             Failed();
-    } else {
+        ok = RemoveOpened(handle);
+    } else if (standing != Standing::Elsewhere) {
         Refused(win32::RefusalError(standing));
     }
     ::CloseHandle(handle);
-    return ok;
+    return standing == Standing::Elsewhere ? RemoveByReplacing(wide) : ok;
 }
 
 bool RemoveDirectoryAt(const std::string& path) {

@@ -54,10 +54,9 @@ TEST_P(CardLinksTest, WhatALinkLeadsToStaysAsItWasAndIsNeverSent) {
     const std::string after = zem::test::ReadWholeFile(target);
     EXPECT_TRUE(after == kOutside) << after.size() << " bytes";
     for (const auto& [name, content] : StoredLogs()) EXPECT_NE(content, kOutside) << name;
-    // Whatever the run did with the name, the card's own files are whole.
-    if (Boxes() == std::vector<Box>{kCompleteBox}) {
-        EXPECT_EQ(card_.Read("Data/big.bin"), File(kBig).content);
-    }
+    // The link is gone as itself, or refused and left, and the card is brought up to date.
+    EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
+    EXPECT_EQ(card_.Read("Data/big.bin"), File(kBig).content);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNameEveryLink, CardLinksTest,

@@ -1,5 +1,6 @@
 // The file operations that must act on the program's own files only, at a name where the host
-// put a link: the link is removed as itself or refused, and what it leads to stays as it was.
+// put a link: a deletion removes the link itself, everything else is refused, and what the
+// link leads to stays as it was.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -58,10 +59,8 @@ TEST(FileLinksTest, ALinkIsRemovedAsItselfOrRefusedAndItsTargetStays) {
             if (plain) {
                 EXPECT_EQ(done, op.onPlainFile);
             } else if (std::string(op.what) == "delete") {
-                // Gone as a link, or left where the system would follow it.
-                if (done) {
-                    EXPECT_FALSE(card.Exists(name));
-                }
+                EXPECT_TRUE(done);
+                EXPECT_FALSE(card.Exists(name));
             } else {
                 EXPECT_FALSE(done);
                 EXPECT_FALSE(card.Exists("moved"));
