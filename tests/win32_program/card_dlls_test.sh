@@ -29,6 +29,9 @@ also="bcrypt crypt32 winhttp version uxtheme comctl32 winmm iphlpapi secur32 ric
       dwmapi dhcpcsvc msimg32 dnsapi"
 
 use_workspace
+# A program that a probe breaks ends at once instead of waiting on the crash dialog.
+wine_run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+  >/dev/null 2>&1
 start_card_service || exit 1
 http_url=$ZEM_SERVICE_URL
 start_tls_front || exit 1
