@@ -41,11 +41,10 @@ bool g_searchLimited = false;
 }  // namespace
 
 void* LoadSystemLibrary(const wchar_t* name) {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH - 20) return nullptr;
+    // No heap: this runs before the C runtime has started.
     wchar_t path[MAX_PATH];
-    lstrcpyW(path, folder);
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length + 1 + static_cast<UINT>(lstrlenW(name)) >= MAX_PATH) return nullptr;
     lstrcatW(path, L"\\");
     lstrcatW(path, name);
     // The library's own imports from the system folder too: the limited search, or else the
