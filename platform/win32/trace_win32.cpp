@@ -35,10 +35,11 @@ void TraceProcessAttach() {
 
 namespace trace_clock {
 
-// Looked up: the precise clock came with Windows 8.
+// Looked up, each time: the precise clock came with Windows 8, and the call at process attach
+// comes before the C runtime, so no static of its own.
 std::int64_t NowNanoseconds() {
     using PreciseTime = VOID(WINAPI*)(LPFILETIME);
-    static const auto precise = Kernel32Function<PreciseTime>("GetSystemTimePreciseAsFileTime");
+    const auto precise = Kernel32Function<PreciseTime>("GetSystemTimePreciseAsFileTime");
     FILETIME now;
     if (precise) {
         precise(&now);
