@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 
+#include "service/catalog/block_index_file.h"
 #include "service/catalog/file_digest.h"
 #include "service/catalog/site_content.h"
 #include "service/catalog/version_table.h"
@@ -70,10 +71,22 @@ std::string CardName(const fs::path& relative, std::string& error) {
 
 struct ScanState {
     const fs::path& cardDir;
+    fs::path indexDir;
     std::map<std::string, const CatalogFile*> previous;
     CatalogLoad& load;
     std::vector<CatalogFile> files;
 };
+
+bool IndexFile(CatalogFile& file, ScanState& state) {
+    if (file.stamp.size < kMinIndexedFileBytes) return true;
+    std::string warning;
+    file.blockIndex =
+        KeptBlockIndex(state.indexDir, file.path, file.entry.digest, file.stamp.size, warning);
+    if (!warning.empty()) state.load.warnings.push_back(warning);
+    if (file.blockIndex) return true;
+    state.load.error = "cannot read " + file.path.string();
+    return false;
+}
 
 bool AddCardFile(const fs::path& path, ScanState& state) {
     std::string error;
@@ -94,6 +107,7 @@ bool AddCardFile(const fs::path& path, ScanState& state) {
     if (known != state.previous.end() && known->second->path == path &&
         known->second->stamp == file.stamp) {
         file.entry.digest = known->second->entry.digest;
+        file.blockIndex = known->second->blockIndex;
     } else {
         auto digest = DigestFile(path);
         if (!digest) {
@@ -101,6 +115,7 @@ bool AddCardFile(const fs::path& path, ScanState& state) {
             return false;
         }
         file.entry.digest = *digest;
+        if (!IndexFile(file, state)) return false;
     }
     state.files.push_back(std::move(file));
     return true;
@@ -108,7 +123,7 @@ bool AddCardFile(const fs::path& path, ScanState& state) {
 
 bool ScanCard(const fs::path& cardDir, const Catalog* previous, CatalogLoad& load,
               std::vector<CatalogFile>& files) {
-    ScanState state{cardDir, {}, load, {}};
+    ScanState state{cardDir, cardDir.parent_path() / "blocks", {}, load, {}};
     if (previous) {
         for (const CatalogFile& file : previous->files) state.previous[file.entry.name] = &file;
     }

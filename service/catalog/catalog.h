@@ -1,8 +1,8 @@
 // The catalog folder, read into memory once per load: every file below card/ as one list
-// record (sorted by name, with its MD5), the versions of catalog.tsv, the current client
-// (client/zem.exe with client/version), the manual (manual/*.pdf), an optional site/ and the
-// vendor's signed manifest.txt.
-// A load is immutable; sessions keep the load they logged in with. Any thread.
+// record (sorted by name, with its MD5 and, for a large file, its block index kept in blocks/), the
+// versions of catalog.tsv, the current client (client/zem.exe with client/version), the manual
+// (manual/*.pdf), an optional site/ and the vendor's signed manifest.txt. A load is immutable;
+// sessions keep the load they logged in with. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@ struct CatalogFile {
     FileListEntry entry;
     std::filesystem::path path;
     FileStamp stamp;
+    // The file's block index (block_index_file.h); null for a file too small to get one.
+    std::shared_ptr<const std::string> blockIndex;
 };
 
 struct ClientRelease {

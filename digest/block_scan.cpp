@@ -1,0 +1,145 @@
+#include "digest/block_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace zem::digest {
+namespace {
+
+constexpr std::size_t kReadBytes = 1 << 20;
+
+// The blocks by rolling checksum, and a bit per hash of a checksum that any block has, so that
+// most windows are passed over after one look at a bit.
+class BlockLookup {
+  public:
+    explicit BlockLookup(const BlockIndex& index) : index_(index) {
+        byRolling_.reserve(index.BlockCount());
+        for (std::size_t block = 0; block < index.BlockCount(); ++block) {
+            byRolling_.emplace_back(index.blocks[block].rolling, static_cast<std::uint32_t>(block));
+        }
+        std::sort(byRolling_.begin(), byRolling_.end());
+        while ((std::size_t{1} << bits_) < 16 * index.BlockCount()) ++bits_;
+        filter_.assign((std::size_t{1} << bits_) / 64, 0);
+        for (const auto& [rolling, block] : byRolling_) {
+            const std::uint32_t h = Hash(rolling);
+            filter_[h / 64] |= std::uint64_t{1} << (h % 64);
+        }
+    }
+
+    bool MayHold(std::uint32_t rolling) const {
+        const std::uint32_t h = Hash(rolling);
+        return (filter_[h / 64] >> (h % 64)) & 1;
+    }
+
+    // Marks every block not yet found whose bytes are the window's; true when any block has
+    // them. False too when the strong digest cannot be taken.
+    bool Match(std::uint32_t rolling, const std::uint8_t* window, std::int64_t offset,
+               BlockSources& sources) const {
+        auto range = std::equal_range(
+            byRolling_.begin(), byRolling_.end(), std::pair(rolling, std::uint32_t{0}),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+        if (range.first == range.second) return false;
+        const std::optional<StrongBlockDigest> strong = StrongDigestOf(window, index_.blockSize);
+        if (!strong) return false;
+        bool matched = false;
+        for (auto it = range.first; it != range.second; ++it) {
+            if (index_.blocks[it->second].strong != *strong) continue;
+            matched = true;
+            if (sources[it->second] == kBlockNotFound) sources[it->second] = offset;
+        }
+        return matched;
+    }
+
+  private:
+    std::uint32_t Hash(std::uint32_t rolling) const {
+        return (rolling * 0x9E3779B1u) >> (32 - bits_);
+    }
+
+    const BlockIndex& index_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> byRolling_;
+    unsigned bits_ = 16;
+    std::vector<std::uint64_t> filter_;
+};
+
+// The old copy as a sliding buffer: at least one window and the byte after it stay in memory
+// ahead of the scan, and zeros of one block follow the copy's end.
+class OldCopy {
+  public:
+    OldCopy(platform::File& file, std::uint32_t blockSize)
+        : file_(file), blockSize_(blockSize), buffer_(kReadBytes + 2 * std::size_t{blockSize}) {}
+
+    // Makes the window at `pos` and the byte after it readable; false on a read error.
+    bool Ready(std::size_t& pos) {
+        if (pos + blockSize_ + 1 <= held_ || ended_) return true;
+        std::memmove(buffer_.data(), buffer_.data() + pos, held_ - pos);
+        start_ += static_cast<std::int64_t>(pos);
+        held_ -= pos;
+        pos = 0;
+        const std::size_t room = buffer_.size() - blockSize_;
+        while (held_ < room) {
+            const std::int64_t got = file_.Read(buffer_.data() + held_, room - held_);
+            if (got < 0) return false;
+            if (got == 0) {
+                ended_ = true;
+                end_ = start_ + static_cast<std::int64_t>(held_);
+                std::fill_n(buffer_.data() + held_, blockSize_, 0);
+                held_ += blockSize_;
+                break;
+            }
+            held_ += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    // Whether a window starts at `pos`: it must start inside the copy.
+    bool WindowAt(std::size_t pos) const {
+        return !ended_ || start_ + static_cast<std::int64_t>(pos) < end_;
+    }
+    bool CanRoll(std::size_t pos) const { return pos + blockSize_ < held_; }
+    const std::uint8_t* At(std::size_t pos) const { return buffer_.data() + pos; }
+    std::int64_t OffsetOf(std::size_t pos) const { return start_ + static_cast<std::int64_t>(pos); }
+
+  private:
+    platform::File& file_;
+    std::uint32_t blockSize_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t held_ = 0;
+    std::int64_t start_ = 0;  // the copy's offset of buffer_[0]
+    bool ended_ = false;
+    std::int64_t end_ = 0;  // the copy's size, once ended_
+};
+
+}  // namespace
+
+std::optional<BlockSources> ScanForBlocks(const BlockIndex& index, platform::File& old,
+                                          const std::atomic<bool>* stop) {
+    BlockSources sources(index.BlockCount(), kBlockNotFound);
+    if (index.BlockCount() == 0) return sources;
+    const BlockLookup lookup(index);
+    OldCopy copy(old, index.blockSize);
+    RollingChecksum rolling(index.blockSize);
+    bool fresh = true;
+    for (std::size_t pos = 0;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) return std::nullopt;
+        if (!copy.Ready(pos)) return std::nullopt;
+        if (!copy.WindowAt(pos)) break;
+        if (fresh) rolling.Reset(copy.At(pos));
+        fresh = false;
+        const std::uint32_t value = rolling.Value();
+        if (lookup.MayHold(value) && lookup.Match(value, copy.At(pos), copy.OffsetOf(pos), sources)) {
+            pos += index.blockSize;
+            fresh = true;
+            continue;
+        }
+        if (!copy.CanRoll(pos)) break;
+        rolling.Roll(*copy.At(pos), *copy.At(pos + index.blockSize));
+        ++pos;
+    }
+    return sources;
+}
+
+}  // namespace zem::digest
