@@ -6,6 +6,7 @@
 #include "net/transfer_pool.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_receive.h"
+#include "update/delta_download.h"
 #include "update/file_progress.h"
 #include "update/partial_download.h"
 #include "update/program_files.h"
@@ -23,7 +24,8 @@ DownloadLookahead::DownloadLookahead(const DownloadSetup& setup) : setup_(setup)
     for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
         RemoveStagingFile(TransferStagingPath(slot));
     }
-    if (setup_.transfers > 1) keptPartialName_ = KeptPartialName();
+    partialName_ = KeptPartialName();
+    if (setup_.transfers > 1) keptPartialName_ = partialName_;
 }
 
 DownloadLookahead::~DownloadLookahead() {
@@ -57,11 +59,15 @@ void DownloadLookahead::CardChanged() {
 
 ReceivedReply DownloadLookahead::Receive(std::size_t index) {
     current_ = index;
+    const bool fromOldCopy = FromOldCopy(index);
     if (setup_.transfers > 1) {
         if (!pool_) OpenPool();
         ReleaseBefore(index);
-        StartCurrent(index);
+        if (!fromOldCopy) StartCurrent(index);
         Fill(index);
+    }
+    if (fromOldCopy && !SlotOf(index)) {
+        if (std::optional<ReceivedReply> built = AssembleCurrent(index)) return *built;
     }
     std::optional<ReceivedReply> ahead;
     if (const std::optional<unsigned> slot = SlotOf(index)) ahead = Collect(*slot);
@@ -115,8 +121,36 @@ bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
         judgedEnd_ = index + 1;
     }
     const auto found = judged_.find(index);
-    if (found == judged_.end() || found->second.verdict) return false;
+    if (found == judged_.end() || found->second.verdict || FromOldCopy(index)) return false;
     return keptPartialName_.empty() || NameOf(setup_.records[index]) != keptPartialName_;
+}
+
+// A changed file whose old copy is on the card is built from it at its turn; bytes kept of an
+// earlier transfer of it are gone on from instead.
+bool DownloadLookahead::FromOldCopy(std::size_t index) const {
+    const UpdateFileRecord& record = setup_.records[index];
+    if (!partialName_.empty() && NameOf(record) == partialName_) return false;
+    return HasOldCopy(record, setup_.signedDigests != nullptr, nullptr);
+}
+
+std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
+    const app::WorkerJob& job = setup_.job;
+    const std::uint32_t size = setup_.records[index].size;
+    return AssembleFromOldCopy({
+        .session = setup_.session,
+        .record = setup_.records[index],
+        .index = static_cast<std::int64_t>(index),
+        .signedSha = SignedDigest(index),
+        .signedIndexSha = nullptr,
+        .progress =
+            [&job, size](std::uint64_t written) {
+                OnFileProgress(job, size, static_cast<std::int64_t>(written), 0, 0);
+            },
+        .sessionProgress =
+            [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
+                return OnFileProgress(job, total, now, upTotal, upNow);
+            },
+    });
 }
 
 std::optional<unsigned> DownloadLookahead::FreeSlot() const {

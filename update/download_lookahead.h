@@ -76,6 +76,8 @@ class DownloadLookahead {
     std::optional<unsigned> FreeSlot() const;
     std::optional<unsigned> SlotOf(std::size_t index) const;
     bool WorthFetchingAhead(std::size_t index);
+    bool FromOldCopy(std::size_t index) const;
+    std::optional<ReceivedReply> AssembleCurrent(std::size_t index);
     void StartAhead(unsigned slot, std::size_t index);
     ReceivedReply Collect(unsigned slot);
     void Release(unsigned slot);
@@ -88,6 +90,7 @@ class DownloadLookahead {
     std::size_t nextAhead_ = 0;             // the first record not yet looked at for fetching
     std::uint64_t generation_ = 0;
     std::string keptPartialName_;  // its record is fetched at its turn, to go on from the bytes
+    std::string partialName_;      // the same, whatever the transfers; not built from an old copy
     std::unique_ptr<net::TransferPool> pool_;
     std::vector<Transfer> transfers_;  // one per sibling of the session
     std::vector<std::string> staging_;
