@@ -111,8 +111,7 @@ void BlockIndexBuilder::CloseBlock() {
     block_.resize(blockSize_, 0);
     RollingChecksum rolling(blockSize_);
     rolling.Reset(block_.data());
-    const std::optional<StrongBlockDigest> strong =
-        StrongDigestOf(block_.data(), blockSize_);
+    const std::optional<StrongBlockDigest> strong = StrongDigestOf(block_.data(), blockSize_);
     if (!strong) ok_ = false;
     PutLe(bytes_, rolling.Value(), 4);
     if (strong) bytes_.append(reinterpret_cast<const char*>(strong->data()), strong->size());

@@ -130,7 +130,8 @@ std::optional<BlockSources> ScanForBlocks(const BlockIndex& index, platform::Fil
         if (fresh) rolling.Reset(copy.At(pos));
         fresh = false;
         const std::uint32_t value = rolling.Value();
-        if (lookup.MayHold(value) && lookup.Match(value, copy.At(pos), copy.OffsetOf(pos), sources)) {
+        if (lookup.MayHold(value) &&
+            lookup.Match(value, copy.At(pos), copy.OffsetOf(pos), sources)) {
             pos += index.blockSize;
             fresh = true;
             continue;
