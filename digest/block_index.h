@@ -27,6 +27,10 @@ inline constexpr std::uint32_t kMaxBlockBytes = 64 * 1024;
 // Card files are below 4 GiB: their index is at most 768 KiB.
 inline constexpr std::uint64_t kMaxIndexedFileBytes = (std::uint64_t{1} << 32) - 1;
 
+// Files smaller than this get no index: over the links cards are updated on they cross within
+// the round trip the index itself would cost.
+inline constexpr std::uint64_t kMinIndexedFileBytes = 256 * 1024;
+
 using StrongBlockDigest = std::array<std::uint8_t, 8>;
 
 // The block size of a file of `size` bytes: the smallest power of two not below its square

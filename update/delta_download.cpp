@@ -101,6 +101,8 @@ bool Agrees(const Assembled& assembled, const DeltaRequest& request) {
 
 std::optional<ReceivedReply> Build(const DeltaRequest& request) {
     const std::string name(NameOf(request.record));
+    // The index's bytes are none of the file's: the bar moves with what is written.
+    request.session.SetProgressCallback({});
     const std::optional<digest::BlockIndex> index = FetchIndex(request);
     if (!index) return std::nullopt;
     auto old = platform::File::Open(name, platform::File::Mode::Read);
@@ -129,9 +131,8 @@ std::optional<ReceivedReply> Build(const DeltaRequest& request) {
 
 }  // namespace
 
-bool HasOldCopy(const UpdateFileRecord& record, bool manifestInForce,
-                const digest::Sha256Digest* signedIndexSha) {
-    if (record.size < kMinDeltaBytes || (manifestInForce && !signedIndexSha)) return false;
+bool HasOldCopy(const UpdateFileRecord& record) {
+    if (record.size < digest::kMinIndexedFileBytes) return false;
     if (!IsUsableName(record)) return false;
     const std::string name(NameOf(record));
     return !platform::IsLink(name) && !HasLinkedFolder(name) && digest::QueryFileSize(name) > 0;

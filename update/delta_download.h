@@ -18,9 +18,6 @@ namespace zem::update {
 
 struct UpdateFileRecord;
 
-// Smaller files are fetched whole: over the links a card is updated on they cross within the
-// round trip the index itself would cost.
-inline constexpr std::uint32_t kMinDeltaBytes = 256 * 1024;
 // The most bytes asked for in one range, which the answer holds in memory.
 inline constexpr std::uint64_t kMaxRangeBytes = 4u << 20;
 
@@ -38,10 +35,9 @@ struct DeltaRequest {
 };
 
 // Whether the record's card file is an old copy to build from: a regular file of the card,
-// reached through no link, of a record large enough. With the manifest in force only when the
-// manifest vouches for the index.
-bool HasOldCopy(const UpdateFileRecord& record, bool manifestInForce,
-                const digest::Sha256Digest* signedIndexSha);
+// reached through no link, of a record large enough to have an index. With the manifest in
+// force the caller also needs the manifest's digest of that index.
+bool HasOldCopy(const UpdateFileRecord& record);
 
 // The record's file in kStagingPath, as ReceiveIntoStaging would give a whole reply of it.
 std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request);

@@ -127,10 +127,27 @@ bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
 
 // A changed file whose old copy is on the card is built from it at its turn; bytes kept of an
 // earlier transfer of it are gone on from instead.
-bool DownloadLookahead::FromOldCopy(std::size_t index) const {
+bool DownloadLookahead::FromOldCopy(std::size_t index) {
     const UpdateFileRecord& record = setup_.records[index];
     if (!partialName_.empty() && NameOf(record) == partialName_) return false;
-    return HasOldCopy(record, setup_.signedDigests != nullptr, nullptr);
+    if (!HasOldCopy(record)) return false;
+    return !setup_.signedDigests || SignedIndexDigest(index);
+}
+
+// Asked for at the first file that could use it; meanwhile the bar stays the current file's.
+const digest::Sha256Digest* DownloadLookahead::SignedIndexDigest(std::size_t index) {
+    if (!setup_.signedIndexes) return nullptr;
+    setup_.session.SetProgressCallback({});
+    const digest::Sha256Digest* digest = setup_.signedIndexes->Of(index);
+    setup_.session.SetProgressCallback(SessionProgress());
+    return digest;
+}
+
+net::ProgressCallback DownloadLookahead::SessionProgress() const {
+    const app::WorkerJob& job = setup_.job;
+    return [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
+        return OnFileProgress(job, total, now, upTotal, upNow);
+    };
 }
 
 std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
@@ -141,7 +158,7 @@ std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t inde
         .record = setup_.records[index],
         .index = static_cast<std::int64_t>(index),
         .signedSha = SignedDigest(index),
-        .signedIndexSha = nullptr,
+        .signedIndexSha = setup_.signedDigests ? SignedIndexDigest(index) : nullptr,
         .progress =
             [&job, size](std::uint64_t written) {
                 OnFileProgress(job, size, static_cast<std::int64_t>(written), 0, 0);

@@ -47,6 +47,14 @@ bool ReadManifest(const fs::path& dir, Catalog& catalog, CatalogLoad& load) {
         return false;
     }
     catalog.manifest = std::move(*text);
+    const fs::path blocks = dir / "manifest-blocks.txt";
+    if (!fs::exists(blocks)) return true;
+    auto appendix = ReadSmallFile(blocks, kMaxManifestBytes);
+    if (!appendix) {
+        load.error = "cannot read " + blocks.string() + " (at most 24 MiB)";
+        return false;
+    }
+    catalog.manifestBlocks = std::move(*appendix);
     return true;
 }
 

@@ -51,6 +51,8 @@ struct Catalog {
     // The vendor's signed manifest (manifest.txt) as it is, served to the program unread; empty
     // when the catalog has none.
     std::string manifest;
+    // Its signed appendix (manifest-blocks.txt: the block indexes' digests), likewise unread.
+    std::string manifestBlocks;
     // SHA-256 in hex of fileList (and of the manifest when there is one): the same list and
     // manifest, the same key, so that every instance serves a session the same manifest.
     std::string key;

@@ -15,7 +15,9 @@
 #include "tests/faults/tampering_relay.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/environment.h"
+#include "tests/update/signed_catalog.h"
 #include "tests/update/update_flow_fixture.h"
+#include "tools/catalog_signing.h"
 #include "update/program_files.h"
 
 namespace zem::update::test {
@@ -48,11 +50,18 @@ class DeltaDownloadTest : public UpdateFlowTest {
 
     std::filesystem::path Catalog() const { return temp_.Path() / "catalog"; }
 
-    // The catalog holds `map` and a small file; the card the old map. Served through the relay.
-    void Start(const std::string& map) {
+    // The catalog holds `map` and a small file; the card the old map. Served through the relay;
+    // with `signed_` the vendor's manifest is required.
+    void Start(const std::string& map, bool signed_ = false) {
         map_ = map;
         zem::test::WriteFile(Catalog() / "card/Data/map.bin", map);
         zem::test::WriteFile(Catalog() / "card/readme.txt", "hello card\n");
+        if (signed_) {
+            auto signing =
+                tools::SignCatalog(vendor_.pemPath, Catalog(), 3, 30, zem::test::NowSeconds());
+            ASSERT_EQ(signing.error, "");
+            trust_.emplace(CatalogPolicy::Required, vendor_.publicHex);
+        }
         const zem::test::ProcessResult added =
             zem::test::RunService({"account", "add", "--data", (temp_.Path() / "data").string(),
                                    kSerial, kPassword, "--registered"});
@@ -115,6 +124,9 @@ class DeltaDownloadTest : public UpdateFlowTest {
     }
 
     zem::test::TempDir temp_;
+    std::filesystem::path keys_ = zem::test::MakeTempFolder("zem-keys");
+    zem::test::VendorKey vendor_ = zem::test::MakeVendorKey(keys_, "vendor.pem");
+    std::optional<zem::test::CatalogTrustScope> trust_;
     std::optional<zem::test::ServiceProcess> service_;
     std::optional<zem::test::TamperingRelay> relay_;
     std::string map_;
@@ -241,6 +253,38 @@ TEST_F(DeltaDownloadTest, ACopyWithNothingInCommonCostsOneWholeDownload) {
     RunOn(kOldMap);
     ExpectNewMapInstalled();
     EXPECT_EQ(MapRequests(), std::vector<std::string>{"whole"});
+}
+
+// With the manifest in force an index is used only when the manifest's appendix vouches for it.
+TEST_F(DeltaDownloadTest, ASignedCatalogVouchesForTheIndexesItsFilesAreBuiltBy) {
+    const std::string map = Flipped(kOldMap, 300 * 1024, 10);
+    Start(map, /*signed_=*/true);
+    RunWholeFirst(kOldMap);
+    RunOn(kOldMap);
+    ExpectNewMapInstalled();
+    EXPECT_EQ(MapRequests(), std::vector<std::string>{"range"});
+
+    // An index of the right shape that is not the one signed: block 3's rolling checksum.
+    relay_->TamperWith("/script/blocks.php", [](const ReceivedRequest&, int&, std::string& body) {
+        body[16 + 3 * 12] ^= 1;
+    });
+    RunOn(kOldMap);
+    ExpectNewMapInstalled();
+    EXPECT_EQ(MapRequests(), std::vector<std::string>{"whole"});
+
+    // Without the appendix no index is asked for.
+    relay_->TamperWith("/script/manifest.php",
+                       [](const ReceivedRequest& request, int& status, std::string& body) {
+                           if (request.query != "part=blocks") return;
+                           status = 404;
+                           body = "Error: this catalog has no signed manifest";
+                       });
+    RunOn(kOldMap);
+    ExpectNewMapInstalled();
+    EXPECT_EQ(MapRequests(), std::vector<std::string>{"whole"});
+    for (const ReceivedRequest& request : relay_->Requests()) {
+        EXPECT_NE(request.path, "/script/blocks.php");
+    }
 }
 
 }  // namespace

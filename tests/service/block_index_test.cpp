@@ -33,6 +33,7 @@ std::string ProgramIndexOf(const std::string& bytes) {
 }
 
 TEST(BlockIndexFileTest, TheServiceMakesTheIndexTheProgramReads) {
+    EXPECT_EQ(service::kMinIndexedFileBytes, digest::kMinIndexedFileBytes);
     TempDir temp;
     for (std::size_t size : {0u, 1u, 1024u, 1025u, 300'000u, (1u << 20) + 7u, (4u << 20) + 1u}) {
         SCOPED_TRACE(size);
