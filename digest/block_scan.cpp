@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "platform/files.h"
@@ -12,20 +13,33 @@ namespace {
 
 constexpr std::size_t kReadBytes = 1 << 20;
 
-// The blocks by rolling checksum, and a bit per hash of a checksum that any block has, so that
-// most windows are passed over after one look at a bit.
+// The blocks by rolling checksum, blocks of the same bytes in one group (a file of many equal
+// blocks, zeros say, costs one look per window all the same), and a bit per hash of a checksum
+// that any block has, so that most windows are passed over after one look at a bit.
 class BlockLookup {
   public:
     explicit BlockLookup(const BlockIndex& index) : index_(index) {
-        byRolling_.reserve(index.BlockCount());
-        for (std::size_t block = 0; block < index.BlockCount(); ++block) {
-            byRolling_.emplace_back(index.blocks[block].rolling, static_cast<std::uint32_t>(block));
+        members_.resize(index.BlockCount());
+        for (std::size_t block = 0; block < members_.size(); ++block) {
+            members_[block] = static_cast<std::uint32_t>(block);
         }
-        std::sort(byRolling_.begin(), byRolling_.end());
+        std::sort(members_.begin(), members_.end(), [&](std::uint32_t x, std::uint32_t y) {
+            const BlockEntry& a = index.blocks[x];
+            const BlockEntry& b = index.blocks[y];
+            return std::tie(a.rolling, a.strong, x) < std::tie(b.rolling, b.strong, y);
+        });
+        for (std::uint32_t at = 0; at < members_.size(); ++at) {
+            const BlockEntry& entry = index.blocks[members_[at]];
+            if (groups_.empty() || groups_.back().rolling != entry.rolling ||
+                index.blocks[members_[groups_.back().first]].strong != entry.strong) {
+                groups_.push_back({entry.rolling, at, 0, false});
+            }
+            ++groups_.back().count;
+        }
         while ((std::size_t{1} << bits_) < 16 * index.BlockCount()) ++bits_;
         filter_.assign((std::size_t{1} << bits_) / 64, 0);
-        for (const auto& [rolling, block] : byRolling_) {
-            const std::uint32_t h = Hash(rolling);
+        for (const Group& group : groups_) {
+            const std::uint32_t h = Hash(group.rolling);
             filter_[h / 64] |= std::uint64_t{1} << (h % 64);
         }
     }
@@ -35,32 +49,44 @@ class BlockLookup {
         return (filter_[h / 64] >> (h % 64)) & 1;
     }
 
-    // Marks every block not yet found whose bytes are the window's; true when any block has
-    // them. False too when the strong digest cannot be taken.
+    // Gives every block whose bytes are the window's, and not found before, the window's
+    // offset; true when any block has them. False too when the strong digest cannot be taken.
     bool Match(std::uint32_t rolling, const std::uint8_t* window, std::int64_t offset,
-               BlockSources& sources) const {
-        auto range = std::equal_range(
-            byRolling_.begin(), byRolling_.end(), std::pair(rolling, std::uint32_t{0}),
-            [](const auto& x, const auto& y) { return x.first < y.first; });
+               BlockSources& sources) {
+        auto range =
+            std::equal_range(groups_.begin(), groups_.end(), Group{rolling, 0, 0, false},
+                             [](const Group& x, const Group& y) { return x.rolling < y.rolling; });
         if (range.first == range.second) return false;
         const std::optional<StrongBlockDigest> strong = StrongDigestOf(window, index_.blockSize);
         if (!strong) return false;
-        bool matched = false;
-        for (auto it = range.first; it != range.second; ++it) {
-            if (index_.blocks[it->second].strong != *strong) continue;
-            matched = true;
-            if (sources[it->second] == kBlockNotFound) sources[it->second] = offset;
+        for (auto group = range.first; group != range.second; ++group) {
+            if (index_.blocks[members_[group->first]].strong != *strong) continue;
+            if (!group->found) {
+                group->found = true;
+                for (std::uint32_t i = 0; i < group->count; ++i) {
+                    sources[members_[group->first + i]] = offset;
+                }
+            }
+            return true;
         }
-        return matched;
+        return false;
     }
 
   private:
+    struct Group {
+        std::uint32_t rolling;
+        std::uint32_t first;  // in members_
+        std::uint32_t count;
+        bool found;
+    };
+
     std::uint32_t Hash(std::uint32_t rolling) const {
         return (rolling * 0x9E3779B1u) >> (32 - bits_);
     }
 
     const BlockIndex& index_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> byRolling_;
+    std::vector<std::uint32_t> members_;  // block numbers, grouped
+    std::vector<Group> groups_;           // sorted by rolling checksum
     unsigned bits_ = 16;
     std::vector<std::uint64_t> filter_;
 };
@@ -119,7 +145,7 @@ std::optional<BlockSources> ScanForBlocks(const BlockIndex& index, platform::Fil
                                           const std::atomic<bool>* stop) {
     BlockSources sources(index.BlockCount(), kBlockNotFound);
     if (index.BlockCount() == 0) return sources;
-    const BlockLookup lookup(index);
+    BlockLookup lookup(index);
     OldCopy copy(old, index.blockSize);
     RollingChecksum rolling(index.blockSize);
     bool fresh = true;
