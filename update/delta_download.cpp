@@ -44,30 +44,59 @@ std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
     return index;
 }
 
-// Bytes [first, first + length) of the file, from get.php's answer, whose body is the prefix and
-// the file: only a 206 of exactly that part is taken.
-bool FetchRange(const DeltaRequest& request, const ByteRange& range, BlockAssembly& assembly) {
+// A range on the session itself, the bar moving as its bytes arrive.
+bool FetchRangeHere(const DeltaRequest& request, const ByteRange& range, BlockAssembly& assembly) {
     net::HttpSession& session = request.session;
-    const std::uint64_t body = request.record.size + kFilePrefixBytes;
-    const std::uint64_t first = range.first + kFilePrefixBytes;
-    const std::uint64_t last = first + range.length - 1;
-    PrepareFileRequest(session, request.index);
-    session.SetReplyLimit(static_cast<std::int64_t>(range.length));
-    session.SetRequestRange(static_cast<std::int64_t>(first), static_cast<std::int64_t>(last));
+    PrepareRangeRequest(session, request.index, range);
     const std::uint64_t before = assembly.Written();
     session.SetProgressCallback([&](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) {
         if (request.progress) request.progress(before + static_cast<std::uint64_t>(now));
         return 0;
     });
-    const bool whole =
-        session.Perform() == net::kTransferOk && session.ResponseCode() == kHttpPartial &&
-        session.ContentRange() == "bytes " + std::to_string(first) + "-" + std::to_string(last) +
-                                      "/" + std::to_string(body) &&
-        static_cast<std::uint64_t>(session.ReplyLength()) == range.length;
-    const bool written = whole && assembly.Append(session.ReplyData(), range.length);
+    const net::TransferResult result = session.Perform();
+    session.SetProgressCallback({});
+    const bool written = IsRangeAnswer(session, result, range, request.record.size) &&
+                         assembly.Append(session.ReplyData(), range.length);
     session.ClearReply();
     return written;
 }
+
+// The ranges in list order, up to kMaxRangesAhead of them in flight beside the session.
+class RangeQueue {
+  public:
+    RangeQueue(const DeltaRequest& request, const std::vector<ByteRange>& ranges)
+        : request_(request), ranges_(ranges) {}
+    ~RangeQueue() {
+        if (next_ > taken_) request_.beside->AbandonAll();
+    }
+
+    // Writes range `i` (the one after the last written), those after it asked for meanwhile.
+    bool Write(std::size_t i, BlockAssembly& assembly) {
+        while (next_ < ranges_.size() && next_ < i + kMaxRangesAhead && BeginNext()) {
+        }
+        ++taken_;
+        if (next_ < taken_) {  // nothing beside the session was free for it
+            next_ = taken_;
+            return FetchRangeHere(request_, ranges_[i], assembly);
+        }
+        const std::optional<std::string> bytes = request_.beside->TakeOldest(request_.record.size);
+        return bytes && assembly.Append(bytes->data(), bytes->size());
+    }
+
+  private:
+    bool BeginNext() {
+        if (!request_.beside || !request_.beside->Begin(request_.index, ranges_[next_])) {
+            return false;
+        }
+        ++next_;
+        return true;
+    }
+
+    const DeltaRequest& request_;
+    const std::vector<ByteRange>& ranges_;
+    std::size_t next_ = 0;   // the first range not asked for beside the session
+    std::size_t taken_ = 0;  // the first range not written
+};
 
 struct Assembled {
     std::optional<digest::Md5Digest> md5;
@@ -80,10 +109,10 @@ std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::Blo
     auto out = platform::File::Open(kStagingPath, platform::File::Mode::CreateNew);
     if (!out) return std::nullopt;
     BlockAssembly assembly(index, sources, old, *out, request.signedSha != nullptr);
-    for (const ByteRange& range : MissingRanges(index, sources, kMaxRangeBytes)) {
-        if (!assembly.CopyUntil(range.first) || !FetchRange(request, range, assembly)) {
-            return std::nullopt;
-        }
+    const std::vector<ByteRange> ranges = MissingRanges(index, sources, kMaxRangeBytes);
+    RangeQueue queue(request, ranges);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (!assembly.CopyUntil(ranges[i].first) || !queue.Write(i, assembly)) return std::nullopt;
         if (request.progress) request.progress(assembly.Written());
     }
     if (!assembly.Finish() || !out->Close()) return std::nullopt;
@@ -130,6 +159,26 @@ std::optional<ReceivedReply> Build(const DeltaRequest& request) {
 }
 
 }  // namespace
+
+void PrepareRangeRequest(net::HttpSession& session, std::int64_t index, const ByteRange& range) {
+    const std::uint64_t first = range.first + kFilePrefixBytes;
+    PrepareFileRequest(session, index);
+    session.SetReplyLimit(static_cast<std::int64_t>(range.length));
+    session.SetRequestRange(static_cast<std::int64_t>(first),
+                            static_cast<std::int64_t>(first + range.length - 1));
+}
+
+// get.php's body is the prefix and the file: only a 206 of exactly that part of it is taken.
+bool IsRangeAnswer(const net::HttpSession& session, net::TransferResult result,
+                   const ByteRange& range, std::uint64_t fileSize) {
+    const std::uint64_t first = range.first + kFilePrefixBytes;
+    const std::string named = "bytes " + std::to_string(first) + "-" +
+                              std::to_string(first + range.length - 1) + "/" +
+                              std::to_string(fileSize + kFilePrefixBytes);
+    return result == net::kTransferOk && session.ResponseCode() == kHttpPartial &&
+           session.ContentRange() == named &&
+           static_cast<std::uint64_t>(session.ReplyLength()) == range.length;
+}
 
 bool HasOldCopy(const UpdateFileRecord& record) {
     if (record.size < digest::kMinIndexedFileBytes) return false;

@@ -6,7 +6,6 @@
 #include "net/transfer_pool.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_receive.h"
-#include "update/delta_download.h"
 #include "update/file_progress.h"
 #include "update/partial_download.h"
 #include "update/program_files.h"
@@ -123,51 +122,6 @@ bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
     const auto found = judged_.find(index);
     if (found == judged_.end() || found->second.verdict || FromOldCopy(index)) return false;
     return keptPartialName_.empty() || NameOf(setup_.records[index]) != keptPartialName_;
-}
-
-// A changed file whose old copy is on the card is built from it at its turn; bytes kept of an
-// earlier transfer of it are gone on from instead.
-bool DownloadLookahead::FromOldCopy(std::size_t index) {
-    const UpdateFileRecord& record = setup_.records[index];
-    if (!partialName_.empty() && NameOf(record) == partialName_) return false;
-    if (!HasOldCopy(record)) return false;
-    return !setup_.signedDigests || SignedIndexDigest(index);
-}
-
-// Asked for at the first file that could use it; meanwhile the bar stays the current file's.
-const digest::Sha256Digest* DownloadLookahead::SignedIndexDigest(std::size_t index) {
-    if (!setup_.signedIndexes) return nullptr;
-    setup_.session.SetProgressCallback({});
-    const digest::Sha256Digest* digest = setup_.signedIndexes->Of(index);
-    setup_.session.SetProgressCallback(SessionProgress());
-    return digest;
-}
-
-net::ProgressCallback DownloadLookahead::SessionProgress() const {
-    const app::WorkerJob& job = setup_.job;
-    return [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
-        return OnFileProgress(job, total, now, upTotal, upNow);
-    };
-}
-
-std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
-    const app::WorkerJob& job = setup_.job;
-    const std::uint32_t size = setup_.records[index].size;
-    return AssembleFromOldCopy({
-        .session = setup_.session,
-        .record = setup_.records[index],
-        .index = static_cast<std::int64_t>(index),
-        .signedSha = SignedDigest(index),
-        .signedIndexSha = setup_.signedDigests ? SignedIndexDigest(index) : nullptr,
-        .progress =
-            [&job, size](std::uint64_t written) {
-                OnFileProgress(job, size, static_cast<std::int64_t>(written), 0, 0);
-            },
-        .sessionProgress =
-            [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
-                return OnFileProgress(job, total, now, upTotal, upNow);
-            },
-    });
 }
 
 std::optional<unsigned> DownloadLookahead::FreeSlot() const {

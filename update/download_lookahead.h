@@ -65,6 +65,8 @@ class DownloadLookahead {
     ReceivedReply Receive(std::size_t index);
 
   private:
+    class PoolRanges;  // download_lookahead_ranges.cpp
+
     struct Judged {
         std::optional<digest::Digest> verdict;
         std::uint64_t generation = 0;  // of the card when it was made

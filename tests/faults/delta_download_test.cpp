@@ -6,6 +6,8 @@
 // and boxes with those of a run that fetches the file whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <string>
@@ -43,6 +45,13 @@ std::string Flipped(std::string bytes, std::size_t at, std::size_t count) {
 }
 
 const std::string kOldMap = Noise(kMapBytes, 1);
+
+// Ten bytes changed every 40 KiB: more ranges than transfers, taken in order.
+std::string ChangedInManyPlaces() {
+    std::string map = kOldMap;
+    for (std::size_t at = 1000; at < kMapBytes; at += 40 * 1024) map = Flipped(map, at, 10);
+    return map;
+}
 
 class DeltaDownloadTest : public UpdateFlowTest {
   protected:
@@ -163,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"deleted_in_the_middle", kOldMap.substr(0, 200 * 1024) + kOldMap.substr(260 * 1024),
              1024},
         Edit{"appended_at_the_end", kOldMap + Noise(5000, 3), 6 * 1024},
+        Edit{"replaced_in_many_places", ChangedInManyPlaces(), 15 * 1024},
         Edit{"blocks_repeated", kOldMap.substr(0, 300 * 1024) + kOldMap.substr(0, 300 * 1024), 0}),
     [](const ::testing::TestParamInfo<Edit>& param) { return std::string(param.param.what); });
 
@@ -221,6 +231,24 @@ TEST_F(DeltaDownloadTest, ARangeAnswerThatIsNotTheRangeEndsInOneWholeDownload) {
         ExpectNewMapInstalled();
         EXPECT_EQ(MapRequests(), (std::vector<std::string>{"range", "whole"}));
     }
+}
+
+// Ranges in flight beside the one found wrong are abandoned, and the file is fetched whole.
+TEST_F(DeltaDownloadTest, OneWrongRangeAmongManyEndsInOneWholeDownload) {
+    Start(ChangedInManyPlaces());
+    RunWholeFirst(kOldMap);
+    std::atomic<int> ranges{0};
+    relay_->TamperWith("/script/get.php",
+                       [&](const ReceivedRequest& request, int&, std::string& body) {
+                           if (request.HasHeader("Range") && ++ranges == 5) body[0] ^= 1;
+                       });
+    RunOn(kOldMap);
+    ExpectNewMapInstalled();
+    const std::vector<std::string> kinds = MapRequests();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), "whole");
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "whole"), 1);
+    EXPECT_GE(ranges.load(), 5);
 }
 
 TEST_F(DeltaDownloadTest, ACardCopyThatChangesWhileItIsReadEndsInOneWholeDownload) {
