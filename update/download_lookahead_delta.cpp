@@ -98,10 +98,8 @@ std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t inde
             [&job, size](std::uint64_t written) {
                 OnFileProgress(job, size, static_cast<std::int64_t>(written), 0, 0);
             },
-        .sessionProgress =
-            [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
-                return OnFileProgress(job, total, now, upTotal, upNow);
-            },
+        .sessionProgress = SessionProgress(),
+        .beside = pool_ ? &beside : nullptr,
     });
 }
 

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -231,6 +233,28 @@ TEST_F(DeltaDownloadTest, ARangeAnswerThatIsNotTheRangeEndsInOneWholeDownload) {
         ExpectNewMapInstalled();
         EXPECT_EQ(MapRequests(), (std::vector<std::string>{"range", "whole"}));
     }
+}
+
+// The ranges of a file go side by side on the transfers beside the session.
+TEST_F(DeltaDownloadTest, RangesAreInFlightSideBySide) {
+    Start(ChangedInManyPlaces());
+    RunWholeFirst(kOldMap);
+    std::mutex mutex;
+    int open = 0, mostOpen = 0;
+    relay_->TamperWith("/script/get.php", [&](const ReceivedRequest& request, int&, std::string&) {
+        if (!request.HasHeader("Range")) return;
+        {
+            std::lock_guard lock(mutex);
+            mostOpen = std::max(mostOpen, ++open);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard lock(mutex);
+        --open;
+    });
+    RunOn(kOldMap);
+    ExpectNewMapInstalled();
+    EXPECT_GE(mostOpen, 4);
+    for (const std::string& kind : MapRequests()) EXPECT_EQ(kind, "range");
 }
 
 // Ranges in flight beside the one found wrong are abandoned, and the file is fetched whole.
