@@ -39,18 +39,19 @@ using StrongBlockDigest = std::array<std::uint8_t, 8>;
 std::uint32_t BlockSizeFor(std::uint64_t size);
 
 // The rolling checksum of a window: a = the sum of its bytes, b = the sum of each byte times
-// its distance from the window's end (both mod 2^16); the value is a | b << 16.
+// its distance from the window's end (both mod 2^16); the value is a | b << 16. Moving the
+// window on by one byte (`out` leaving, `in` entering) is a += in - out, b += a - size * out.
 class RollingChecksum {
   public:
     explicit RollingChecksum(std::uint32_t window) : window_(window) {}
     // Starts over on the window's bytes.
     void Reset(const std::uint8_t* bytes);
-    // Moves the window on by one byte: `out` leaves it, `in` enters it.
-    void Roll(std::uint8_t out, std::uint8_t in) {
-        a_ = static_cast<std::uint16_t>(a_ - out + in);
-        b_ = static_cast<std::uint16_t>(b_ - window_ * out + a_);
-    }
     std::uint32_t Value() const { return a_ | std::uint32_t{b_} << 16; }
+    // Goes on from a value taken earlier (a scan keeps it in registers meanwhile).
+    void SetValue(std::uint32_t value) {
+        a_ = static_cast<std::uint16_t>(value);
+        b_ = static_cast<std::uint16_t>(value >> 16);
+    }
 
   private:
     std::uint32_t window_;

@@ -15,7 +15,8 @@ constexpr std::size_t kReadBytes = 1 << 20;
 
 // The blocks by rolling checksum, blocks of the same bytes in one group (a file of many equal
 // blocks, zeros say, costs one look per window all the same), and a bit per hash of a checksum
-// that any block has, so that most windows are passed over after one look at a bit.
+// that any block has, 256 bits per block (2 MiB at most), so that nearly every window of a
+// changed part is passed over after one look at a bit.
 class BlockLookup {
   public:
     explicit BlockLookup(const BlockIndex& index) : index_(index) {
@@ -36,7 +37,7 @@ class BlockLookup {
             }
             ++groups_.back().count;
         }
-        while ((std::size_t{1} << bits_) < 16 * index.BlockCount()) ++bits_;
+        while ((std::size_t{1} << bits_) < 256 * index.BlockCount()) ++bits_;
         filter_.assign((std::size_t{1} << bits_) / 64, 0);
         for (const Group& group : groups_) {
             const std::uint32_t h = Hash(group.rolling);
@@ -125,7 +126,13 @@ class OldCopy {
     bool WindowAt(std::size_t pos) const {
         return !ended_ || start_ + static_cast<std::int64_t>(pos) < end_;
     }
-    bool CanRoll(std::size_t pos) const { return pos + blockSize_ < held_; }
+    // The last position the window may be rolled on from with what is held: -1 when none.
+    std::int64_t LastRoll() const {
+        auto last = static_cast<std::int64_t>(held_) - blockSize_ - 1;
+        if (ended_) last = std::min(last, end_ - start_ - 2);
+        return last;
+    }
+    bool Ended() const { return ended_; }
     const std::uint8_t* At(std::size_t pos) const { return buffer_.data() + pos; }
     std::int64_t OffsetOf(std::size_t pos) const { return start_ + static_cast<std::int64_t>(pos); }
 
@@ -149,22 +156,41 @@ std::optional<BlockSources> ScanForBlocks(const BlockIndex& index, platform::Fil
     OldCopy copy(old, index.blockSize);
     RollingChecksum rolling(index.blockSize);
     bool fresh = true;
+    bool looked = false;  // the window at `pos` was looked up already
     for (std::size_t pos = 0;;) {
         if (stop && stop->load(std::memory_order_relaxed)) return std::nullopt;
         if (!copy.Ready(pos)) return std::nullopt;
         if (!copy.WindowAt(pos)) break;
-        if (fresh) rolling.Reset(copy.At(pos));
-        fresh = false;
-        const std::uint32_t value = rolling.Value();
-        if (lookup.MayHold(value) &&
-            lookup.Match(value, copy.At(pos), copy.OffsetOf(pos), sources)) {
-            pos += index.blockSize;
-            fresh = true;
-            continue;
+        if (fresh) {
+            rolling.Reset(copy.At(pos));
+            fresh = looked = false;
         }
-        if (!copy.CanRoll(pos)) break;
-        rolling.Roll(*copy.At(pos), *copy.At(pos + index.blockSize));
-        ++pos;
+        // Along what is held, one byte at a time, the checksum's halves in registers.
+        const std::int64_t last = copy.LastRoll();
+        const std::uint8_t* bytes = copy.At(0);
+        const std::uint32_t window = index.blockSize;
+        std::uint32_t value = rolling.Value();
+        std::uint32_t a = value & 0xFFFF;
+        std::uint32_t b = value >> 16;
+        for (;;) {
+            value = a | b << 16;
+            if (!looked && lookup.MayHold(value) &&
+                lookup.Match(value, bytes + pos, copy.OffsetOf(pos), sources)) {
+                pos += window;
+                fresh = true;
+                break;
+            }
+            looked = false;
+            if (static_cast<std::int64_t>(pos) > last) {
+                if (copy.Ended()) return sources;
+                looked = true;
+                break;
+            }
+            a = (a - bytes[pos] + bytes[pos + window]) & 0xFFFF;
+            b = (b - window * bytes[pos] + a) & 0xFFFF;
+            ++pos;
+        }
+        rolling.SetValue(value);
     }
     return sources;
 }
