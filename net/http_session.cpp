@@ -227,6 +227,19 @@ void HttpSession::ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal
     replyFile_->resume.bodyTotal = bodyTotal;
 }
 
+void HttpSession::SetRequestRange(std::int64_t first, std::int64_t last) {
+    requestRange_ = "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string HttpSession::ContentRange() const {
+    curl_header* range = nullptr;
+    if (!handle_ || curl_easy_header(Curl(handle_), "Content-Range", 0, CURLH_HEADER, -1, &range) !=
+                        CURLHE_OK) {
+        return {};
+    }
+    return range->value;
+}
+
 void HttpSession::ClearReply() {
     std::free(replyData_);
     replyData_ = nullptr;
@@ -269,6 +282,12 @@ TransferResult HttpSession::BeginTransfer() {
         // enforces the bound on replies of unknown length.
         curl_easy_setopt(Curl(handle_), CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits_.maxReplyBytes));
+        // As a header of its own: libcurl's range option is for GET alone.
+        if (!requestRange_.empty() && !replyFile_) {
+            rangeHeader_ = curl_slist_append(nullptr, requestRange_.c_str());
+            if (!rangeHeader_) return kTransferWriteError;
+            curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, rangeHeader_);
+        }
         // A long holds 24 days of milliseconds on Windows; a longer deadline is as good as none.
         const std::int64_t deadline = std::min<std::int64_t>(
             replyFile_ ? replyFile_->deadlineMs : 0, std::numeric_limits<long>::max());
@@ -279,6 +298,12 @@ TransferResult HttpSession::BeginTransfer() {
 
 TransferResult HttpSession::EndTransfer(TransferResult result) {
     if (overLimit_) result = kTransferReplyTooLong;
+    if (rangeHeader_) {
+        curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(static_cast<curl_slist*>(rangeHeader_));
+        rangeHeader_ = nullptr;
+    }
+    requestRange_.clear();
     result = FinishReplyFile(result);
     DropForm();
     return result;

@@ -148,6 +148,13 @@ class HttpSession {
     // Whether the last reply went on after kept bytes; StreamedLength then counts them too.
     bool ReplyResumed() const { return replyResumed_; }
 
+    // Asks for bytes [first, last] of the next answer's body alone (a Range header), for the
+    // next Perform only, whose reply goes to memory. Whether the answer is that part is the
+    // caller's to judge: the status and ContentRange.
+    void SetRequestRange(std::int64_t first, std::int64_t last);
+    // The last answer's Content-Range header; empty without one.
+    std::string ContentRange() const;
+
     // Frees the reply.
     void ClearReply();
 
@@ -218,6 +225,8 @@ class HttpSession {
     bool overLimit_ = false;
     std::unique_ptr<ReplyFile> replyFile_;
     bool replyResumed_ = false;
+    std::string requestRange_;     // "Range: bytes=first-last" for the next Perform, or empty
+    void* rangeHeader_ = nullptr;  // that header as libcurl's list (curl_slist)
     ProgressCallback progress_;
 };
 

@@ -23,7 +23,8 @@ DownloadLookahead::DownloadLookahead(const DownloadSetup& setup) : setup_(setup)
     for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
         RemoveStagingFile(TransferStagingPath(slot));
     }
-    if (setup_.transfers > 1) keptPartialName_ = KeptPartialName();
+    partialName_ = KeptPartialName();
+    if (setup_.transfers > 1) keptPartialName_ = partialName_;
 }
 
 DownloadLookahead::~DownloadLookahead() {
@@ -57,11 +58,15 @@ void DownloadLookahead::CardChanged() {
 
 ReceivedReply DownloadLookahead::Receive(std::size_t index) {
     current_ = index;
+    const bool fromOldCopy = FromOldCopy(index);
     if (setup_.transfers > 1) {
         if (!pool_) OpenPool();
         ReleaseBefore(index);
-        StartCurrent(index);
+        if (!fromOldCopy) StartCurrent(index);
         Fill(index);
+    }
+    if (fromOldCopy && !SlotOf(index)) {
+        if (std::optional<ReceivedReply> built = AssembleCurrent(index)) return *built;
     }
     std::optional<ReceivedReply> ahead;
     if (const std::optional<unsigned> slot = SlotOf(index)) ahead = Collect(*slot);
@@ -115,7 +120,7 @@ bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
         judgedEnd_ = index + 1;
     }
     const auto found = judged_.find(index);
-    if (found == judged_.end() || found->second.verdict) return false;
+    if (found == judged_.end() || found->second.verdict || FromOldCopy(index)) return false;
     return keptPartialName_.empty() || NameOf(setup_.records[index]) != keptPartialName_;
 }
 

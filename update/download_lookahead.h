@@ -20,13 +20,14 @@
 #include "app/worker_job.h"
 #include "digest/file_digest.h"
 #include "digest/sha256.h"
+#include "net/http_session.h"
 #include "update/card_file_download.h"
 #include "update/card_file_lookahead.h"
+#include "update/signed_block_indexes.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
 
 namespace zem::net {
-class HttpSession;
 class TransferPool;
 }  // namespace zem::net
 
@@ -42,6 +43,9 @@ struct DownloadSetup {
         signedDigests;  // per record, with the manifest in force
     std::uint64_t maxReplyBytes;
     unsigned transfers;  // 1 to kMaxTransfers
+    // With the manifest in force: its digests of the block indexes. Without them, or without
+    // the manifest, no file is built from its old copy.
+    SignedBlockIndexes* signedIndexes = nullptr;
 };
 
 class DownloadLookahead {
@@ -61,6 +65,8 @@ class DownloadLookahead {
     ReceivedReply Receive(std::size_t index);
 
   private:
+    class PoolRanges;  // download_lookahead_ranges.cpp
+
     struct Judged {
         std::optional<digest::Digest> verdict;
         std::uint64_t generation = 0;  // of the card when it was made
@@ -76,6 +82,10 @@ class DownloadLookahead {
     std::optional<unsigned> FreeSlot() const;
     std::optional<unsigned> SlotOf(std::size_t index) const;
     bool WorthFetchingAhead(std::size_t index);
+    bool FromOldCopy(std::size_t index);
+    const digest::Sha256Digest* SignedIndexDigest(std::size_t index);
+    net::ProgressCallback SessionProgress() const;
+    std::optional<ReceivedReply> AssembleCurrent(std::size_t index);
     void StartAhead(unsigned slot, std::size_t index);
     ReceivedReply Collect(unsigned slot);
     void Release(unsigned slot);
@@ -88,6 +98,7 @@ class DownloadLookahead {
     std::size_t nextAhead_ = 0;             // the first record not yet looked at for fetching
     std::uint64_t generation_ = 0;
     std::string keptPartialName_;  // its record is fetched at its turn, to go on from the bytes
+    std::string partialName_;      // the same, whatever the transfers; not built from an old copy
     std::unique_ptr<net::TransferPool> pool_;
     std::vector<Transfer> transfers_;  // one per sibling of the session
     std::vector<std::string> staging_;

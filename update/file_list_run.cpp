@@ -186,8 +186,13 @@ void FileListRun::Loop() {
     const unsigned helpers = updaterMode_ ? 0 : LookaheadHelpers(records_.size());
     const auto* signedDigests = catalogInForce_ ? &signedDigests_ : nullptr;
     CardFileLookahead cards(records_, verDat_, helpers, signedDigests);
+    std::optional<SignedBlockIndexes> signedIndexes;
+    if (catalogInForce_) {
+        signedIndexes.emplace(session_, CurrentCatalogTrust(), catalog_.manifestSha256, records_);
+    }
     DownloadLookahead lookahead({job_, session_, records_, verDat_, cards, signedDigests,
-                                 maxReplyBytes_, updaterMode_ ? 1 : TransfersInFlight()});
+                                 maxReplyBytes_, updaterMode_ ? 1 : TransfersInFlight(),
+                                 signedIndexes ? &*signedIndexes : nullptr});
     lookahead_ = &lookahead;
     const bool ranToEnd = LoopOverRecords();
     lookahead_ = nullptr;
