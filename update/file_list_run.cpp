@@ -178,7 +178,8 @@ void FileListRun::Loop() {
     const auto* signedDigests = catalogInForce_ ? &signedDigests_ : nullptr;
     CardFileLookahead cards(records_, verDat_, helpers, signedDigests);
     DownloadLookahead lookahead({job_, session_, records_, verDat_, cards, signedDigests,
-                                 maxReplyBytes_, updaterMode_ ? 1 : TransfersInFlight()});
+                                 maxReplyBytes_, updaterMode_ ? 1 : ConnectionsInFlight(),
+                                 updaterMode_ ? 1 : StreamsInFlight()});
     lookahead_ = &lookahead;
     const bool ranToEnd = LoopOverRecords();
     lookahead_ = nullptr;

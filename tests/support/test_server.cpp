@@ -10,6 +10,7 @@ namespace zem::test {
 namespace {
 
 constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr std::size_t kWorkers = 128;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -154,6 +155,9 @@ TestServer::TestServer() : server_(std::make_unique<httplib::Server>()) {
     server_->Post(".*", withBody);
     server_->Put(".*", withBody);
     server_->Delete(".*", withBody);
+    // Enough workers for the requests of one HTTP/2 connection in flight at once, each of
+    // which a front hands on over a connection of its own.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // Idle connections close soon, so that stopping never waits long for a client.
     server_->set_keep_alive_timeout(1);
     server_->set_keep_alive_max_count(1000);
