@@ -1,5 +1,6 @@
 // An https front that speaks HTTP/2 on 127.0.0.1 for a plain test server: a real HTTP/2
-// proxy (nghttpx, a child process) that offers h2 by ALPN, or only http/1.1 when told, and
+// proxy (the host's nghttpx, a child process; under Wine started as a host program) that
+// offers h2 by ALPN, or only http/1.1 when told, and
 // hands each request on to the server behind it over HTTP/1.1. Its access log tells by which
 // protocol, over which client connection (the client's port) and for which path each request
 // came.
@@ -35,7 +36,14 @@ class Http2Front {
     std::vector<FrontRequest> Log() const;
 
   private:
+    // One file per platform: where the front's files lie, as this process and as the host
+    // see them; starting and stopping the front.
+    static std::filesystem::path MakeFolder(std::string& hostFolder);
+    void Launch(std::vector<std::string> words);
+    void Stop();
+
     std::filesystem::path folder_;
+    std::string hostFolder_;
     int port_ = 0;
     long pid_ = 0;
 };

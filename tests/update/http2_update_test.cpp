@@ -103,6 +103,9 @@ TEST_F(Http2UpdateTest, OverHttp2TheFilesAreAskedForManyAtOnceOnOneConnection) {
     EXPECT_EQ(GetConnections(front, "h2").size(), 1u);
 }
 
+// The program takes its proxy from the environment only on POSIX; under Wine the tunnel is
+// shown by the session's own test (Http2PoolTest).
+#ifndef _WIN32
 TEST_F(Http2UpdateTest, ThroughAProxyTheFilesShareOneTunnel) {
     zem::test::Http2Front front(server_.Port(), authority_.Issue({.names = {"IP:127.0.0.1"}}));
     zem::test::TunnelProxy proxy;
@@ -116,6 +119,7 @@ TEST_F(Http2UpdateTest, ThroughAProxyTheFilesShareOneTunnel) {
         EXPECT_EQ(target, "127.0.0.1:" + std::to_string(front.Port()));
     }
 }
+#endif
 
 TEST_F(Http2UpdateTest, WithoutHttp2TheFilesKeepToTheConnectionsOfARun) {
     zem::test::Http2Front front(server_.Port(), authority_.Issue({.names = {"IP:127.0.0.1"}}),
