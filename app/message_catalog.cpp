@@ -80,6 +80,7 @@ constexpr MessageEntry kEnglish[] = {
     {88, "A downloaded file does not match the vendor's signed list of card data and was not installed. Please contact the vendor.\r\nFile: "},
     {89, "The downloaded program does not match the vendor's signed list of card data and was not started. Please contact the vendor."},
     {90, "The server's certificate could not be verified: the connection was refused"},
+    {91, "The file list leaves out a file of the vendor's signed list of card data. No file was downloaded. Please check the network connection (another network, no proxy) and try again; if this goes on, contact the vendor.\r\nFile: "},
     {0, ""},
 };
 
@@ -152,6 +153,7 @@ constexpr MessageEntry kJapanese[] = {
     {88, "ダウンロードしたファイルが販売元の署名付きカードデータ一覧と一致しないため、インストールしませんでした。販売元にお問い合わせください。\r\nファイル："},
     {89, "ダウンロードしたプログラムが販売元の署名付きカードデータ一覧と一致しないため、起動しませんでした。販売元にお問い合わせください。"},
     {90, "サーバーの証明書を確認できなかったため、接続しませんでした。"},
+    {91, "ファイル一覧に販売元の署名付きカードデータ一覧のファイルが含まれていません。ファイルはダウンロードされませんでした。ネットワーク接続（別のネットワーク、プロキシなし）をご確認の上、再度お試しください。解決しない場合は販売元にお問い合わせください。\r\nファイル："},
     {0, ""},
 };
 // clang-format on

@@ -62,6 +62,7 @@ inline constexpr MessageId kListNotSigned = 87;        // followed by the file's
 inline constexpr MessageId kFileNotSigned = 88;        // followed by the file's name
 inline constexpr MessageId kClientNotSigned = 89;
 inline constexpr MessageId kCertificateRefused = 90;
+inline constexpr MessageId kListLeavesOutSigned = 91;  // followed by the file's name
 }  // namespace msg
 
 // What a request that found no service shows: kCertificateRefused when https refused the
