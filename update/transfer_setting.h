@@ -7,7 +7,7 @@
 namespace zem::update {
 
 // The most connections a run opens at once over HTTP/1.1.
-inline constexpr unsigned kMaxConnections = 64;
+inline constexpr unsigned kMaxConnections = 128;
 
 unsigned ConnectionsInFlight();
 unsigned StreamsInFlight();

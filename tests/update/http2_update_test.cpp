@@ -30,7 +30,7 @@ using zem::test::Reply;
 
 constexpr int kFiles = 120;
 // More than a run opens connections over HTTP/1.1, fewer than it sends streams over HTTP/2.
-constexpr int kHeldTogether = 64;
+constexpr int kHeldTogether = 96;
 static_assert(ZEM_PARALLEL_TRANSFERS < kHeldTogether && kHeldTogether < ZEM_HTTP2_STREAMS);
 
 class Http2UpdateTest : public UpdateFlowTest {
