@@ -132,6 +132,8 @@ void HttpSession::Configure() {
     // Direct unless SetProxy names a proxy; proxy variables in the environment do not decide.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    // HTTP/2 when the service offers it over TLS (ALPN), HTTP/1.1 otherwise and over http.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     UseVerifiedTls(curl);
     SetStallLimit(limits_.stallBytesPerSecond, limits_.stallSeconds);
 }
@@ -260,6 +262,12 @@ long HttpSession::ResponseCode() const {
 bool HttpSession::QueryResponseCode(long& code) const {
     if (!handle_) return false;
     return curl_easy_getinfo(Curl(handle_), CURLINFO_RESPONSE_CODE, &code) == CURLE_OK;
+}
+
+bool HttpSession::SpokeHttp2() const {
+    long version = CURL_HTTP_VERSION_NONE;
+    if (handle_) curl_easy_getinfo(Curl(handle_), CURLINFO_HTTP_VERSION, &version);
+    return version == CURL_HTTP_VERSION_2_0;
 }
 
 TransferResult HttpSession::Perform() {

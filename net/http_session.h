@@ -182,6 +182,9 @@ class HttpSession {
     long ResponseCode() const;
     // The same, but false when the session has no libcurl handle or libcurl cannot tell.
     bool QueryResponseCode(long& code) const;
+    // Whether the last answer came over HTTP/2 (offered by the service over https), so that
+    // the session's connection can carry many requests at once.
+    bool SpokeHttp2() const;
 
   private:
     struct ReplyFile;

@@ -1,6 +1,7 @@
 // The downloads of the coming records, started while the current one is received, so that a
 // list of many changed files costs its round trips side by side rather than one after another:
-// up to `transfers` get.php requests in flight on as many siblings of the update session, each
+// get.php requests in flight on siblings of the update session (`streams` of them when the
+// session speaks HTTP/2, so that they share its one connection; `connections` otherwise), each
 // into a staging file of its own (the session itself keeps the retries and the closing notice). The
 // worker still takes every judgement and every reply in list order, and gets the same ones as
 // before: a reply received ahead waits in its staging file until its record's turn; a record whose
@@ -42,7 +43,8 @@ struct DownloadSetup {
     const std::vector<digest::Sha256Digest>*
         signedDigests;  // per record, with the manifest in force
     std::uint64_t maxReplyBytes;
-    unsigned transfers;  // 1 to kMaxTransfers
+    unsigned connections;  // 1 to kMaxConnections: over HTTP/1.1
+    unsigned streams;      // 1 to kMaxTransfers: over HTTP/2
     // With the manifest in force: its digests of the block indexes. Without them, or without
     // the manifest, no file is built from its old copy.
     SignedBlockIndexes* signedIndexes = nullptr;
@@ -93,6 +95,7 @@ class DownloadLookahead {
     const digest::Sha256Digest* SignedDigest(std::size_t index) const;
 
     DownloadSetup setup_;
+    unsigned inFlight_ = 1;  // the most get.php requests in flight, as the protocol allows
     std::map<std::size_t, Judged> judged_;  // taken from `cards` ahead of their turn
     std::size_t judgedEnd_ = 0;             // the first record `cards` has not judged
     std::size_t nextAhead_ = 0;             // the first record not yet looked at for fetching

@@ -191,7 +191,8 @@ void FileListRun::Loop() {
         signedIndexes.emplace(session_, CurrentCatalogTrust(), catalog_.manifestSha256, records_);
     }
     DownloadLookahead lookahead({job_, session_, records_, verDat_, cards, signedDigests,
-                                 maxReplyBytes_, updaterMode_ ? 1 : TransfersInFlight(),
+                                 maxReplyBytes_, updaterMode_ ? 1 : ConnectionsInFlight(),
+                                 updaterMode_ ? 1 : StreamsInFlight(),
                                  signedIndexes ? &*signedIndexes : nullptr});
     lookahead_ = &lookahead;
     const bool ranToEnd = LoopOverRecords();
