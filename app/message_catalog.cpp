@@ -80,6 +80,9 @@ constexpr MessageEntry kEnglish[] = {
     {88, "A downloaded file does not match the vendor's signed list of card data and was not installed. Please contact the vendor.\r\nFile: "},
     {89, "The downloaded program does not match the vendor's signed list of card data and was not started. Please contact the vendor."},
     {90, "The server's certificate could not be verified: the connection was refused"},
+    {91, "This folder is not the root folder of the tool's SD card: it has neither pass.ini nor ver.dat, and the update would add %d files to it."},
+    {92, "Update this folder anyway?"},
+    {93, "The folder was not updated. Start zem.exe from the root folder of the SD card, next to pass.ini."},
     {0, ""},
 };
 
@@ -152,6 +155,9 @@ constexpr MessageEntry kJapanese[] = {
     {88, "ダウンロードしたファイルが販売元の署名付きカードデータ一覧と一致しないため、インストールしませんでした。販売元にお問い合わせください。\r\nファイル："},
     {89, "ダウンロードしたプログラムが販売元の署名付きカードデータ一覧と一致しないため、起動しませんでした。販売元にお問い合わせください。"},
     {90, "サーバーの証明書を確認できなかったため、接続しませんでした。"},
+    {91, "このフォルダーはツールの SD カードのルートフォルダーではありません。pass.ini も ver.dat もなく、アップデートするとファイルが %d 個追加されます。"},
+    {92, "このフォルダーをアップデートしますか？"},
+    {93, "フォルダーはアップデートされませんでした。SD カードのルートフォルダー（pass.ini と同じ場所）にある zem.exe を起動してください。"},
     {0, ""},
 };
 // clang-format on

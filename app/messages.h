@@ -62,6 +62,10 @@ inline constexpr MessageId kListNotSigned = 87;        // followed by the file's
 inline constexpr MessageId kFileNotSigned = 88;        // followed by the file's name
 inline constexpr MessageId kClientNotSigned = 89;
 inline constexpr MessageId kCertificateRefused = 90;
+// The folder the program runs from is not a card: "%d" files would be added to it.
+inline constexpr MessageId kNotACardFolder = 91;
+inline constexpr MessageId kUpdateThisFolder = 92;
+inline constexpr MessageId kNotACardRefused = 93;
 }  // namespace msg
 
 // What a request that found no service shows: kCertificateRefused when https refused the

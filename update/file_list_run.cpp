@@ -17,6 +17,7 @@
 #include "text/utf8.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
+#include "update/card_folder_guard.h"
 #include "update/create_folder_path.h"
 #include "update/download_lookahead.h"
 #include "update/file_list.h"
@@ -50,6 +51,7 @@ FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session)
 
 unsigned FileListRun::Run(AnswerCopy answer) {
     if (!TakeList(std::move(answer))) return app::kExitUpdateFailed;
+    if (!ConfirmCardFolder(job_, records_)) return app::kExitNotACard;
     catalog_ = CheckCatalog(session_, CurrentCatalogTrust());
     UploadLogs();
     if (AgreeWithCatalog()) {
