@@ -108,6 +108,9 @@ unsigned CPlovikDlg::ManualThreadProc(std::unique_ptr<WorkerJob> job,
 
 void CPlovikDlg::OnWorkerDone() {
     EnableInputs(true);
+    // While the buttons were disabled the focus went to the status box; Enter belongs to the
+    // default button again.
+    SetFocusItem(res::IDC_START_UPDATE);
 }
 
 void CPlovikDlg::EnableInputs(bool enable) {

@@ -68,7 +68,7 @@ drive click "$title_en" 1 >/dev/null
 drive gone "$title_en" >/dev/null
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
 expect_ok "Japanese window" drive wait "$title_ja"
-expect_eq "Japanese caption" "終了" "$(drive text "$title_ja" 1)"
+expect_eq "Japanese caption" "終了(&X)" "$(drive text "$title_ja" 1)"
 drive click "$title_ja" 1 >/dev/null
 drive gone "$title_ja" >/dev/null
 
@@ -81,6 +81,21 @@ drive click "$title_en" 1000 >/dev/null
 expect_eq "empty password" "Need User ID and Password" "$(drive box-text ZEM)"
 drive click ZEM 1 >/dev/null
 expect_ok "controls back after 39" drive wait-enabled "$title_en" 1000
+# After the job and its box, Enter belongs to "Start update" again, never to the status box,
+# which takes no typing; each label's "&" reaches its own control.
+expect_eq "focus back on start" "focus=1000 default=1000" "$(drive focus "$title_en")"
+expect_eq "status box read-only" "readonly=1 prefix=1" "$(drive style "$title_en" 1001)"
+drive text "$title_en" 1001 >"$work/status-before.txt"
+drive key "$title_en" enter >/dev/null
+expect_eq "enter starts the update again" "Need User ID and Password" "$(drive box-text ZEM)"
+drive key ZEM enter >/dev/null
+drive gone ZEM >/dev/null
+drive wait-enabled "$title_en" 1000 >/dev/null
+expect_eq "the status text outlives a second enter" "$(cat "$work/status-before.txt")" \
+  "$(drive text "$title_en" 1001)"
+expect_eq "serial label underlines" "readonly=0 prefix=1" "$(drive style "$title_en" 1031)"
+drive key "$title_en" alt+r >/dev/null
+expect_eq "alt+r reaches the serial number" "focus=1002 default=1000" "$(drive focus "$title_en")"
 
 # A wrong password: message 49.
 drive set "$title_en" 1003 wrong >/dev/null

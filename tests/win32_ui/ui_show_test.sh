@@ -21,8 +21,8 @@ title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v $ZEM_VERSION )"
 start_in "$card" zem.exe
 expect_ok "main window opens" drive wait "$title_en"
 expect_ok "main captions whole" drive clipped "$title_en"
-expect_eq "start button caption" "Start update" "$(drive text "$title_en" 1000)"
-expect_eq "exit caption" "Exit" "$(drive text "$title_en" 1)"
+expect_eq "start button caption" "&Start update" "$(drive text "$title_en" 1000)"
+expect_eq "exit caption" "E&xit" "$(drive text "$title_en" 1)"
 expect_eq "notify box checked" "enabled=1 visible=1 checked=1" "$(drive state "$title_en" 1006)"
 expect_eq "counter bar hidden" "enabled=1 visible=0 checked=0" "$(drive state "$title_en" 1008)"
 
@@ -49,7 +49,7 @@ expect_eq "worker's dialog on the worker" "other threads" \
   "$(drive threads "Privacy policy" "$title_en")"
 drive click "Privacy policy" 1047 >/dev/null
 drive click "Privacy policy" 1 >/dev/null
-expect_eq "registration caption" "Name" "$(drive text "User registration" 1033)"
+expect_eq "registration caption" "&Name" "$(drive text "User registration" 1033)"
 expect_ok "registration captions whole" drive clipped "User registration"
 drive click "User registration" 1 >/dev/null
 expect_eq "gap refused" "Please fill all the fields" "$(drive box-text ZEM)"
@@ -76,7 +76,7 @@ expect_ok "exit closes the window" drive gone "$title_en"
 # face a Japanese Windows draws dialogs with; the consent and registration dialogs too.
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
 expect_ok "Japanese main window opens" drive wait "$title_ja"
-expect_eq "Japanese start caption" "アップデートチェック" "$(drive text "$title_ja" 1000)"
+expect_eq "Japanese start caption" "アップデートチェック(&S)" "$(drive text "$title_ja" 1000)"
 # The driver measures in its own process, so in the program's language.
 drive_ja() { LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 drive "$@"; }
 expect_eq "Japanese dialog face" "face MS UI Gothic proportional" \
