@@ -83,6 +83,7 @@ constexpr MessageEntry kEnglish[] = {
     {91, "This folder is not the root folder of the tool's SD card: it has neither pass.ini nor ver.dat, and the update would add %d files to it."},
     {92, "Update this folder anyway?"},
     {93, "The folder was not updated. Start zem.exe from the root folder of the SD card, next to pass.ini."},
+    {94, "pass.ini is on the card but gives no serial number. Its first line should read serial=<the tool's serial number>; please type the serial number and password."},
     {0, ""},
 };
 
@@ -158,6 +159,7 @@ constexpr MessageEntry kJapanese[] = {
     {91, "このフォルダーはツールの SD カードのルートフォルダーではありません。pass.ini も ver.dat もなく、アップデートするとファイルが %d 個追加されます。"},
     {92, "このフォルダーをアップデートしますか？"},
     {93, "フォルダーはアップデートされませんでした。SD カードのルートフォルダー（pass.ini と同じ場所）にある zem.exe を起動してください。"},
+    {94, "カードに pass.ini がありますが、本体シリアルNO が書かれていません。1 行目は serial=<本体シリアルNO> です。本体シリアルNO とパスワードを入力してください。"},
     {0, ""},
 };
 // clang-format on

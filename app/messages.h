@@ -66,6 +66,7 @@ inline constexpr MessageId kCertificateRefused = 90;
 inline constexpr MessageId kNotACardFolder = 91;
 inline constexpr MessageId kUpdateThisFolder = 92;
 inline constexpr MessageId kNotACardRefused = 93;
+inline constexpr MessageId kNoSerialInPassIni = 94;
 }  // namespace msg
 
 // What a request that found no service shows: kCertificateRefused when https refused the

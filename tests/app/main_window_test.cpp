@@ -1,6 +1,10 @@
 // The main window through the headless UI: start-up, captions, the worker start and end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "app/append_status.h"
 #include "app/message_catalog.h"
 #include "app/progress_board.h"
@@ -74,6 +78,38 @@ TEST_F(MainWindowTest, WithoutPassIniTheBoxesStayEmpty) {
     EXPECT_EQ("", window.Text(IDC_SERIAL));
     EXPECT_EQ("", window.Text(IDC_PASSWORD));
     EXPECT_TRUE(harness_.MessageBoxes().empty());
+}
+
+// A pass.ini that is there but gives no serial number says so; a whole one or none says
+// nothing.
+TEST_F(MainWindowTest, APassIniWithoutASerialNumberSaysSoInTheStatus) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no serial line", "user=SN0042\r\npass=s3cret\r\n", true},
+        {"an empty serial", "serial=\r\npass=s3cret\r\n", true},
+        {"an empty file", "", true},
+        {"a whole file", "serial = SN0042\r\npass = s3cret\r\n", false},
+        {"no file", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(card_.Root() / "pass.ini");
+        if (c.file) card_.Write("pass.ini", *c.file);
+        CPlovikDlg dialog(Jobs());
+        auto window = harness_.Open(dialog);
+        const std::string status = window.Text(IDC_STATUS);
+        EXPECT_EQ(c.told, status.find("pass.ini is on the card but gives no serial number") !=
+                              std::string::npos)
+            << status;
+        if (!c.told) {
+            EXPECT_EQ("", status);
+        }
+        window.PressEscape();
+    }
 }
 
 TEST_F(MainWindowTest, StartUpdateRunsTheJobOnAWorkerWithTheControlsDisabledUntilItEnds) {

@@ -67,7 +67,7 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
 TEST_F(MessageCatalogTest, UnknownIdsGiveTheEmptyTextNeverNull) {
     for (std::uint16_t language : {kEnglish, kJapanese}) {
         SetUiLanguageIdForTesting(language);
-        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 94, 1000}) {
+        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 150, 1000}) {
             const char* text = GetMessageText(id);
             ASSERT_NE(nullptr, text) << id;
             EXPECT_EQ(std::string(), text) << id;
@@ -85,7 +85,7 @@ TEST_F(MessageCatalogTest, BothTablesHoldTheSameIds) {
     };
     const std::vector<MessageId> english = ids(kEnglish);
     EXPECT_EQ(english, ids(kJapanese));
-    EXPECT_EQ(71u, english.size());  // 59 described, plus 82 to 93
+    EXPECT_EQ(72u, english.size());  // 59 described, plus 82 to 94
 }
 
 TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {
