@@ -84,6 +84,13 @@ constexpr MessageEntry kEnglish[] = {
     {92, "Update this folder anyway?"},
     {93, "The folder was not updated. Start zem.exe from the root folder of the SD card, next to pass.ini."},
     {94, "pass.ini is on the card but gives no serial number. Its first line should read serial=<the tool's serial number>; please type the serial number and password."},
+    {95, "Cannot write %s"},
+    {96, ": "},
+    {97, "no space is left on the card"},
+    {98, "the card is write-protected (check the lock switch on its side)"},
+    {99, "access is denied (a read-only file or folder)"},
+    {100, "the file is in use by another program"},
+    {101, "the path is too long"},
     {0, ""},
 };
 
@@ -160,6 +167,13 @@ constexpr MessageEntry kJapanese[] = {
     {92, "このフォルダーをアップデートしますか？"},
     {93, "フォルダーはアップデートされませんでした。SD カードのルートフォルダー（pass.ini と同じ場所）にある zem.exe を起動してください。"},
     {94, "カードに pass.ini がありますが、本体シリアルNO が書かれていません。1 行目は serial=<本体シリアルNO> です。本体シリアルNO とパスワードを入力してください。"},
+    {95, "%s に書き込めません"},
+    {96, "："},
+    {97, "カードの空き容量がありません"},
+    {98, "カードが書き込み禁止になっています（カード側面のロックスイッチを確認してください）"},
+    {99, "アクセスが拒否されました（読み取り専用のファイルまたはフォルダー）"},
+    {100, "ファイルがほかのプログラムで使用中です"},
+    {101, "パスが長すぎます"},
     {0, ""},
 };
 // clang-format on

@@ -67,6 +67,14 @@ inline constexpr MessageId kNotACardFolder = 91;
 inline constexpr MessageId kUpdateThisFolder = 92;
 inline constexpr MessageId kNotACardRefused = 93;
 inline constexpr MessageId kNoSerialInPassIni = 94;
+// A card file that cannot be written: "%s" (its name), then the reason after the separator.
+inline constexpr MessageId kCannotWriteFile = 95;
+inline constexpr MessageId kReasonSeparator = 96;
+inline constexpr MessageId kNoSpaceLeft = 97;
+inline constexpr MessageId kWriteProtected = 98;
+inline constexpr MessageId kAccessDenied = 99;
+inline constexpr MessageId kFileInUse = 100;
+inline constexpr MessageId kPathTooLong = 101;
 }  // namespace msg
 
 // What a request that found no service shows: kCertificateRefused when https refused the

@@ -247,6 +247,7 @@ TransferResult HttpSession::Perform() {
 TransferResult HttpSession::BeginTransfer() {
     ClearReply();
     overLimit_ = false;
+    replyFileError_ = 0;
     TransferResult result = kTransferNoSession;
     if (handle_) result = urlRefused_ ? kTransferUrlRefused : PrepareBody();
     if (result == kTransferOk) result = OpenReplyFile();
@@ -301,6 +302,7 @@ TransferResult HttpSession::OpenReplyFile() {
         // never lands where a planted link points.
         platform::DeleteFileAt(target.path);
         target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
+        if (!target.file) replyFileError_ = platform::LastFileError();
         return target.file ? kTransferOk : kTransferWriteError;
     }
     // The kept file stays as it is until the answer shows whether it goes on.
@@ -327,12 +329,14 @@ bool HttpSession::StartReplyFile() {
         replyResumed_ = true;
         streamedLength_ = target.resume.keptBytes;
         target.file = platform::File::Open(target.path, platform::File::Mode::AppendExisting);
+        if (!target.file) replyFileError_ = platform::LastFileError();
         return target.file != nullptr;
     }
     if (target.digest) target.digest = std::make_unique<digest::Md5Hash>();
     if (target.sha256) target.sha256 = std::make_unique<digest::Sha256Hash>();
     platform::DeleteFileAt(target.path);
     target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
+    if (!target.file) replyFileError_ = platform::LastFileError();
     return target.file != nullptr;
 }
 
@@ -340,6 +344,7 @@ TransferResult HttpSession::FinishReplyFile(TransferResult result) {
     if (!replyFile_) return result;
     if (replyFile_->headers) curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, nullptr);
     if (replyFile_->file && !replyFile_->file->Close() && result == kTransferOk) {
+        replyFileError_ = platform::LastFileError();
         result = kTransferWriteError;
     }
     if (result == kTransferOk && replyFile_->digest) streamedDigest_ = replyFile_->digest->Final();
@@ -371,7 +376,10 @@ std::size_t HttpSession::WriteReply(char* data, std::size_t size, std::size_t co
 
 bool HttpSession::StreamOut(const char* data, std::size_t size) {
     ReplyFile& target = *replyFile_;
-    if (!target.file->Write(data, size)) return false;
+    if (!target.file->Write(data, size)) {
+        replyFileError_ = platform::LastFileError();
+        return false;
+    }
     if (target.digest) target.digest->Update(data, size);
     if (target.sha256) target.sha256->Update(data, size);
     streamedLength_ += static_cast<std::int64_t>(size);

@@ -131,6 +131,10 @@ class HttpSession {
     void ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal);
     // Whether the last reply went on after kept bytes; StreamedLength then counts them too.
     bool ReplyResumed() const { return replyResumed_; }
+    // The system's error (platform::LastFileError) of the reply file's open, write or close
+    // that failed in the last request; 0 when none failed. Taken as it failed: the file may
+    // be on a transfer thread of its own.
+    int ReplyFileError() const { return replyFileError_; }
 
     // Frees the reply.
     void ClearReply();
@@ -202,6 +206,7 @@ class HttpSession {
     bool overLimit_ = false;
     std::unique_ptr<ReplyFile> replyFile_;
     bool replyResumed_ = false;
+    int replyFileError_ = 0;
     ProgressCallback progress_;
 };
 

@@ -5,6 +5,7 @@
 #include "app/kilobyte_progress.h"
 #include "net/http_session.h"
 #include "platform/files.h"
+#include "update/file_fault_message.h"
 #include "update/session_messages.h"
 #include "update/update_session.h"
 
@@ -68,6 +69,7 @@ bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
         const int error = platform::LastFileError();
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
+        job.Report().AppendStatus(FileFaultLine(kNewClientName, error));
         ShowCannotCreateFile(job.Report(), error);
         return false;
     }

@@ -7,9 +7,10 @@ namespace zem::update {
 namespace {
 
 // Something of that name is there already: as on Windows, that is not a failure here (a file
-// in the way makes the file's own creation fail later instead).
+// in the way makes the file's own creation fail later instead). Looked for first, so that a
+// failure leaves the creation's own error for the message.
 bool MakeFolder(const std::string& folder) {
-    return platform::CreateDirectoryAt(folder) || platform::PathExists(folder);
+    return platform::PathExists(folder) || platform::CreateDirectoryAt(folder);
 }
 
 }  // namespace

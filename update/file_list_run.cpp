@@ -20,6 +20,7 @@
 #include "update/card_folder_guard.h"
 #include "update/create_folder_path.h"
 #include "update/download_lookahead.h"
+#include "update/file_fault_message.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
 #include "update/partial_download.h"
@@ -268,6 +269,7 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
             return false;
         case Reception::WriteFailed:
             AppendMessage(job_, msg::kStatusError);
+            report_.AppendStatus(FileFaultLine(NameOf(records_[index]), reply.fileError));
             ShowCannotCreateFile(report_, static_cast<long long>(index) + 1);
             return false;
         case Reception::Received:
@@ -298,9 +300,11 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
 // list's MD5 be wrong, a later run without the manifest only fetches the file again.
 bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     UpdateFileRecord& record = records_[index];
-    Installation installation = InstallStagedFile(record, reply.staging);
+    int error = 0;
+    Installation installation = InstallStagedFile(record, reply.staging, &error);
     if (installation != Installation::Installed) {
         AppendMessage(job_, msg::kStatusError);
+        report_.AppendStatus(FileFaultLine(NameOf(record), error));
         long long base = installation == Installation::FolderFailed ? 1001 : 1;
         ShowCannotCreateFile(report_, static_cast<long long>(index) + base);
         return false;

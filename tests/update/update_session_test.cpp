@@ -200,7 +200,12 @@ TEST_F(UpdateSessionTest, ClientDownloadFailures) {
         }
         AnswerLogin("Client Update: " + server_.Url(c.path));
         RunSession();
-        EXPECT_EQ(Status(), kConnecting + kOk + kClientLine + kError);
+        const std::string failed = kConnecting + kOk + kClientLine + kError;
+        if (c.folderInTheWay) {
+            EXPECT_TRUE(Status().starts_with(failed + "Cannot write new_zem.exe (")) << Status();
+        } else {
+            EXPECT_EQ(Status(), failed);
+        }
         EXPECT_EQ(Boxes(), std::vector<Box>{c.box});
         EXPECT_TRUE(restarts_.empty());
         EXPECT_EQ(platform::PathExists(kNewClientName), c.folderInTheWay);
