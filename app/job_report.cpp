@@ -93,15 +93,25 @@ void JobReport::ShowCounter(bool show) const {
     window_.ShowItem(res::IDC_COUNTER_TEXT, show);
 }
 
+namespace {
+
+int ClosedAnswer(unsigned flags) {
+    return (flags & platform::kMbButtonMask) == platform::kMbYesNo ? platform::kIdNo
+                                                                   : platform::kIdOk;
+}
+
+}  // namespace
+
 int JobReport::Ask(MessageId id, unsigned flags) const {
-    return ShowMessage(id, flags);
+    return Cancelled() ? ClosedAnswer(flags) : ShowMessage(id, flags);
 }
 
 int JobReport::AskText(const std::string& text, unsigned flags) const {
-    return ShowText(text, flags);
+    return Cancelled() ? ClosedAnswer(flags) : ShowText(text, flags);
 }
 
 std::optional<std::string> JobReport::AskSavePath(const platform::SaveFileRequest& request) const {
+    if (Cancelled()) return std::nullopt;
     app::ShowQueuedStatus();
     return platform::ShowSaveDialog(request);
 }

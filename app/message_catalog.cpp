@@ -91,6 +91,7 @@ constexpr MessageEntry kEnglish[] = {
     {99, "access is denied (a read-only file or folder)"},
     {100, "the file is in use by another program"},
     {101, "the path is too long"},
+    {102, "\r\nCancelled. The files installed so far stay on the card; the next update goes on from here.\r\n"},
     {0, ""},
 };
 
@@ -174,6 +175,7 @@ constexpr MessageEntry kJapanese[] = {
     {99, "アクセスが拒否されました（読み取り専用のファイルまたはフォルダー）"},
     {100, "ファイルがほかのプログラムで使用中です"},
     {101, "パスが長すぎます"},
+    {102, "\r\n中止しました。ここまでにインストールしたファイルはカードに残ります。次回のアップデートはここから続けます。\r\n"},
     {0, ""},
 };
 // clang-format on

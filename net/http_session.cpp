@@ -26,10 +26,12 @@ CURL* Curl(void* handle) {
     return static_cast<CURL*>(handle);
 }
 
-int OnTransferInfo(void* callback, curl_off_t downloadTotal, curl_off_t downloadNow,
+template <typename Hook>
+int OnTransferInfo(void* data, curl_off_t downloadTotal, curl_off_t downloadNow,
                    curl_off_t uploadTotal, curl_off_t uploadNow) {
-    const auto& progress = *static_cast<const ProgressCallback*>(callback);
-    return progress ? progress(downloadTotal, downloadNow, uploadTotal, uploadNow) : 0;
+    const Hook& hook = *static_cast<const Hook*>(data);
+    if (hook.cancel && hook.cancel->load()) return 1;
+    return hook.callback ? hook.callback(downloadTotal, downloadNow, uploadTotal, uploadNow) : 0;
 }
 
 std::mutex g_defaultLimitsMutex;
@@ -100,6 +102,7 @@ HttpSession::HttpSession(const HttpSession& base, const TransferLimits& limits)
     curl_global_init(CURL_GLOBAL_ALL);
     Configure();
     if (handle_ && !proxy_.empty()) curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
+    if (base.hook_.cancel) SetCancelFlag(base.hook_.cancel);
 }
 
 std::unique_ptr<HttpSession> HttpSession::MakeSibling() const {
@@ -180,10 +183,19 @@ void HttpSession::AddHexParam(std::string_view name, const void* bytes, std::siz
 }
 
 void HttpSession::SetProgressCallback(ProgressCallback callback) {
-    progress_ = std::move(callback);
+    hook_.callback = std::move(callback);
+    InstallProgressHook();
+}
+
+void HttpSession::SetCancelFlag(CancelFlag cancel) {
+    hook_.cancel = std::move(cancel);
+    InstallProgressHook();
+}
+
+void HttpSession::InstallProgressHook() {
     if (!handle_) return;
-    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
-    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFODATA, &progress_);
+    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFOFUNCTION, &OnTransferInfo<ProgressHook>);
+    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFODATA, &hook_);
     curl_easy_setopt(Curl(handle_), CURLOPT_NOPROGRESS, 0L);
 }
 
@@ -250,6 +262,7 @@ TransferResult HttpSession::BeginTransfer() {
     replyFileError_ = 0;
     TransferResult result = kTransferNoSession;
     if (handle_) result = urlRefused_ ? kTransferUrlRefused : PrepareBody();
+    if (result == kTransferOk && Cancelled()) result = kTransferAborted;
     if (result == kTransferOk) result = OpenReplyFile();
     if (result == kTransferOk) {
         // Refuses a declared length over the bound before its body arrives; WriteReply

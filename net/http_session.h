@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,10 @@ void SetDefaultTransferLimits(const TransferLimits& limits);
 using ProgressCallback = std::function<int(std::int64_t downloadTotal, std::int64_t downloadNow,
                                            std::int64_t uploadTotal, std::int64_t uploadNow)>;
 
+// Raised by whoever may end the session's requests (the user's Cancel); read on the session's
+// thread.
+using CancelFlag = std::shared_ptr<const std::atomic<bool>>;
+
 class TransferPool;
 
 class HttpSession {
@@ -106,6 +111,11 @@ class HttpSession {
 
     // Stays in force for every later request of the session.
     void SetProgressCallback(ProgressCallback callback);
+    // Once the flag is raised, the request in flight ends at once (kTransferAborted, as a
+    // progress callback's stop) and every later one, its siblings' too, does not start. Stays
+    // in force, and a sibling made later takes it.
+    void SetCancelFlag(CancelFlag cancel);
+    bool Cancelled() const { return hook_.cancel && hook_.cancel->load(); }
 
     // The reply bound and the stall rule (see TransferLimits), for the following requests.
     void SetReplyLimit(std::int64_t maxBytes);
@@ -207,7 +217,13 @@ class HttpSession {
     std::unique_ptr<ReplyFile> replyFile_;
     bool replyResumed_ = false;
     int replyFileError_ = 0;
-    ProgressCallback progress_;
+    // What libcurl's progress function reads: the caller's callback and the cancel flag.
+    struct ProgressHook {
+        ProgressCallback callback;
+        CancelFlag cancel;
+    };
+    void InstallProgressHook();
+    ProgressHook hook_;
 };
 
 // The session that the log upload uses; the update engine sets it before the upload.

@@ -14,7 +14,7 @@ const DialogTemplate& MainDialogTemplate() {
         .height = 228,
         .caption = "ZEM",
         .showInTaskbar = true,
-        .systemMenu = false,
+        .systemMenu = true,  // the close box: Cancel while a job runs, then Exit
         .controls =
             {
                 {IDC_EXIT, ControlKind::PushButton, "Exit", 212, 194, 81, 28, kStyleTabStop},

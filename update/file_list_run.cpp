@@ -194,6 +194,7 @@ void FileListRun::Loop() {
 
 bool FileListRun::LoopOverRecords() {
     for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (job_.Cancelled()) return false;
         if (updaterMode_ && i != *updaterEntry_) continue;
         Step step = HandleRecord(i);
         if (step == Step::Failed) return false;

@@ -112,6 +112,9 @@ unsigned RunUpdate(app::WorkerJob& job) {
     RemoveStagingFile();
     RemoveClientStagingFile();
     Sessions sessions;
+    // The user's Cancel ends whatever request is in flight, the login's too.
+    sessions.update.SetCancelFlag(job.cancel);
+    sessions.client.SetCancelFlag(job.cancel);
     UseDiscoveredProxy(sessions);
     sessions.update.AddParam(LoginParameters(job));
     sessions.update.SetUrl(net::ServiceUrl(net::kUpdatePath));

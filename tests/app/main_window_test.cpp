@@ -7,6 +7,7 @@
 
 #include "app/append_status.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "app/progress_board.h"
 #include "platform/system.h"
 #include "tests/app/main_window_fixture.h"
@@ -135,14 +136,18 @@ TEST_F(MainWindowTest, StartUpdateRunsTheJobOnAWorkerWithTheControlsDisabledUnti
     EXPECT_EQ(dialog.m_szModulePath, job.modulePath);
     EXPECT_TRUE(job.hWnd.IsWindow());
 
-    // Still disabled while the job works.
+    // Still disabled while the job works; Exit is the job's Cancel.
     ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob&) {}));
     harness_.PumpPending();
-    EXPECT_FALSE(window.Enabled(IDC_EXIT));
+    EXPECT_FALSE(window.Enabled(IDC_START_UPDATE));
+    EXPECT_TRUE(window.Enabled(IDC_EXIT));
+    EXPECT_EQ("Cance&l", window.Text(IDC_EXIT));
 
     updateJob_.Finish();
     ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); }));
     for (int id : kInputControls) EXPECT_TRUE(window.Enabled(id)) << id;
+    EXPECT_EQ("E&xit", window.Text(IDC_EXIT));
+    EXPECT_FALSE(updateJob_.Received()->Cancelled());
     EXPECT_FALSE(window.Ended());
 }
 
@@ -218,18 +223,49 @@ TEST_F(MainWindowTest, ExitAndEscapeEndTheWindow) {
     }
 }
 
-TEST_F(MainWindowTest, EscapeWhileAJobRunsLeavesTheWorkerFreeToEnd) {
-    CPlovikDlg dialog(Jobs());
-    auto window = harness_.Open(dialog);
-    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
-    ASSERT_TRUE(harness_.PumpUntil([&] { return updateJob_.Started(); }));
-    window.PressEscape();
-    ASSERT_TRUE(window.Ended());
-    // Nobody will take these lines any more: the worker must not wait for ever.
-    ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob& job) { AppendStatus(job, "late\r\n"); }));
-    updateJob_.Finish();
-    EXPECT_TRUE(harness_.PumpUntil([&] { return updateJob_.Returned(); }));
-    EXPECT_FALSE(GetProgressBoard().statusHandOff.IsRaised());
+// Cancel (Exit while a job runs), Escape and the close box cancel the running job: the job
+// sees it, its questions are no longer asked, and the window goes back to idle once the job
+// has ended, saying so; nothing else ends the window meanwhile.
+TEST_F(MainWindowTest, CancelExitAndEscapeCancelTheJobAndTheWindowGoesBackToIdle) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape" : "cancel");
+        SteppedJob job;
+        MainWindowJobs jobs = Jobs();
+        jobs.runUpdate = job.Function();
+        CPlovikDlg dialog(jobs);
+        auto window = harness_.Open(dialog);
+        const std::size_t boxesBefore = harness_.MessageBoxes().size();
+        ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+        ASSERT_TRUE(harness_.PumpUntil([&] { return job.Started(); }));
+        ASSERT_TRUE(job.Run(harness_, [](WorkerJob& j) { AppendStatus(j, "working\r\n"); }));
+        if (escape) {
+            window.PressEscape();
+        } else {
+            ASSERT_TRUE(window.Click(IDC_EXIT));
+        }
+        EXPECT_FALSE(window.Ended());
+        EXPECT_FALSE(window.Enabled(IDC_EXIT));  // once is enough
+        bool seen = false;
+        int answer = 0;
+        ASSERT_TRUE(job.Run(harness_, [&](WorkerJob& j) {
+            seen = j.Cancelled();
+            answer = j.Report().Ask(msg::kUpdateFailed, platform::kMbYesNo);
+        }));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(platform::kIdNo, answer);
+        EXPECT_EQ(boxesBefore, harness_.MessageBoxes().size());  // no box after the cancel
+        job.Finish();
+        ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); }));
+        EXPECT_FALSE(window.Ended());
+        EXPECT_EQ("E&xit", window.Text(IDC_EXIT));
+        EXPECT_TRUE(window.Enabled(IDC_EXIT));
+        const std::string status = window.Text(IDC_STATUS);
+        EXPECT_TRUE(status.starts_with("working\r\n")) << status;
+        EXPECT_NE(status.find("Cancelled."), std::string::npos) << status;
+        // Idle again: Exit ends the window.
+        ASSERT_TRUE(window.Click(IDC_EXIT));
+        EXPECT_TRUE(window.Ended());
+    }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(MessageCatalogTest, BothTablesHoldTheSameIds) {
     };
     const std::vector<MessageId> english = ids(kEnglish);
     EXPECT_EQ(english, ids(kJapanese));
-    EXPECT_EQ(79u, english.size());  // 59 described, plus 82 to 101
+    EXPECT_EQ(80u, english.size());  // 59 described, plus 82 to 102
 }
 
 TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {

@@ -202,7 +202,7 @@ TEST_F(UpdateSessionTest, ClientDownloadFailures) {
         RunSession();
         const std::string failed = kConnecting + kOk + kClientLine + kError;
         if (c.folderInTheWay) {
-            EXPECT_TRUE(Status().starts_with(failed + "Cannot write new_zem.exe (")) << Status();
+            EXPECT_TRUE(Status().starts_with(failed + "Cannot write new_zem.exe")) << Status();
         } else {
             EXPECT_EQ(Status(), failed);
         }

@@ -106,6 +106,39 @@ drive wait-enabled "$title_en" 1000 >/dev/null
 drive click "$title_en" 1 >/dev/null
 drive gone "$title_en" >/dev/null
 
+# A service that accepts the connection and never answers: Cancel (Exit while the job runs)
+# ends the job at once, with no box, and the window is idle again; Escape does the same.
+silent_port=$work/silent.port
+/usr/bin/python3 -c '
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+held = []
+end = time.time() + 120
+while time.time() < end:
+    s.settimeout(1)
+    try: held.append(s.accept()[0])
+    except socket.timeout: pass
+' "$silent_port" &
+silent_pid=$!
+started_pids+=("$silent_pid")
+for _ in $(seq 50); do [ -s "$silent_port" ] && break; sleep 0.1; done
+card=$(new_card silent TOOL0001 pass-1)
+ZEM_SERVICE_URL=http://127.0.0.1:$(cat "$silent_port") start_in "$card" zem.exe
+drive wait "$title_en" >/dev/null
+for how in cancel escape; do
+  drive click "$title_en" 1000 >/dev/null
+  drive wait-text "$title_en" 1001 "Connecting to server" >/dev/null
+  expect_eq "exit reads cancel ($how)" "Cance&l" "$(drive text "$title_en" 1)"
+  if [ "$how" = cancel ]; then drive click "$title_en" 1 >/dev/null; else drive key "$title_en" escape >/dev/null; fi
+  expect_ok "job ends on $how" drive --timeout 8000 wait-enabled "$title_en" 1000
+  expect_ok "status says cancelled ($how)" drive wait-text "$title_en" 1001 "Cancelled."
+  expect_eq "no box after $how" "" "$(drive titles | grep -x ZEM)"
+  expect_eq "exit again after $how" "E&xit" "$(drive text "$title_en" 1)"
+done
+drive click "$title_en" 1 >/dev/null
+expect_ok "exit closes the idle window" drive gone "$title_en"
+
 # A stale card brought up to date in batch mode: the window closes by itself, every listed
 # file is on the card with the catalog's bytes, the log went to the service and left the card.
 # The card is a drive of its own, as in a card reader: the log folder is at the drive's root.
