@@ -93,25 +93,21 @@ void JobReport::ShowCounter(bool show) const {
     window_.ShowItem(res::IDC_COUNTER_TEXT, show);
 }
 
-namespace {
-
-int ClosedAnswer(unsigned flags) {
-    return (flags & platform::kMbButtonMask) == platform::kMbYesNo ? platform::kIdNo
-                                                                   : platform::kIdOk;
-}
-
-}  // namespace
-
 int JobReport::Ask(MessageId id, unsigned flags) const {
-    return Cancelled() ? ClosedAnswer(flags) : ShowMessage(id, flags);
+    return AskText(GetMessageText(id), flags);
 }
 
 int JobReport::AskText(const std::string& text, unsigned flags) const {
-    return Cancelled() ? ClosedAnswer(flags) : ShowText(text, flags);
+    if (Cancelled()) return ClosedBoxAnswer(flags);
+    if (Unattended()) {
+        AppendStatus(text + "\r\n\r\n");  // instead of the box, in the status and the log
+        return ClosedBoxAnswer(flags);
+    }
+    return ShowText(text, flags);
 }
 
 std::optional<std::string> JobReport::AskSavePath(const platform::SaveFileRequest& request) const {
-    if (Cancelled()) return std::nullopt;
+    if (Cancelled() || Unattended()) return std::nullopt;
     app::ShowQueuedStatus();
     return platform::ShowSaveDialog(request);
 }

@@ -91,6 +91,13 @@ std::string MessageText(MessageId id);
 // Worker thread. Appends the message to the status box; the window shows it in turn.
 void AppendMessage(const WorkerJob& job, MessageId id);
 
+// An unattended run (the switch "q") shows no box: each text goes to the status instead and
+// the box gives what closing it would (No, OK). Set before the window opens.
+void SetUnattended(bool unattended);
+bool Unattended();
+// What closing a box of `flags` gives: No for a question, OK otherwise.
+int ClosedBoxAnswer(unsigned flags);
+
 // Any thread. A message box with the message's text; returns the button pressed.
 int ShowMessage(MessageId id, unsigned flags = platform::kMbOk);
 // The same with a text of the caller's.

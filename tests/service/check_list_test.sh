@@ -51,6 +51,7 @@ printf 'serial=TOOL0001\r\npass=pw-1\r\n' >"$card/pass.ini"
 run() {
   (cd "$card" && env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
     ZEM_SERVICE_URL="$url" ZEM_SITE_URL="$url" ZEM_STATUS_DUMP="$work/status-$1.txt" \
+    ZEM_RUN_LOG="$work/run.log" \
     timeout 60 ./zem.exe /b)
 }
 # A batch run says nothing more when nothing was needed: no file line is the proof.

@@ -139,6 +139,19 @@ done
 drive click "$title_en" 1 >/dev/null
 expect_ok "exit closes the idle window" drive gone "$title_en"
 
+# Unattended (/q) with a wrong password: no box waits, the window closes by itself, and the
+# run log names the refusal and exit code 2.
+card=$(new_card unattended TOOL0001 wrong)
+ZEM_RUN_LOG="$(windows_path "$work")\\run.log" start_in "$card" zem.exe /q
+unattended_pid=${started_pids[-1]}
+for _ in $(seq 300); do kill -0 "$unattended_pid" 2>/dev/null || break; sleep 0.1; done
+expect_eq "unattended run ends by itself" "ended" \
+  "$(kill -0 "$unattended_pid" 2>/dev/null && echo running || echo ended)"
+expect_eq "run log: the refusal" "yes" \
+  "$(grep -q 'Incorrect serial number or password' "$work/run.log" 2>/dev/null && echo yes || echo no)"
+expect_eq "run log: exit code 2" "yes" \
+  "$(tr -d '\r' <"$work/run.log" 2>/dev/null | grep -qx 'exit code: 2' && echo yes || echo no)"
+
 # A stale card brought up to date in batch mode: the window closes by itself, every listed
 # file is on the card with the catalog's bytes, the log went to the service and left the card.
 # The card is a drive of its own, as in a card reader: the log folder is at the drive's root.
