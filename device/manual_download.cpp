@@ -223,6 +223,8 @@ class ManualDownload {
         request.defaultExtension = "pdf";  // a bare "handbook" is saved as a PDF that opens
         request.promptOverwrite = true;
         request.keepWorkingDirectory = true;
+        // Not the card, where the dialog would open otherwise: the manual belongs on the PC.
+        request.initialFolder = platform::UserDocumentsFolder();
         std::optional<std::string> path = report_.AskSavePath(request);
         if (!path) return;
         if (!MoveIntoPlace(pdf, *path)) {
