@@ -14,5 +14,7 @@ inline constexpr unsigned kExitLoginRefused = 2;
 inline constexpr unsigned kExitRegistrationNeeded = 3;
 // The folder is not a card (no pass.ini, no ver.dat) and the list would fill it: nothing written.
 inline constexpr unsigned kExitNotACard = 4;
+// Another copy of the program runs from this card; this one did nothing.
+inline constexpr unsigned kExitAlreadyRunning = 5;
 
 }  // namespace zem::app

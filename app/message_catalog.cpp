@@ -92,6 +92,7 @@ constexpr MessageEntry kEnglish[] = {
     {100, "the file is in use by another program"},
     {101, "the path is too long"},
     {102, "\r\nCancelled. The files installed so far stay on the card; the next update goes on from here.\r\n"},
+    {103, "zem.exe is already running from this card. Please use the window that is open, or wait until it has finished."},
     {0, ""},
 };
 
@@ -176,6 +177,7 @@ constexpr MessageEntry kJapanese[] = {
     {100, "ファイルがほかのプログラムで使用中です"},
     {101, "パスが長すぎます"},
     {102, "\r\n中止しました。ここまでにインストールしたファイルはカードに残ります。次回のアップデートはここから続けます。\r\n"},
+    {103, "このカードの zem.exe はすでに実行中です。開いているウィンドウを使うか、終了するまでお待ちください。"},
     {0, ""},
 };
 // clang-format on

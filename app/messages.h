@@ -76,6 +76,7 @@ inline constexpr MessageId kAccessDenied = 99;
 inline constexpr MessageId kFileInUse = 100;
 inline constexpr MessageId kPathTooLong = 101;
 inline constexpr MessageId kJobCancelled = 102;  // the status line after a cancelled job
+inline constexpr MessageId kAlreadyRunning = 103;
 // The main window's Exit, and its caption while a job runs.
 inline constexpr MessageId kExitCaption = 2;
 inline constexpr MessageId kCancelCaption = 13;

@@ -1,5 +1,6 @@
 #include "app/plovik_app.h"
 
+#include "app/card_lock.h"
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/message_catalog.h"
@@ -28,12 +29,21 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         window.m_bBatch = true;
     }
     SetUnattended(commandLine.m_qFlag != 0);
+    const char* mode = commandLine.m_qFlag ? "unattended" : window.m_bBatch ? "batch" : "window";
+    const std::unique_ptr<platform::InstanceLock> lock = LockCard(commandLine.m_eFlag != 0);
+    if (!lock) {
+        ShowMessage(msg::kAlreadyRunning, platform::kMbIconWarning);
+        SetUnattended(false);
+        exitCode_ = static_cast<int>(kExitAlreadyRunning);
+        AppendRunLog(
+            {.mode = mode, .statusText = MessageText(msg::kAlreadyRunning), .exitCode = exitCode_});
+        return false;
+    }
     const int result = window.DoModal();
     SetUnattended(false);
     // The batch run's window is closed with the job's code; other runs end as the user chose.
     exitCode_ = window.m_bBatch ? result : static_cast<int>(kExitDone);
     DumpStatusText(window.m_strStatus.str());
-    const char* mode = commandLine.m_qFlag ? "unattended" : window.m_bBatch ? "batch" : "window";
     AppendRunLog({.mode = mode, .statusText = window.m_strStatus.str(), .exitCode = exitCode_});
     return false;
 }
