@@ -30,7 +30,7 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
     }
     SetUnattended(commandLine.m_qFlag != 0);
     const char* mode = commandLine.m_qFlag ? "unattended" : window.m_bBatch ? "batch" : "window";
-    const std::unique_ptr<platform::InstanceLock> lock = LockCard(commandLine.m_eFlag != 0);
+    std::unique_ptr<platform::InstanceLock> lock = LockCard(commandLine.m_eFlag != 0);
     if (!lock) {
         ShowMessage(msg::kAlreadyRunning, platform::kMbIconWarning);
         SetUnattended(false);
@@ -40,6 +40,8 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         return false;
     }
     const int result = window.DoModal();
+    // The card is free once the window has gone: a copy started right after may run.
+    lock.reset();
     SetUnattended(false);
     // The batch run's window is closed with the job's code; other runs end as the user chose.
     exitCode_ = window.m_bBatch ? result : static_cast<int>(kExitDone);

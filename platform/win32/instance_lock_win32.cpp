@@ -21,6 +21,8 @@ class MutexLock final : public InstanceLock {
 
 std::unique_ptr<InstanceLock> TryLockInstance(const std::string& name) {
     const std::wstring wide = win32::Widen("Local\\" + name);
+    // Only a mutex that was there already sets the error; an earlier call's must not count.
+    SetLastError(ERROR_SUCCESS);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
     if (!mutex) return std::make_unique<InstanceLock>();  // no lock to be had: do not refuse
     if (GetLastError() == ERROR_ALREADY_EXISTS) {

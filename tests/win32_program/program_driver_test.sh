@@ -62,10 +62,21 @@ done
 # The title in both languages; the credentials from pass.ini.
 card=$(new_card titles TOOL0001 pass-1)
 start_in "$card" zem.exe
+first_pid=${started_pids[-1]}
 expect_ok "English window" drive wait "$title_en"
 expect_eq "serial from pass.ini" "TOOL0001" "$(drive text "$title_en" 1002)"
+# A second copy on the same card says so and ends; the first window stays alone.
+start_in "$card" zem.exe
+expect_eq "second copy refused" \
+  "zem.exe is already running from this card. Please use the window that is open, or wait until it has finished." \
+  "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+drive gone ZEM >/dev/null
+expect_eq "one window on the card" "1" "$(drive titles | grep -cxF "$title_en")"
 drive click "$title_en" 1 >/dev/null
 drive gone "$title_en" >/dev/null
+# The card is the next copy's once the first has ended.
+for _ in $(seq 100); do kill -0 "$first_pid" 2>/dev/null || break; sleep 0.1; done
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
 expect_ok "Japanese window" drive wait "$title_ja"
 expect_eq "Japanese caption" "終了(&X)" "$(drive text "$title_ja" 1)"
