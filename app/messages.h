@@ -62,21 +62,22 @@ inline constexpr MessageId kListNotSigned = 87;        // followed by the file's
 inline constexpr MessageId kFileNotSigned = 88;        // followed by the file's name
 inline constexpr MessageId kClientNotSigned = 89;
 inline constexpr MessageId kCertificateRefused = 90;
+inline constexpr MessageId kListLeavesOutSigned = 91;  // followed by the file's name
 // The folder the program runs from is not a card: "%d" files would be added to it.
-inline constexpr MessageId kNotACardFolder = 91;
-inline constexpr MessageId kUpdateThisFolder = 92;
-inline constexpr MessageId kNotACardRefused = 93;
-inline constexpr MessageId kNoSerialInPassIni = 94;
+inline constexpr MessageId kNotACardFolder = 92;
+inline constexpr MessageId kUpdateThisFolder = 93;
+inline constexpr MessageId kNotACardRefused = 94;
+inline constexpr MessageId kNoSerialInPassIni = 95;
 // A card file that cannot be written: "%s" (its name), then the reason after the separator.
-inline constexpr MessageId kCannotWriteFile = 95;
-inline constexpr MessageId kReasonSeparator = 96;
-inline constexpr MessageId kNoSpaceLeft = 97;
-inline constexpr MessageId kWriteProtected = 98;
-inline constexpr MessageId kAccessDenied = 99;
-inline constexpr MessageId kFileInUse = 100;
-inline constexpr MessageId kPathTooLong = 101;
-inline constexpr MessageId kJobCancelled = 102;  // the status line after a cancelled job
-inline constexpr MessageId kAlreadyRunning = 103;
+inline constexpr MessageId kCannotWriteFile = 96;
+inline constexpr MessageId kReasonSeparator = 97;
+inline constexpr MessageId kNoSpaceLeft = 98;
+inline constexpr MessageId kWriteProtected = 99;
+inline constexpr MessageId kAccessDenied = 100;
+inline constexpr MessageId kFileInUse = 101;
+inline constexpr MessageId kPathTooLong = 102;
+inline constexpr MessageId kJobCancelled = 103;  // the status line after a cancelled job
+inline constexpr MessageId kAlreadyRunning = 104;
 // The main window's Exit, and its caption while a job runs.
 inline constexpr MessageId kExitCaption = 2;
 inline constexpr MessageId kCancelCaption = 13;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "service/http/byte_range.h"
 #include "service/http/request_framing.h"
 
 namespace {
@@ -80,10 +81,38 @@ bool HasHeader(std::string_view head, std::string_view name) {
     return lower.find("\r\n" + std::string(name) + ":") != std::string::npos;
 }
 
+// What the file handler reads from the head: the framing's own range header alone (the
+// library never sees a Range), and any range it holds decided within the body for a few
+// totals.
+void CheckRanges(std::string_view head) {
+    ZEM_FUZZ_CHECK(!HasHeader(head, "range"));
+    std::string lower(head);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = "\r\nzem-r:";
+    for (std::size_t at = lower.find(name); at != std::string::npos;
+         at = lower.find(name, at + 1)) {
+        const std::size_t start = at + name.size();
+        const std::string_view value = head.substr(start, head.find("\r\n", start) - start);
+        const auto range = zem::service::ParseByteRange(value);
+        for (std::uint64_t total : {0ull, 1ull, 12ull, 1ull << 40}) {
+            const auto decision = zem::service::DecideRange(range, total);
+            using Answer = zem::service::RangeDecision::Answer;
+            if (!range) ZEM_FUZZ_CHECK(decision.answer == Answer::Whole);
+            if (decision.answer == Answer::Part) {
+                ZEM_FUZZ_CHECK(decision.length > 0 && decision.first < total);
+                ZEM_FUZZ_CHECK(decision.length <= total - decision.first);
+            }
+            if (decision.answer == Answer::Whole) ZEM_FUZZ_CHECK(decision.length == total);
+        }
+    }
+}
+
 void CheckComplete(const Outcome& request, const FramingLimits& limits) {
     ZEM_FUZZ_CHECK(request.head.size() >= 4 && request.head.ends_with("\r\n\r\n"));
     ZEM_FUZZ_CHECK(request.head.starts_with(request.method + " "));
     ZEM_FUZZ_CHECK(!HasHeader(request.head, "expect"));
+    CheckRanges(request.head);
     std::uint64_t limit = request.path == limits.uploadPath ? limits.uploadBody : limits.formBody;
     ZEM_FUZZ_CHECK(request.bodyBytes <= limit);
     bool chunked = HasHeader(request.head, "transfer-encoding");

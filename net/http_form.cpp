@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "net/curl_result.h"
 #include "net/http_session.h"
@@ -44,7 +45,8 @@ const char* ContentTypeFor(const std::string& fileName) {
     return "application/octet-stream";
 }
 
-// The file behind a file part, opened when libcurl first reads it.
+// The file behind a file part: only a file that stands alone at its path is sent, so a link
+// never sends what it leads to. Opened again when libcurl starts the part over.
 struct FileSource {
     std::string path;
     curl_off_t size = 0;
@@ -55,7 +57,7 @@ struct FileSource {
 std::size_t ReadFilePart(char* buffer, std::size_t size, std::size_t count, void* arg) {
     auto* source = static_cast<FileSource*>(arg);
     if (!source->file) {
-        source->file = platform::File::Open(source->path, platform::File::Mode::Read);
+        source->file = platform::File::Open(source->path, platform::File::Mode::ReadOwn);
         if (!source->file) return CURL_READFUNC_ABORT;
     }
     auto wanted = static_cast<curl_off_t>(size * count);
@@ -81,9 +83,10 @@ void FreeFilePart(void* arg) {
 }
 
 CURLcode FillFilePart(curl_mimepart* part, const std::string& path) {
-    std::int64_t size = platform::FileSize64(path);
+    auto file = platform::File::Open(path, platform::File::Mode::ReadOwn);
+    const std::int64_t size = file ? file->Size() : -1;
     if (size < 0) return CURLE_READ_ERROR;
-    auto* source = new FileSource{path, static_cast<curl_off_t>(size), 0, nullptr};
+    auto* source = new FileSource{path, static_cast<curl_off_t>(size), 0, std::move(file)};
     CURLcode result =
         curl_mime_data_cb(part, source->size, &ReadFilePart, &SeekFilePart, &FreeFilePart, source);
     if (result != CURLE_OK) {

@@ -70,9 +70,17 @@ void SetDefaultTransferLimits(const TransferLimits& limits) {
     g_defaultLimits = limits;
 }
 
+std::int64_t TransferDeadlineMs(const TransferLimits& limits, std::int64_t expectedBytes) {
+    const std::int64_t rate = std::max<std::int64_t>(limits.deadlineBytesPerSecond, 1);
+    const std::int64_t bytes = std::max<std::int64_t>(expectedBytes, 0);
+    return (static_cast<std::int64_t>(limits.deadlineSeconds) + bytes / rate) * 1000 +
+           bytes % rate * 1000 / rate;
+}
+
 struct HttpSession::ReplyFile {
     std::string path;
     std::size_t headBytes = 0;
+    std::int64_t deadlineMs = 0;  // 0: none
     std::unique_ptr<platform::File> file;
     std::unique_ptr<digest::Md5Hash> digest;  // when asked for: fed what goes to the file
     std::unique_ptr<digest::Sha256Hash> sha256;
@@ -219,6 +227,10 @@ void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool dig
     if (sha256) replyFile_->sha256 = std::make_unique<digest::Sha256Hash>();
 }
 
+void HttpSession::SetReplyDeadline(std::int64_t expectedBytes) {
+    if (replyFile_) replyFile_->deadlineMs = TransferDeadlineMs(limits_, expectedBytes);
+}
+
 void HttpSession::ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal) {
     if (!replyFile_ || keptBytes <= 0) return;
     replyFile_->resume.keptBytes = keptBytes;
@@ -269,6 +281,10 @@ TransferResult HttpSession::BeginTransfer() {
         // enforces the bound on replies of unknown length.
         curl_easy_setopt(Curl(handle_), CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits_.maxReplyBytes));
+        // A long holds 24 days of milliseconds on Windows; a longer deadline is as good as none.
+        const std::int64_t deadline = std::min<std::int64_t>(
+            replyFile_ ? replyFile_->deadlineMs : 0, std::numeric_limits<long>::max());
+        curl_easy_setopt(Curl(handle_), CURLOPT_TIMEOUT_MS, static_cast<long>(deadline));
     }
     return result;
 }

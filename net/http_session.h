@@ -49,7 +49,18 @@ struct TransferLimits {
     // that a silent or dribbling server cannot hold the job.
     long stallBytesPerSecond = 100;
     long stallSeconds = 120;
+    // A reply file's transfer given a deadline (SetReplyDeadline) that has not ended after
+    // deadlineSeconds plus one second per deadlineBytesPerSecond bytes it expects fails as a
+    // stall does, so that a server trickling just above the stall floor cannot hold the job
+    // for the days a large file would take at that rate. 1 KiB/s is ten times the floor and
+    // far below any link a card is updated over.
+    long deadlineSeconds = 300;
+    long deadlineBytesPerSecond = 1024;
 };
+
+// The time a reply file's transfer of `expectedBytes` may take under `limits`, in
+// milliseconds.
+std::int64_t TransferDeadlineMs(const TransferLimits& limits, std::int64_t expectedBytes);
 
 // Root certificates (PEM) that https sessions trust besides the system's own, for a service
 // whose certificate a private authority issued; empty: the system's roots alone. Set before
@@ -130,6 +141,11 @@ class HttpSession {
     // with `sha256`, its SHA-256 beside it (StreamedSha256).
     void SetReplyFile(std::string path, std::size_t headBytes = 0, bool digest = false,
                       bool sha256 = false);
+
+    // Gives the next reply file's transfer (call after SetReplyFile) its deadline for
+    // `expectedBytes` bytes (see TransferLimits); it then fails with kTransferStalled, keeping
+    // what reached the file, as a stall does.
+    void SetReplyDeadline(std::int64_t expectedBytes);
 
     // Makes the next reply file a continuation (call after SetReplyFile): the file already holds
     // `keptBytes` bytes that follow the head, and the request asks for the answer's body from

@@ -33,9 +33,9 @@ bool ContentRangeMatches(std::string_view value, const ResumePlan& plan) {
 
 bool HashKeptBytes(const std::string& path, std::int64_t keptBytes, digest::Md5Hash* md5,
                    digest::Sha256Hash* sha256) {
-    if (platform::IsLink(path) || platform::FileSize64(path) != keptBytes) return false;
-    auto file = platform::File::Open(path, platform::File::Mode::Read);
-    if (!file) return false;
+    // Bytes that would go on in a file of another name (a link of any kind) are not kept ones.
+    auto file = platform::File::Open(path, platform::File::Mode::ReadOwn);
+    if (!file || file->Size() != keptBytes) return false;
     file->ExpectWholeRead();
     std::vector<char> block(kHashBlock);
     std::int64_t total = 0;

@@ -25,11 +25,27 @@ std::int64_t FileSize64(const std::string& path);
 
 // One level; false when it cannot be made or already exists (as on Windows).
 bool CreateDirectoryAt(const std::string& path);
-// Fails when `to` exists, as a Windows rename does.
+
+// A file stands alone at its path when it is a regular file under that name only: not a
+// symbolic link or other reparse point, not one of several names of one file (a hard link),
+// and where the folder holding the name keeps it (its final path is that folder's and the
+// name, on the folder's own volume). Whoever writes the card can plant any of these at a name
+// the program deletes, renames, appends to or uploads, to lead it off the card. So each of
+// these operations opens the path without following a link and judges that open handle, then
+// acts through the handle, so that nothing swapped in at the name in between is acted on.
+// A refusal is a failure; nothing else is done at the path.
+
+// Renames only a file that stands alone at `from`; fails when `to` exists, as a Windows
+// rename does.
 bool RenameNoReplace(const std::string& from, const std::string& to);
-// Replaces `to` in one step when it exists (for moving a finished file into place).
+// Renames only a file that stands alone at `from`, replacing `to` in one step when it exists
+// (for moving a finished file into place).
 bool RenameReplace(const std::string& from, const std::string& to);
 bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists);
+// Removes the name and nothing it leads to: a link (symbolic, reparse point, hard) goes as the
+// link itself, never its target. Where the system follows a link when it opens it (Wine does
+// with a host's symbolic link, which it reports as a plain file), a new empty file of the
+// program's own replaces the link at the name first and then goes. Never a folder.
 bool DeleteFileAt(const std::string& path);
 bool RemoveDirectoryAt(const std::string& path);  // empty folders only
 bool SetExecutable(const std::string& path);
@@ -49,9 +65,11 @@ class File {
   public:
     // CreateNew opens for writing a file it creates itself: it fails when anything, a link
     // included, is already at the path (for files in folders that others can write to).
-    // AppendExisting writes after the end of a regular file that is already there, never
-    // through a link (a kept partial download goes on where it stopped).
-    enum class Mode { Read, WriteTruncate, CreateNew, AppendExisting };
+    // AppendExisting writes after the end of a file that is already there and stands alone at
+    // its path (see above): a kept partial download goes on where it stopped. ReadOwn reads
+    // only such a file: one of the program's own that it sends away (a log) or trusts (kept
+    // bytes and their record).
+    enum class Mode { Read, ReadOwn, WriteTruncate, CreateNew, AppendExisting };
     static std::unique_ptr<File> Open(const std::string& path, Mode mode);
     virtual ~File() = default;
     // Bytes read (0 at the end), or -1 on error.
@@ -64,8 +82,8 @@ class File {
     // Advice for a file about to be read whole from its start: the system may read ahead
     // while the caller works on what it has. Changes nothing else.
     virtual void ExpectWholeRead() {}
-    // Size in bytes of a file opened for reading, as it was when opened; -1 when it is not a
-    // regular file or cannot be examined.
+    // Size in bytes of a file opened for reading (Read or ReadOwn), as it was when opened; -1 when
+    // it is not a regular file or cannot be examined.
     virtual std::int64_t Size() { return -1; }
 };
 

@@ -151,7 +151,9 @@ void ServiceServer::Configure() {
             ReplyText(response, 500, "Error: internal error");
         });
     server_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty() && !response.content_provider_) {
+        // A 416 says the total in its Content-Range and carries nothing else.
+        if (response.body.empty() && !response.content_provider_ &&
+            !response.has_header("Content-Range")) {
             ReplyText(response, response.status, "Error: " + std::to_string(response.status));
         }
     });

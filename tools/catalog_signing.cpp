@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "update/card_name_key.h"
+#include "update/card_path_check.h"
 #include "update/catalog_manifest_fields.h"
 
 namespace zem::tools {
@@ -96,6 +98,23 @@ void AddCardFile(const fs::path& cardDir, const fs::path& path, CatalogContents&
     contents.files.push_back({std::move(name), static_cast<std::uint32_t>(size), *digest});
 }
 
+// A name the program refuses, or two names that one card folder cannot hold apart, would make
+// a catalog that no card can take whole: refused here, not found out on the cards.
+std::string CheckCardNames(const std::vector<update::ManifestFile>& files) {
+    std::map<std::string, std::string_view> byKey;
+    for (const update::ManifestFile& file : files) {
+        if (!update::IsUsableCardPath(file.name)) {
+            return "the program refuses the card name " + file.name;
+        }
+        const auto [at, added] = byKey.emplace(update::CardNameKey(file.name), file.name);
+        if (!added) {
+            return "one card cannot hold both " + std::string(at->second) + " and " + file.name +
+                   " (letter case, trailing dots or spaces)";
+        }
+    }
+    return {};
+}
+
 bool WriteReplacing(const fs::path& path, const std::string& text) {
     const fs::path temporary = path.string() + ".tmp";
     {
@@ -163,6 +182,10 @@ CatalogContents ReadCatalogContents(const fs::path& catalogDir) {
         contents.error = "more than 65535 card files";
         return contents;
     }
+    std::sort(contents.files.begin(), contents.files.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    contents.error = CheckCardNames(contents.files);
+    if (!contents.error.empty()) return contents;
     ReadClient(catalogDir, contents);
     return contents;
 }

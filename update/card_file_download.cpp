@@ -70,6 +70,8 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
     if (keptBytes <= 0) RemoveStagingFile();
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
     session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/!sha256, sha256);
+    // The whole file's time, resumed or not: a service that ignores the range sends it all.
+    session.SetReplyDeadline(static_cast<std::int64_t>(fileSize + kFilePrefixBytes));
     if (keptBytes > 0) {
         session.ResumeReplyFile(keptBytes, static_cast<std::int64_t>(fileSize + kFilePrefixBytes));
     }
@@ -77,10 +79,11 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
 }
 
 void BeginStaging(net::HttpSession& session, const std::string& staging,
-                  std::uint64_t maxReplyBytes, bool sha256) {
+                  std::uint64_t maxReplyBytes, bool sha256, std::uint64_t fileSize) {
     RemoveStagingFile(staging);
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
     session.SetReplyFile(staging, kFilePrefixBytes, /*digest=*/!sha256, sha256);
+    session.SetReplyDeadline(static_cast<std::int64_t>(fileSize + kFilePrefixBytes));
 }
 
 ReceivedReply TakeStagedReply(const net::HttpSession& session, const std::string& staging,

@@ -64,10 +64,11 @@ struct ReceivedReply {
 // Runs the prepared request into the staging file, accepting at most `maxReplyBytes`, taking
 // the MD5 while receiving; with `sha256`, the SHA-256 in its place (the signed manifest is in
 // force: its digest is the check, and one digest keeps the download at the speed of one).
-// With `keptBytes` the staging file already holds that many bytes of the file (whose size is
-// `fileSize`) and the request asks for the rest; an answer that is not exactly the rest starts
-// the file over. A failed transfer that received part of a file with the right prefix leaves
-// it in the staging file (partialLeft); every other failure removes the staging file.
+// The transfer has the deadline of a file of `fileSize` bytes (see net::TransferLimits). With
+// `keptBytes` the staging file already holds that many bytes of the file and the request asks
+// for the rest; an answer that is not exactly the rest starts the file over. A failed transfer
+// that received part of a file with the right prefix leaves it in the staging file
+// (partialLeft); every other failure removes the staging file.
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes,
                                  bool sha256 = false, std::int64_t keptBytes = 0,
                                  std::uint64_t fileSize = 0);
@@ -75,7 +76,7 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
 // The same from the start in two halves, for a transfer that runs beside others into a staging
 // file of its own: the session readied, and the reply taken once the transfer ended.
 void BeginStaging(net::HttpSession& session, const std::string& staging,
-                  std::uint64_t maxReplyBytes, bool sha256);
+                  std::uint64_t maxReplyBytes, bool sha256, std::uint64_t fileSize);
 ReceivedReply TakeStagedReply(const net::HttpSession& session, const std::string& staging,
                               net::TransferResult result);
 

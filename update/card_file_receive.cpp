@@ -20,6 +20,22 @@ bool DigestAgrees(const ReceivedReply& reply, const UpdateFileRecord& record,
     return reply.digest && std::equal(reply.digest->begin(), reply.digest->end(), record.digest);
 }
 
+// An answer is exactly its record: a body of another size is not the file, whatever its digest.
+bool SizeAgrees(const ReceivedReply& reply, const UpdateFileRecord& record) {
+    return reply.length - static_cast<std::int64_t>(kFilePrefixBytes) ==
+           static_cast<std::int64_t>(record.size);
+}
+
+// A whole reply that is not the record's file: of another size, or resumed onto kept bytes
+// that were not its beginning. One without the prefix is no card file at all, and a fresh one
+// under the manifest meets the manifest's own check next; each is refused as such.
+bool Disagrees(const ReceivedReply& reply, const UpdateFileRecord& record,
+               const digest::Sha256Digest* signedSha) {
+    if (reply.reception != Reception::Received || !reply.prefixOk) return false;
+    if (reply.resumed) return !SizeAgrees(reply, record) || !DigestAgrees(reply, record, signedSha);
+    return !signedSha && !SizeAgrees(reply, record);
+}
+
 // A reply received elsewhere, as if ReceiveIntoStaging had given it: kept bytes it left move
 // to the staging name, to be gone on from there.
 ReceivedReply TakeOver(const ReceivedReply& first) {
@@ -54,10 +70,9 @@ ReceivedReply ReceiveCardFile(net::HttpSession& session, const UpdateFileRecord&
             reply =
                 ReceiveIntoStaging(session, maxReplyBytes, signedSha != nullptr, kept, record.size);
         }
-        const bool received = reply.reception == Reception::Received;
-        if (received && reply.resumed && !DigestAgrees(reply, record, signedSha)) {
-            RemoveStagingFile();
-            if (!restarted) {
+        if (Disagrees(reply, record, signedSha)) {
+            RemoveStagingFile(reply.staging);
+            if (reply.resumed && !restarted) {
                 restarted = true;
                 kept = 0;
                 continue;

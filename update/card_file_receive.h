@@ -27,7 +27,9 @@ struct ReceiveRetries {
 // With `signedSha` the manifest is in force: the reply's SHA-256 is taken and judged against
 // it; otherwise the MD5 is taken, and a resumed file is judged against the list's digest. A
 // resumed file that still disagrees after the fetch from the start ends as TransferFailed,
-// with the staging file removed.
+// with the staging file removed. A body that is not the record's size disagrees the same way
+// (a resumed one is fetched once more from the start, any other ends as TransferFailed), except
+// a fresh one under the manifest: the caller's check against the manifest refuses it.
 // With `firstReply` the first transfer already ran, from the start, beside others into a
 // staging file of its own (DownloadLookahead): its outcome counts as the first transfer's, and
 // what it left is gone on from as if it were the first transfer's.

@@ -136,7 +136,8 @@ std::optional<unsigned> DownloadLookahead::SlotOf(std::size_t index) const {
 void DownloadLookahead::StartAhead(unsigned slot, std::size_t index) {
     net::HttpSession& sibling = pool_->Sibling(slot);
     PrepareFileRequest(sibling, static_cast<std::int64_t>(index));
-    BeginStaging(sibling, staging_[slot], setup_.maxReplyBytes, SignedDigest(index) != nullptr);
+    BeginStaging(sibling, staging_[slot], setup_.maxReplyBytes, SignedDigest(index) != nullptr,
+                 setup_.records[index].size);
     transfers_[slot] = Transfer{index, true};
     pool_->Start(slot);
 }

@@ -18,6 +18,7 @@
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
 #include "update/card_folder_guard.h"
+#include "update/catalog_coverage.h"
 #include "update/create_folder_path.h"
 #include "update/download_lookahead.h"
 #include "update/file_fault_message.h"
@@ -94,8 +95,9 @@ void FileListRun::UploadLogs() {
     device::UploadCardLogs(job_.modulePath, session_);
 }
 
-// Before anything is downloaded: a refused manifest, or a record the manifest in force does
-// not hold with the same size, stops the run.
+// Before anything is downloaded: a refused manifest, a record the manifest in force does not
+// hold with the same size, or a file of the manifest that the list leaves out and the card
+// does not hold as signed, stops the run.
 bool FileListRun::AgreeWithCatalog() {
     if (catalog_.state == CatalogState::Refused) {
         report_.Ask(catalog_.refusal, platform::kMbIconError);
@@ -111,6 +113,11 @@ bool FileListRun::AgreeWithCatalog() {
             return false;
         }
         signedDigests_.push_back(file->sha256);
+    }
+    if (const ManifestFile* leftOut = FirstFileLeftOut(*catalog_.manifest, records_)) {
+        report_.AskText(MessageText(msg::kListLeavesOutSigned) + text::ToValidUtf8(leftOut->name),
+                        platform::kMbIconError);
+        return false;
     }
     catalogInForce_ = true;
     return true;
@@ -284,10 +291,15 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     return false;
 }
 
-// With the manifest in force a file whose bytes are not the vendor's never reaches its card
-// name.
+// With the manifest in force a file whose bytes are not the vendor's, or not as many, never
+// reaches its card name.
 bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) {
-    if (!catalogInForce_ || (reply.sha256 && *reply.sha256 == signedDigests_[index])) return true;
+    const bool signedSize = reply.length - static_cast<std::int64_t>(kFilePrefixBytes) ==
+                            static_cast<std::int64_t>(records_[index].size);
+    if (!catalogInForce_ ||
+        (signedSize && reply.sha256 && *reply.sha256 == signedDigests_[index])) {
+        return true;
+    }
     RemoveStagingFile(reply.staging);
     AppendMessage(job_, msg::kStatusError);
     report_.AskText(MessageText(msg::kFileNotSigned) + text::ToValidUtf8(NameOf(records_[index])),

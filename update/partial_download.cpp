@@ -20,8 +20,7 @@ void RemoveIfThere(const char* path) {
 }
 
 std::string ReadDescription() {
-    if (platform::IsLink(kPartialRecordPath)) return {};
-    auto file = platform::File::Open(kPartialRecordPath, platform::File::Mode::Read);
+    auto file = platform::File::Open(kPartialRecordPath, platform::File::Mode::ReadOwn);
     if (!file) return {};
     std::string text(kMaxDescription + 1, '\0');
     std::size_t held = 0;

@@ -12,9 +12,12 @@
 
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "platform/posix/file_standing.h"
 
 namespace zem::platform {
 namespace {
+
+using posix::Standing;
 
 int ErrorOfKind(FileErrorKind kind) {
     switch (kind) {
@@ -38,6 +41,20 @@ bool Injected(FileOp op, const std::string& nativePath) {
     if (!detail::FaultInjected(op, nativePath)) return false;
     errno = ErrorOfKind(detail::InjectedErrorKind());
     return true;
+}
+
+bool Refused(int error) {
+    errno = error;
+    return false;
+}
+
+// Whether `native` is a file that stands alone there, and is still that file now.
+bool StandsAlone(const std::string& native) {
+    Standing standing;
+    struct stat opened;
+    if (!posix::JudgePath(native, standing, opened)) return false;
+    if (standing != Standing::Alone) return Refused(posix::RefusalError(standing));
+    return posix::StillNamed(native, opened) || Refused(EAGAIN);
 }
 
 class PosixFile final : public File {
@@ -165,7 +182,7 @@ bool CreateDirectoryAt(const std::string& path) {
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Rename, src)) return false;
+    if (Injected(FileOp::Rename, src) || !StandsAlone(src)) return false;
     // renameat2 gives the Windows promise atomically; where the file system lacks it,
     // fall back to a checked rename.
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
@@ -178,7 +195,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Rename, src)) return false;
+    if (Injected(FileOp::Rename, src) || !StandsAlone(src)) return false;
     return ::rename(src.c_str(), dst.c_str()) == 0;
 }
 
@@ -203,8 +220,14 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExist
 bool DeleteFileAt(const std::string& path) {
     std::string native = NativePath(path);
     if (Injected(FileOp::Delete, native)) return false;
-    struct stat st;
-    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // unlink removes a link itself, a hard link's one name, never a target.
+    Standing standing;
+    struct stat opened;
+    if (!posix::JudgePath(native, standing, opened)) return false;
+    if (standing == Standing::Folder || standing == Standing::Elsewhere) {
+        return Refused(posix::RefusalError(standing));
+    }
+    if (!posix::StillNamed(native, opened)) return Refused(EAGAIN);
     return ::unlink(native.c_str()) == 0;
 }
 
@@ -247,11 +270,21 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     int flags = O_RDONLY | O_NONBLOCK;
     if (mode == Mode::WriteTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC;
     if (mode == Mode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
+    if (mode == Mode::ReadOwn) flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
     if (mode == Mode::AppendExisting) flags = O_WRONLY | O_APPEND | O_NOFOLLOW;
     int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
+    if (mode == Mode::ReadOwn || mode == Mode::AppendExisting) {
+        struct stat opened;
+        const Standing standing = posix::StandingOf(fd, native, opened);
+        if (standing != Standing::Alone) {
+            ::close(fd);
+            Refused(posix::RefusalError(standing));
+            return nullptr;
+        }
+    }
     std::int64_t size = -1;
-    if (mode == Mode::Read) {
+    if (mode == Mode::Read || mode == Mode::ReadOwn) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
             ::close(fd);

@@ -1,16 +1,20 @@
 // Win32 file operations behind platform/files.h, on the wide API.
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "platform/win32/file_standing.h"
 #include "platform/win32/wide_text.h"
 
 namespace zem::platform {
 namespace {
 
+using win32::Standing;
 using win32::WidePath;
 
 DWORD ErrorOfKind(FileErrorKind kind) {
@@ -43,6 +47,71 @@ bool Injected(FileOp op, const std::string& nativePath) {
     if (!detail::FaultInjected(op, nativePath)) return false;
     t_lastError = ErrorOfKind(detail::InjectedErrorKind());
     return true;
+}
+
+bool Refused(DWORD error) {
+    t_lastError = error;
+    return false;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The name itself, a link not followed, open to be removed or renamed; folders too, so that a
+// folder at a file's name is seen for one.
+HANDLE OpenToRemove(const std::wstring& path) {
+    const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+    return ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                         nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// Renames the file open on `handle`; the rename follows nothing at the old name, and a link
+// at the new one is replaced as itself.
+bool RenameOpened(HANDLE handle, const std::wstring& to, bool replace) {
+    const std::wstring target = win32::NtPathOf(to);
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes +
+                                      sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    target.copy(info->FileName, target.size());
+    return ::SetFileInformationByHandle(handle, FileRenameInfo, info,
+                                        static_cast<DWORD>(buffer.size())) ||
+           Failed();
+}
+
+bool RenameAlone(const std::string& from, const std::string& to, bool replace) {
+    const std::wstring path = WidePath(from);
+    HANDLE handle = OpenToRemove(path);
+    if (handle == INVALID_HANDLE_VALUE) return Failed();
+    const Standing standing = win32::StandingOf(handle, path);
+    const bool ok = standing == Standing::Alone ? RenameOpened(handle, WidePath(to), replace)
+                                                : Refused(win32::RefusalError(standing));
+    ::CloseHandle(handle);
+    return ok;
+}
+
+bool RemoveOpened(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) ||
+           Failed();
+}
+
+// A link the system followed when it was opened (Wine does so with a host's symbolic link,
+// which it reports as a plain file) goes only by a rename over it: a new empty file of our
+// own takes the name, replacing the link itself, and is then removed.
+bool RemoveByReplacing(const std::wstring& path) {
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE handle =
+        ::CreateFileW((path + L".~zem-gone").c_str(), DELETE | SYNCHRONIZE,
+                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failed();
+    const bool replaced = RenameOpened(handle, path, true);
+    const bool removed = RemoveOpened(handle);
+    ::CloseHandle(handle);
+    return replaced && removed;
 }
 
 DWORD Attributes(const std::string& path) {
@@ -177,14 +246,13 @@ bool CreateDirectoryAt(const std::string& path) {
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
     if (Injected(FileOp::Rename, src)) return false;
-    return ::MoveFileExW(WidePath(src).c_str(), WidePath(dst).c_str(), 0) || Failed();
+    return RenameAlone(src, dst, false);
 }
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
     if (Injected(FileOp::Rename, src)) return false;
-    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    return ::MoveFileExW(WidePath(src).c_str(), WidePath(dst).c_str(), flags) || Failed();
+    return RenameAlone(src, dst, true);
 }
 
 // Through File rather than CopyFileW, so that every read and write error (and every fault a
@@ -210,7 +278,21 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExist
 bool DeleteFileAt(const std::string& path) {
     std::string native = NativePath(path);
     if (Injected(FileOp::Delete, native)) return false;
-    return ::DeleteFileW(WidePath(native).c_str()) || Failed();
+    const std::wstring wide = WidePath(native);
+    HANDLE handle = OpenToRemove(wide);
+    if (handle == INVALID_HANDLE_VALUE) return Failed();
+    // A reparse point opened as itself and a hard link's name go through the handle; what the
+    // handle holds elsewhere (the target of a link the system followed) stays.
+    const Standing standing = win32::StandingOf(handle, wide);
+    bool ok = false;
+    if (standing == Standing::Alone || standing == Standing::Link ||
+        standing == Standing::SecondName) {
+        ok = RemoveOpened(handle);
+    } else if (standing != Standing::Elsewhere) {
+        Refused(win32::RefusalError(standing));
+    }
+    ::CloseHandle(handle);
+    return standing == Standing::Elsewhere ? RemoveByReplacing(wide) : ok;
 }
 
 bool RemoveDirectoryAt(const std::string& path) {
@@ -258,21 +340,29 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     // that is still open be renamed or replaced, as the update does with its staging files.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+    const bool own = mode == Mode::ReadOwn || mode == Mode::AppendExisting;
     if (mode == Mode::WriteTruncate) access = GENERIC_WRITE, disposition = CREATE_ALWAYS;
     if (mode == Mode::CreateNew) access = GENERIC_WRITE, disposition = CREATE_NEW;
     if (mode == Mode::AppendExisting) access = GENERIC_WRITE, disposition = OPEN_EXISTING;
     // FILE_FLAG_OPEN_REPARSE_POINT: CreateNew and AppendExisting must not follow a link that
     // stands at the path.
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
-    if (mode == Mode::CreateNew || mode == Mode::AppendExisting) {
-        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    }
+    if (mode == Mode::CreateNew || own) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     // Every file read here is read from its start to its end (digests, copies, uploads): the
     // system reads ahead while the caller works, which ExpectWholeRead asks for on POSIX.
-    if (mode == Mode::Read) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
-    HANDLE handle = ::CreateFileW(WidePath(native).c_str(), access, share, nullptr, disposition,
-                                  flags, nullptr);
+    if (mode == Mode::Read || mode == Mode::ReadOwn) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
+    const std::wstring wide = WidePath(native);
+    HANDLE handle =
+        ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(), nullptr;
+    if (own) {
+        const Standing standing = win32::StandingOf(handle, wide);
+        if (standing != Standing::Alone) {
+            ::CloseHandle(handle);
+            Refused(win32::RefusalError(standing));
+            return nullptr;
+        }
+    }
     // Written only here, and by this handle alone: its writes go on from the end.
     if (mode == Mode::AppendExisting &&
         !::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {

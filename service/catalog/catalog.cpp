@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 
+#include "service/catalog/card_names.h"
 #include "service/catalog/file_digest.h"
 #include "service/catalog/site_content.h"
 #include "service/catalog/version_table.h"
@@ -133,6 +134,26 @@ bool ScanCard(const fs::path& cardDir, const Catalog* previous, CatalogLoad& loa
     return true;
 }
 
+// A name the program refuses, or two names one card folder cannot hold apart, would make a
+// catalog that no card can take whole. `files` are sorted by name.
+bool CheckCardNames(const std::vector<CatalogFile>& files, CatalogLoad& load) {
+    std::map<std::string, const std::string*> byKey;
+    for (const CatalogFile& file : files) {
+        const std::string& name = file.entry.name;
+        if (const std::string fault = CardNameFault(name); !fault.empty()) {
+            load.error = "the program refuses the card name " + name + ": " + fault;
+            return false;
+        }
+        const auto [at, added] = byKey.emplace(CardNameKey(name), &name);
+        if (!added) {
+            load.error = "one card cannot hold both " + *at->second + " and " + name +
+                         " (letter case, trailing dots or spaces)";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ApplyVersions(const fs::path& dir, std::vector<CatalogFile>& files, CatalogLoad& load) {
     fs::path tsvPath = dir / "catalog.tsv";
     if (!fs::exists(tsvPath)) return true;
@@ -252,6 +273,7 @@ CatalogLoad LoadCatalog(const fs::path& dir, const Catalog* previous) {
         return load;
     }
     if (!ScanCard(dir / "card", previous, load, catalog->files)) return load;
+    if (!CheckCardNames(catalog->files, load)) return load;
     if (!ApplyVersions(dir, catalog->files, load)) return load;
     if (catalog->files.size() > kMaxRecords) {
         load.error = "more than 65535 card files";

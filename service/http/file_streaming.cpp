@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "service/common/unique_fd.h"
+#include "service/http/byte_range.h"
 #include "service/service_context.h"
 
 namespace zem::service {
@@ -48,18 +50,11 @@ bool ProvideBlock(OpenFile& file, std::size_t offset, std::size_t length, httpli
     return sink.write(file.block.data(), static_cast<std::size_t>(got));
 }
 
-enum class RangeAnswer { Whole, Part, Unsatisfiable };
-
-// One range "first-last", "first-" or "-suffix" of a body of `total` bytes. Several ranges
-// are refused: nothing here needs them, and a multipart answer would only cost the workers.
-RangeAnswer JudgeRange(const httplib::Request& request, std::size_t total) {
-    if (request.ranges.empty()) return RangeAnswer::Whole;
-    if (request.ranges.size() > 1) return RangeAnswer::Unsatisfiable;
-    const auto [first, last] = request.ranges.front();
-    const auto size = static_cast<ssize_t>(total);
-    if (first < 0) return last > 0 && total > 0 ? RangeAnswer::Part : RangeAnswer::Unsatisfiable;
-    if (first >= size || (last >= 0 && last < first)) return RangeAnswer::Unsatisfiable;
-    return RangeAnswer::Part;
+// The request's one Range header; two of them are as good as none.
+std::optional<ByteRange> RequestedRange(const httplib::Request& request) {
+    const std::string name(kRangeHeader);
+    if (request.get_header_value_count(name) != 1) return std::nullopt;
+    return ParseByteRange(request.get_header_value(name));
 }
 
 }  // namespace
@@ -81,23 +76,22 @@ void StreamFile(const httplib::Request& request, httplib::Response& response,
     file->block.resize(
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, stamp.size + 1)));
     std::size_t total = file->prefix.size() + static_cast<std::size_t>(stamp.size);
-    switch (JudgeRange(request, total)) {
-        case RangeAnswer::Whole:
-            response.status = 200;
-            break;
-        case RangeAnswer::Part:
-            // The library slices the body and names the part in Content-Range.
-            response.status = 206;
-            break;
-        case RangeAnswer::Unsatisfiable:
-            ReplyText(response, 416, "Error: the range lies outside the file");
-            response.set_header("Content-Range", "bytes */" + std::to_string(total));
-            return;
+    const RangeDecision range = DecideRange(RequestedRange(request), total);
+    if (range.answer == RangeDecision::Answer::Unsatisfiable) {
+        // The total alone: no body of error text.
+        response.status = 416;
+        response.set_header("Content-Range", ContentRangeValue(range, total));
+        return;
     }
+    response.status = range.answer == RangeDecision::Answer::Part ? 206 : 200;
+    if (response.status == 206) {
+        response.set_header("Content-Range", ContentRangeValue(range, total));
+    }
+    const auto start = static_cast<std::size_t>(range.first);
     response.set_content_provider(
-        total, std::string(contentType),
-        [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return ProvideBlock(*file, offset, length, sink);
+        static_cast<std::size_t>(range.length), std::string(contentType),
+        [file, start](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return ProvideBlock(*file, start + offset, length, sink);
         });
 }
 

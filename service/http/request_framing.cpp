@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "service/http/byte_range.h"
+
 namespace zem::service {
 
 namespace {
@@ -152,6 +154,13 @@ bool RequestFramer::TakeHeader(std::string_view line, std::string& kept) {
             return false;
         }
         expectContinue_ = true;
+        return true;
+    } else if (EqualsIgnoringCase(name, kRangeHeader)) {
+        return true;  // only ever the framing's own name for a Range header
+    } else if (EqualsIgnoringCase(name, "Range")) {
+        // The library would refuse a range it cannot read and range its own answers: the
+        // handler reads it under a name of its own (service/http/byte_range.h).
+        kept.append(kRangeHeader).append(":").append(line.substr(colon + 1)).append("\r\n");
         return true;
     }
     kept.append(line).append("\r\n");

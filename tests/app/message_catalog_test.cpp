@@ -85,7 +85,7 @@ TEST_F(MessageCatalogTest, BothTablesHoldTheSameIds) {
     };
     const std::vector<MessageId> english = ids(kEnglish);
     EXPECT_EQ(english, ids(kJapanese));
-    EXPECT_EQ(81u, english.size());  // 59 described, plus 82 to 103
+    EXPECT_EQ(82u, english.size());  // 59 described, plus 82 to 104
 }
 
 TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {

@@ -2,6 +2,7 @@
 // always the bytes of the list the session logged in with.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -121,49 +122,64 @@ TEST_F(DownloadTest, StopsCleanlyOnSigterm) {
 }
 
 // A resumed download asks for the rest of the body ("BF" and the file): the part comes with
-// 206 and a Content-Range that names its start and the whole length; a start beyond the body
-// gets 416 and nothing of the file.
-TEST_F(DownloadTest, ARangeOfTheBodyGetsThatPart) {
+// 206 and one Content-Range that names it and the whole length; a range wholly past the body
+// gets 416 with "bytes */TOTAL" and no body at all; a Range header that is not understood, and
+// several ranges, are ignored: the whole body with 200.
+TEST_F(DownloadTest, RangesAreAnsweredAsTheRulesForHttpRangesSay) {
     StartService();
     auto tool = NewClient();
     ASSERT_EQ('L', Login(*tool, "SN1", "good1").body[0]);
     const std::string body = "BFfirst file";  // 12 bytes
     struct Case {
-        std::string range;
+        std::vector<std::string> headers;
         long status;
-        std::string part;
-        std::string contentRange;
+        std::string answer;
+        std::string contentRange;  // "" for none
     };
     const Case cases[] = {
-        {"bytes=0-", 206, body, "Content-Range: bytes 0-11/12"},
-        {"bytes=5-", 206, body.substr(5), "Content-Range: bytes 5-11/12"},
-        {"bytes=11-", 206, "e", "Content-Range: bytes 11-11/12"},
-        {"bytes=2-6", 206, body.substr(2, 5), "Content-Range: bytes 2-6/12"},
-        {"bytes=-4", 206, body.substr(8), "Content-Range: bytes 8-11/12"},
-        {"bytes=12-", 416, "", "Content-Range: bytes */12"},
-        {"bytes=400-", 416, "", "Content-Range: bytes */12"},
-        {"bytes=0-1,4-5", 416, "", "Content-Range: bytes */12"},
+        {{"Range: bytes=0-"}, 206, body, "bytes 0-11/12"},
+        {{"Range: bytes=5-"}, 206, body.substr(5), "bytes 5-11/12"},
+        {{"Range: bytes=11-"}, 206, "e", "bytes 11-11/12"},
+        {{"Range: bytes=2-6"}, 206, body.substr(2, 5), "bytes 2-6/12"},
+        {{"Range: bytes=2-400"}, 206, body.substr(2), "bytes 2-11/12"},
+        {{"Range: bytes=-4"}, 206, body.substr(8), "bytes 8-11/12"},
+        {{"Range: bytes=-40"}, 206, body, "bytes 0-11/12"},
+        {{"Range: BYTES=5-"}, 206, body.substr(5), "bytes 5-11/12"},
+        {{"Range: bytes=12-"}, 416, "", "bytes */12"},
+        {{"Range: bytes=105002-"}, 416, "", "bytes */12"},
+        {{"Range: bytes=-0"}, 416, "", "bytes */12"},
+        {{"Range: bytes=0-1,4-5"}, 200, body, ""},
+        {{"Range: bytes=6-2"}, 200, body, ""},
+        {{"Range: lines=1-"}, 200, body, ""},
+        {{"Range: bytes=x-"}, 200, body, ""},
+        {{"Range: bytes=-"}, 200, body, ""},
+        {{"Range: bytes=+5-"}, 200, body, ""},
+        {{"Range: bytes=5"}, 200, body, ""},
+        {{"Range: bytes 5-"}, 200, body, ""},
+        {{"Range: bytes=99999999999999999999-"}, 200, body, ""},
+        {{"Range: bytes=5-", "Range: bytes=7-"}, 200, body, ""},
+        {{"Zem-R: bytes=5-"}, 200, body, ""},
     };
     for (const Case& c : cases) {
-        HttpReply reply = tool->Post("/script/get.php", "f=0", {"Range: " + c.range});
-        EXPECT_EQ(c.status, reply.status) << c.range;
-        if (c.status == 206) {
-            EXPECT_EQ(c.part, reply.body) << c.range;
-        } else {
-            EXPECT_EQ(std::string::npos, reply.body.find("first")) << c.range;
+        SCOPED_TRACE(c.headers.front());
+        HttpReply reply = tool->Post("/script/get.php", "f=0", c.headers);
+        EXPECT_EQ(c.status, reply.status);
+        EXPECT_EQ(c.answer, reply.body);
+        std::vector<std::string> ranges;
+        for (const std::string& line : reply.headers) {
+            if (line.size() > 14 && strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
+                ranges.push_back(line);
+            }
         }
-        EXPECT_TRUE(reply.HasHeaderStartingWith(c.contentRange)) << c.range;
+        const std::vector<std::string> expected =
+            c.contentRange.empty()
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{"Content-Range: " + c.contentRange + "\r\n"};
+        EXPECT_EQ(expected, ranges);
+        if (c.status == 416) {
+            EXPECT_TRUE(reply.HasHeaderStartingWith("Content-Length: 0"));
+        }
     }
-    // A range header that cannot be read is refused too, and without one the body is whole.
-    for (const char* bad : {"Range: bytes=6-2", "Range: lines=1-"}) {
-        HttpReply reply = tool->Post("/script/get.php", "f=0", {bad});
-        EXPECT_EQ(416, reply.status) << bad;
-        EXPECT_EQ(std::string::npos, reply.body.find("first")) << bad;
-    }
-    HttpReply whole = tool->Post("/script/get.php", "f=0");
-    EXPECT_EQ(200, whole.status);
-    EXPECT_EQ(body, whole.body);
-    EXPECT_FALSE(whole.HasHeaderStartingWith("Content-Range"));
 }
 
 // Behind nginx the service names each body for nginx to send: a card file by its copy with

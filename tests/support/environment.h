@@ -79,6 +79,12 @@ void RemoveTree(const std::filesystem::path& absolute);
 bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& link,
               bool directory);
 
+// Makes `link` a link to the file `target` as the host system itself would: a symbolic link,
+// or with `hard` a second name of the same file. Under Wine it runs the host's own `ln`, so
+// that the test meets what a card folder of the host holds; false where it cannot.
+bool MakeHostLink(const std::filesystem::path& target, const std::filesystem::path& link,
+                  bool hard);
+
 // A path as UTF-8 (path::string() is the native narrow code page on Windows), and back.
 std::string Utf8(const std::filesystem::path& path);
 std::filesystem::path FromUtf8(const std::string& utf8);

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,6 +50,12 @@ bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& 
     else
         std::filesystem::create_symlink(target, link, ec);
     return !ec;
+}
+
+bool MakeHostLink(const std::filesystem::path& target, const std::filesystem::path& link,
+                  bool hard) {
+    if (hard) return ::link(target.c_str(), link.c_str()) == 0;
+    return ::symlink(target.c_str(), link.c_str()) == 0;
 }
 
 bool IsExecutableFile(const std::filesystem::path& path) {

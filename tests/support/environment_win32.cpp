@@ -105,6 +105,62 @@ bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& 
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+namespace {
+
+// Wine's own calls between Windows and host paths; absent on Windows itself.
+using ToHostPath = char*(__cdecl*)(const wchar_t*);
+using FromHostPath = wchar_t*(__cdecl*)(const char*);
+
+// The host path of `path`, quoted for a command line; empty when there is no host.
+std::wstring QuotedHostPath(ToHostPath toHost, const std::filesystem::path& path) {
+    char* host = toHost ? toHost(path.c_str()) : nullptr;
+    if (!host) return {};
+    const std::wstring quoted = L"\"" + FromUtf8(host).wstring() + L"\"";
+    ::HeapFree(::GetProcessHeap(), 0, host);
+    return quoted;
+}
+
+bool RunHostLn(const std::wstring& arguments) {
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    auto fromHost = reinterpret_cast<FromHostPath>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")));
+    wchar_t* ln = fromHost ? fromHost("/bin/ln") : nullptr;
+    if (!ln) return false;
+    std::wstring command = L"ln " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const bool started = ::CreateProcessW(ln, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                          nullptr, &startup, &process);
+    ::HeapFree(::GetProcessHeap(), 0, ln);
+    if (!started) return false;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace
+
+bool MakeHostLink(const std::filesystem::path& target, const std::filesystem::path& link,
+                  bool hard) {
+    auto toHost = reinterpret_cast<ToHostPath>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toHost) {
+        return hard ? ::CreateHardLinkW(link.c_str(), target.c_str(), nullptr) != 0
+                    : MakeLink(target, link, false);
+    }
+    const std::wstring from = QuotedHostPath(toHost, target), to = QuotedHostPath(toHost, link);
+    if (from.empty() || to.empty() || !RunHostLn((hard ? L"" : L"-s ") + from + L" " + to)) {
+        return false;
+    }
+    // A host program's process cannot be waited for from here: the link shows when it is made.
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
 bool IsExecutableFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path);
 }

@@ -217,5 +217,36 @@ TEST_F(ZemSignTest, CatalogSignAndVerify) {
         ZemSign({"catalog", "vendor.pem", "cat", "--version", "0", "--expires", "3"}).exitCode, 2);
 }
 
+// Names that become one file on a card, or that the program refuses, are refused before a
+// manifest is signed, naming both; nothing is written.
+TEST_F(ZemSignTest, CatalogNamesOneCardCannotHoldApartAreRefused) {
+    ASSERT_EQ(ZemSign({"keygen", "vendor.pem", "vendor.hex"}).exitCode, 0);
+    struct Case {
+        std::vector<const char*> paths;  // below cat/card/
+        const char* reported;
+    };
+    const std::vector<Case> cases = {
+        {{"Data/x.txt", "Data/X.txt"}, "both Data\\X.txt and Data\\x.txt"},
+        {{"y.txt", "y.txt."}, "both y.txt and y.txt."},
+        {{"z.txt", "z.txt "}, "both z.txt and z.txt "},
+        {{"Maps/a.bin", "maps./A.BIN"}, "both Maps\\a.bin and maps.\\A.BIN"},
+        {{"\xc3\xa9t\xc3\xa9.txt", "\xc3\x89T\xc3\x89.TXT"}, "both \xc3\x89T\xc3\x89.TXT and"},
+        {{"zem.exe"}, "refuses the card name zem.exe"},
+        {{"Data/CON.txt"}, "refuses the card name Data\\CON.txt"},
+        {{"a:b.txt"}, "refuses the card name a:b.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        std::filesystem::remove_all(card_.Root() / "cat");
+        card_.Write("cat/card/readme.txt", "hello");
+        for (const char* path : c.paths) card_.Write(std::string("cat/card/") + path, path);
+        Outcome signing =
+            ZemSign({"catalog", "vendor.pem", "cat", "--version", "1", "--expires", "30"});
+        EXPECT_EQ(signing.exitCode, 1);
+        EXPECT_NE(signing.err.find(c.reported), std::string::npos) << signing.err;
+        EXPECT_FALSE(card_.Exists("cat/manifest.txt"));
+    }
+}
+
 }  // namespace
 }  // namespace zem::tools

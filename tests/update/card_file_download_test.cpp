@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "net/http_session.h"
@@ -13,6 +14,8 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tests/update/record_bytes.h"
+#include "update/card_file_receive.h"
+#include "update/partial_download.h"
 #include "update/update_file_record.h"
 
 namespace zem::update {
@@ -159,6 +162,44 @@ TEST_F(CardFileDownloadTest, RefusedInstallationsKeepTheOldFile) {
     ASSERT_EQ(Fetch({.body = "BFnew"}, 10).reception, Reception::Received);
     UpdateFileRecord unterminated = test::MakeRecord(std::string(kNameBytes, 'n'), 3);
     EXPECT_EQ(InstallStagedFile(unterminated), Installation::FolderFailed);
+}
+
+// A server that trickles a card file just above the stall floor is cut at the file's deadline
+// as a stall would cut it, and what arrived stays for the resume. The deadline is the reply
+// file's alone: the session's next request has none.
+TEST_F(CardFileDownloadTest, ATransferPastItsDeadlineEndsAsAStallAndKeepsItsBytes) {
+    using namespace std::chrono_literals;
+    const std::string body(4000, 't');
+    // About 250 bytes a second: over the floor, and 16 s for the file.
+    server_.Route("/script/get.php", zem::test::Reply{.body = "BF" + body, .dribble = 4ms});
+    server_.Route("/slow", zem::test::Reply{.body = std::string(300, 's'), .dribble = 4ms});
+    net::TransferLimits limits;
+    limits.stallBytesPerSecond = 100;
+    limits.stallSeconds = 2;
+    limits.deadlineSeconds = 1;
+    limits.deadlineBytesPerSecond = 1'000'000;
+    net::HttpSession session(limits);
+    const UpdateFileRecord record =
+        test::MakeRecord("Data\\slow.bin", static_cast<std::uint32_t>(body.size()));
+
+    const auto start = std::chrono::steady_clock::now();
+    const ReceivedReply reply =
+        ReceiveCardFile(session, record, 0, body.size() + 2, nullptr, ReceiveRetries{.count = 0});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(reply.reception, Reception::TransferFailed);
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 5s);
+    const std::string kept = card_.Read(kPartialPath);
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), body.size());
+    EXPECT_EQ(kept, body.substr(0, kept.size()));
+    EXPECT_EQ(KeptPartialName(), "Data\\slow.bin");
+    EXPECT_FALSE(card_.Exists(kStagingPath));
+
+    session.ClearParams();
+    session.SetUrl(server_.Url("/slow"));
+    EXPECT_EQ(session.Perform(), net::kTransferOk);
+    EXPECT_EQ(session.ReplyLength(), 300);
 }
 
 }  // namespace

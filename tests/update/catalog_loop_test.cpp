@@ -76,6 +76,21 @@ TEST_F(CatalogLoopTest, AFileWhoseBytesAreNotTheSignedOnesIsNeverInstalled) {
     EXPECT_EQ(card_.Read("ver.dat"), "kept as it is");
 }
 
+TEST_F(CatalogLoopTest, AnAnswerOfAnotherSizeThanTheSignedFileIsNeverInstalled) {
+    card_.Write("Data/vehicles/models.csv", "old models");
+    ServeManifestOf({readme_, models_});
+    AnswerWithList({readme_, models_});
+    ServeInstead(1, {.body = "BF" + models_.content.substr(1)});
+    RunSession();
+
+    EXPECT_EQ(Boxes(),
+              (std::vector<Box>{{Text(app::msg::kFileNotSigned) + models_.name, kMbIconError},
+                                kFailedBox}));
+    EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=0", "f=1", "f=-1"}));
+    EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), "old models");
+    EXPECT_FALSE(card_.Exists(kStagingPath));
+}
+
 TEST_F(CatalogLoopTest, ACardFileIsCurrentOnlyWhenItsSha256IsTheSignedOne) {
     const ServedFile stamped{"Data\\engine.bin", "genuine engine data", 1, "v7"};
     ServedFile forged = stamped;
@@ -119,6 +134,45 @@ TEST_F(CatalogLoopTest, ARecordTheManifestDoesNotHoldStopsTheRunBeforeAnyDownloa
         EXPECT_FALSE(card_.Exists("readme.txt"));
         EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), "old models");
         EXPECT_FALSE(card_.Exists("ver.dat"));
+    }
+}
+
+// A file the manifest names and the list leaves out would stay on the card as it is: the run
+// stops before any download unless the card already holds it as signed.
+TEST_F(CatalogLoopTest, AFileTheListLeavesOutMustAlreadyBeOnTheCardAsSigned) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> cardCopy;  // of models_, before the run
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"missing from the card", std::nullopt, true},
+        {"other bytes of the same size", "id,make\n1,B\n", true},
+        {"of another size", "old models", true},
+        {"as signed", models_.content, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(card_.Root() / "readme.txt");
+        std::filesystem::remove(card_.Root() / "ver.dat");
+        std::filesystem::remove(card_.Root() / "Data/vehicles/models.csv");
+        if (c.cardCopy) card_.Write("Data/vehicles/models.csv", *c.cardCopy);
+        ServeManifestOf({readme_, models_});
+        AnswerWithList({readme_});
+        RunSession({.batch = true});
+
+        const std::vector<Box> refusal = {
+            {Text(app::msg::kListLeavesOutSigned) + models_.name, kMbIconError}, kFailedBox};
+        EXPECT_EQ(Boxes(), c.refused ? refusal : std::vector<Box>{});
+        EXPECT_EQ(window_->Result(), c.refused ? 1 : 0);
+        const std::vector<std::string> requests =
+            c.refused ? std::vector<std::string>{"f=-1"} : std::vector<std::string>{"f=0", "f=-1"};
+        EXPECT_EQ(GetRequests(), requests);
+        EXPECT_EQ(card_.Exists("readme.txt"), !c.refused);
+        EXPECT_EQ(card_.Exists("ver.dat"), !c.refused);
+        if (c.cardCopy) {
+            EXPECT_EQ(card_.Read("Data/vehicles/models.csv"), *c.cardCopy);
+        }
     }
 }
 

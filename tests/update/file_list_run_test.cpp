@@ -126,22 +126,45 @@ TEST_F(DownloadLoopTest, MissingAndStaleFilesAreDownloadedAndRecorded) {
 }
 
 TEST_F(DownloadLoopTest, DigestOfWhatReachedTheCardIsRecorded) {
-    // The service's digest is wrong and its file is not the listed size: what arrived counts.
+    // The service's digest is not that of its file: what arrived counts.
     UpdateFileRecord listed = RecordFor(readme_);
     listed.digest[0] ^= 0xFF;
     AnswerWithRecords({listed});
-    ServeInstead(0, {.body = "BFshorter"});
+    ServeInstead(0, {.body = "BFother card"});
     // The digest comes from the bytes as they were received: the card file is never read.
     platform::SetFileFaultHook([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Read && path.ends_with("readme.txt");
     });
     RunSession();
     platform::SetFileFaultHook(nullptr);
-    EXPECT_EQ(Status(), kLoggedIn + Downloaded(readme_.name, 7));
-    EXPECT_EQ(card_.Read("readme.txt"), "shorter");
+    EXPECT_EQ(Status(), kLoggedIn + Downloaded(readme_.name, 10));
+    EXPECT_EQ(card_.Read("readme.txt"), "other card");
     UpdateFileRecord recorded = listed;
-    Md5Into("shorter", recorded.digest);
+    Md5Into("other card", recorded.digest);
     EXPECT_EQ(card_.Read("ver.dat"), VerDatBytes({recorded}));
+}
+
+// A body of another size than its record is not the file, though it fits the reply bound that
+// the list's largest file sets: refused before it reaches the card, and nothing is recorded.
+TEST_F(DownloadLoopTest, AnAnswerOfAnotherSizeThanItsRecordIsRefused) {
+    const ServedFile large{"large.bin", std::string(300, 'L')};
+    const ServedFile file{"Data\\file.bin", std::string(100, 'd')};
+    card_.Write("large.bin", large.content);
+    card_.Write("Data/file.bin", "old file");
+    card_.Write("ver.dat", "previous record");
+    for (const std::size_t size : {std::size_t{99}, std::size_t{101}, large.content.size()}) {
+        SCOPED_TRACE(size);
+        AnswerWithList({large, file});
+        ServeInstead(1, {.body = "BF" + std::string(size, 'd')});
+        RunSession({.batch = true});
+        EXPECT_EQ(Boxes(), (std::vector<Box>{{"Download cannot be completed (1)", 0}, kFailedBox}));
+        EXPECT_EQ(window_->Result(), 1);
+        EXPECT_EQ(GetRequests(), (std::vector<std::string>{"f=1", "f=-1"}));
+        EXPECT_EQ(card_.Read("Data/file.bin"), "old file");
+        EXPECT_EQ(card_.Read("ver.dat"), "previous record");
+        EXPECT_FALSE(card_.Exists(kStagingPath));
+        EXPECT_FALSE(card_.Exists(kPartialPath));
+    }
 }
 
 TEST_F(DownloadLoopTest, BatchRunShowsNoOutcomeAndCloses) {
@@ -408,7 +431,7 @@ TEST_F(DownloadLoopTest, NothingIsWrittenThroughAFolderLink) {
         if (!zem::test::MakeLink(outside.Root(), link, true))
             GTEST_SKIP() << "no links can be made here";
         AnswerWithList({first, {c.name, "off the card"}});
-        ServeInstead(1, {.body = "BFnew bytes"});
+        ServeInstead(1, {.body = "BFnew bytes 12"});
         RunSession();
         EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (1002)", 0}, kFailedBox}));
         EXPECT_EQ(outside.Read("file.bin"), "off the card");
@@ -427,10 +450,10 @@ TEST_F(DownloadLoopTest, NothingIsWrittenThroughAFolderLink) {
 
     // A link at the staging name is replaced, not written through.
     std::filesystem::create_symlink(outside.Root() / "file.bin", card_.Root() / kStagingPath);
-    AnswerWithList({first, {"Data\\file.bin", "new bytes"}});
+    AnswerWithList({first, {"Data\\file.bin", "new bytes 12"}});
     RunSession();
     EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
-    EXPECT_EQ(card_.Read("Data/file.bin"), "new bytes");
+    EXPECT_EQ(card_.Read("Data/file.bin"), "new bytes 12");
     EXPECT_EQ(outside.Read("file.bin"), "off the card");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.Root()), {}), 1);
 }
