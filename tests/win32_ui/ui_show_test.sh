@@ -94,4 +94,34 @@ drive wait-enabled "$title_ja" 1007 >/dev/null
 drive click "$title_ja" 1 >/dev/null
 drive gone "$title_ja" >/dev/null
 
+# At 200 % (192 DPI) in both languages: every caption of the three dialogs whole. Wine reads
+# the setting when a program starts; the test runs alone, and puts 96 back at its end.
+set_dpi() {
+  wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+trap 'set_dpi 96; stop_started; rm -rf "$card"' EXIT
+set_dpi 192
+for lang in en_US.UTF-8 ja_JP.UTF-8; do
+  if [ "$lang" = en_US.UTF-8 ]; then
+    main=$title_en consent="Privacy policy" form="User registration"
+  else
+    main=$title_ja consent=$consent_ja form=$form_ja
+  fi
+  drive_in() { LANG=$lang LC_ALL=$lang drive "$@"; }
+  LANG=$lang LC_ALL=$lang start_in "$card" zem.exe
+  drive_in wait "$main" >/dev/null
+  expect_ok "192 DPI $lang main captions whole" drive_in clipped "$main"
+  drive_in click "$main" 1007 >/dev/null
+  expect_ok "192 DPI $lang consent captions whole" drive_in clipped "$consent"
+  drive_in click "$consent" 1047 >/dev/null
+  drive_in click "$consent" 1 >/dev/null
+  expect_ok "192 DPI $lang registration captions whole" drive_in clipped "$form"
+  drive_in click "$form" 2 >/dev/null
+  drive_in click ZEM 1 >/dev/null
+  drive_in wait-enabled "$main" 1007 >/dev/null
+  drive_in click "$main" 1 >/dev/null
+  drive_in gone "$main" >/dev/null
+done
+set_dpi 96
+
 finish_tests
