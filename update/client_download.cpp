@@ -14,6 +14,10 @@ namespace {
 
 int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& session,
           bool sha256) {
+    // The counter and its bar follow the download in kilobytes, as the manual's do.
+    const app::JobReport report = job.Report();
+    report.SetCounterUnit(MessageText(msg::kKilobytesUnit));
+    report.ShowCounter(true);
     session.SetProgressCallback(
         [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
             return OnClientProgress(job, total, now, upTotal, upNow);
