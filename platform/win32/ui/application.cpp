@@ -29,12 +29,7 @@ std::vector<std::string> WideArguments() {
 // The rich edit control of the consent dialog, from the system folder only: the program runs
 // from a card, and a library of that name beside it must never be loaded instead.
 void LoadRichEdit() {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return;
-    std::wstring path(folder, length);
-    path += L"\\riched20.dll";
-    LoadLibraryW(path.c_str());
+    win32::ui::LoadSystemLibrary(L"riched20.dll");
 }
 
 void InitialiseControls() {
