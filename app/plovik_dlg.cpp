@@ -7,6 +7,7 @@
 #include "app/program_identity.h"
 #include "app/progress_board.h"
 #include "platform/system.h"
+#include "platform/trace.h"
 #include "res/app_icon.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
@@ -37,6 +38,7 @@ CPlovikDlg::CPlovikDlg(MainWindowJobs jobs)
 CPlovikDlg::~CPlovikDlg() = default;
 
 bool CPlovikDlg::OnInitDialog() {
+    platform::TracePhase("window");
     m_statusSync.Reset();
     // A post lost with an earlier window must not hold back this one's.
     GetProgressBoard().statusHandOff.Clear();

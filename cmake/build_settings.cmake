@@ -25,10 +25,15 @@ if(NOT ZEM_CATALOG_POLICY MATCHES "^(off|offered|required)$")
   message(FATAL_ERROR "ZEM_CATALOG_POLICY must be off, offered or required (got \"${ZEM_CATALOG_POLICY}\")")
 endif()
 
-set(ZEM_PARALLEL_TRANSFERS "8" CACHE STRING
-    "Card-file downloads in flight at once, each on a connection of its own (1-16; 1: one after another)")
-if(NOT ZEM_PARALLEL_TRANSFERS MATCHES "^([1-9]|1[0-6])$")
-  message(FATAL_ERROR "ZEM_PARALLEL_TRANSFERS must be 1 to 16 (got \"${ZEM_PARALLEL_TRANSFERS}\")")
+set(ZEM_PARALLEL_TRANSFERS "64" CACHE STRING
+    "Card-file downloads in flight at once over HTTP/1.1, each on a connection of its own (1-128; 1: one after another)")
+if(NOT ZEM_PARALLEL_TRANSFERS MATCHES "^[0-9]+$" OR ZEM_PARALLEL_TRANSFERS LESS 1 OR ZEM_PARALLEL_TRANSFERS GREATER 128)
+  message(FATAL_ERROR "ZEM_PARALLEL_TRANSFERS must be 1 to 128 (got \"${ZEM_PARALLEL_TRANSFERS}\")")
+endif()
+set(ZEM_HTTP2_STREAMS "192" CACHE STRING
+    "Card-file downloads in flight at once as streams of one HTTP/2 connection, over https when the service offers HTTP/2 (1-256)")
+if(NOT ZEM_HTTP2_STREAMS MATCHES "^[0-9]+$" OR ZEM_HTTP2_STREAMS LESS 1 OR ZEM_HTTP2_STREAMS GREATER 256)
+  message(FATAL_ERROR "ZEM_HTTP2_STREAMS must be 1 to 256 (got \"${ZEM_HTTP2_STREAMS}\")")
 endif()
 
 set(ZEM_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

@@ -13,6 +13,7 @@
 #include "net/reply_resume.h"
 #include "net/transfer_pool.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 #include "text/utf8.h"
 
 namespace zem::net {
@@ -134,6 +135,8 @@ void HttpSession::Configure() {
     // Direct unless SetProxy names a proxy; proxy variables in the environment do not decide.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    // HTTP/2 when the service offers it over TLS (ALPN), HTTP/1.1 otherwise and over http.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     UseVerifiedTls(curl);
     SetStallLimit(limits_.stallBytesPerSecond, limits_.stallSeconds);
 }
@@ -238,6 +241,19 @@ void HttpSession::ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal
     replyFile_->resume.bodyTotal = bodyTotal;
 }
 
+void HttpSession::SetRequestRange(std::int64_t first, std::int64_t last) {
+    requestRange_ = "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string HttpSession::ContentRange() const {
+    curl_header* range = nullptr;
+    if (!handle_ || curl_easy_header(Curl(handle_), "Content-Range", 0, CURLH_HEADER, -1, &range) !=
+                        CURLHE_OK) {
+        return {};
+    }
+    return range->value;
+}
+
 void HttpSession::ClearReply() {
     std::free(replyData_);
     replyData_ = nullptr;
@@ -260,7 +276,14 @@ bool HttpSession::QueryResponseCode(long& code) const {
     return curl_easy_getinfo(Curl(handle_), CURLINFO_RESPONSE_CODE, &code) == CURLE_OK;
 }
 
+bool HttpSession::SpokeHttp2() const {
+    long version = CURL_HTTP_VERSION_NONE;
+    if (handle_) curl_easy_getinfo(Curl(handle_), CURLINFO_HTTP_VERSION, &version);
+    return version == CURL_HTTP_VERSION_2_0;
+}
+
 TransferResult HttpSession::Perform() {
+    platform::TracePhase("first-request");
     TransferResult result = BeginTransfer();
     if (result == kTransferOk) {
         result = pool_ ? pool_->RunOwn(*this) : ResultOfCurl(curl_easy_perform(Curl(handle_)));
@@ -281,6 +304,12 @@ TransferResult HttpSession::BeginTransfer() {
         // enforces the bound on replies of unknown length.
         curl_easy_setopt(Curl(handle_), CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits_.maxReplyBytes));
+        // As a header of its own: libcurl's range option is for GET alone.
+        if (!requestRange_.empty() && !replyFile_) {
+            rangeHeader_ = curl_slist_append(nullptr, requestRange_.c_str());
+            if (!rangeHeader_) return kTransferWriteError;
+            curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, rangeHeader_);
+        }
         // A long holds 24 days of milliseconds on Windows; a longer deadline is as good as none.
         const std::int64_t deadline = std::min<std::int64_t>(
             replyFile_ ? replyFile_->deadlineMs : 0, std::numeric_limits<long>::max());
@@ -291,6 +320,12 @@ TransferResult HttpSession::BeginTransfer() {
 
 TransferResult HttpSession::EndTransfer(TransferResult result) {
     if (overLimit_) result = kTransferReplyTooLong;
+    if (rangeHeader_) {
+        curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(static_cast<curl_slist*>(rangeHeader_));
+        rangeHeader_ = nullptr;
+    }
+    requestRange_.clear();
     result = FinishReplyFile(result);
     DropForm();
     return result;

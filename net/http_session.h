@@ -162,6 +162,13 @@ class HttpSession {
     // be on a transfer thread of its own.
     int ReplyFileError() const { return replyFileError_; }
 
+    // Asks for bytes [first, last] of the next answer's body alone (a Range header), for the
+    // next Perform only, whose reply goes to memory. Whether the answer is that part is the
+    // caller's to judge: the status and ContentRange.
+    void SetRequestRange(std::int64_t first, std::int64_t last);
+    // The last answer's Content-Range header; empty without one.
+    std::string ContentRange() const;
+
     // Frees the reply.
     void ClearReply();
 
@@ -189,6 +196,9 @@ class HttpSession {
     long ResponseCode() const;
     // The same, but false when the session has no libcurl handle or libcurl cannot tell.
     bool QueryResponseCode(long& code) const;
+    // Whether the last answer came over HTTP/2 (offered by the service over https), so that
+    // the session's connection can carry many requests at once.
+    bool SpokeHttp2() const;
 
   private:
     struct ReplyFile;
@@ -240,6 +250,8 @@ class HttpSession {
     };
     void InstallProgressHook();
     ProgressHook hook_;
+    std::string requestRange_;     // "Range: bytes=first-last" for the next Perform, or empty
+    void* rangeHeader_ = nullptr;  // that header as libcurl's list (curl_slist)
 };
 
 // The session that the log upload uses; the update engine sets it before the upload.

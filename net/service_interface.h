@@ -21,6 +21,8 @@ inline constexpr std::string_view kLogSetDirPath = "/script/logsetdir.php";  // 
 inline constexpr std::string_view kLogUploadPath = "/script/logupload.php";  // parts "file", "name"
 inline constexpr std::string_view kManifestPath =
     "/script/manifest.php";  // GET, the login's cookie
+inline constexpr std::string_view kBlockIndexPath =
+    "/script/blocks.php";  // GET "?f=<index>", the login's cookie
 
 // Markers in the service's answers.
 inline constexpr std::string_view kClientUpdatePrefix = "Client Update: http://";  // tag 'C'

@@ -27,7 +27,19 @@ TransferPool::TransferPool(HttpSession& session, unsigned siblings) : session_(s
     }
     // Every connection stays open for the next request of its transfer.
     curl_multi_setopt(Multi(multi_), CURLMOPT_MAXCONNECTS, static_cast<long>(siblings + 1));
+    if (session.SpokeHttp2()) Multiplex(siblings + 1);
     session_.pool_ = this;
+}
+
+// One connection for all: a request waits for the session's HTTP/2 connection rather than
+// opening one beside it, and up to `streams` go on it at once.
+void TransferPool::Multiplex(unsigned streams) {
+    multiplexed_ = true;
+    curl_multi_setopt(Multi(multi_), CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
+    curl_multi_setopt(Multi(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, 1L);
+    curl_multi_setopt(Multi(multi_), CURLMOPT_MAX_CONCURRENT_STREAMS, static_cast<long>(streams));
+    for (Slot& slot : slots_) curl_easy_setopt(slot.session->handle_, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(session_.handle_, CURLOPT_PIPEWAIT, 1L);
 }
 
 TransferPool::~TransferPool() {

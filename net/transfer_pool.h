@@ -1,6 +1,9 @@
 // Several requests of one session in flight at once: the session's own and those of its
 // siblings (HttpSession::MakeSibling), run side by side on libcurl's multi interface. They
-// draw on one pool of connections, so the session's idle one carries a sibling's request. A
+// draw on one pool of connections, so the session's idle one carries a sibling's request.
+// When the session's last answer came over HTTP/2, every request goes as a stream of that one
+// connection (those over the service's stream bound wait for a free stream); otherwise each
+// request in flight holds a connection of its own. A
 // sibling's request starts with Start and runs whenever the session's Perform or Wait runs, so
 // nothing moves between those calls.
 //
@@ -28,6 +31,8 @@ class TransferPool {
     TransferPool& operator=(const TransferPool&) = delete;
 
     unsigned Siblings() const { return static_cast<unsigned>(slots_.size()); }
+    // Whether the requests share the session's HTTP/2 connection.
+    bool Multiplexed() const { return multiplexed_; }
     // The sibling to prepare a request on (URL, parameters, reply file) before Start.
     HttpSession& Sibling(unsigned slot) { return *slots_[slot].session; }
 
@@ -56,10 +61,12 @@ class TransferPool {
     void RunUntil(const std::function<bool()>& ended);
     void TakeFinished();
     void Finish(void* handle, int curlCode);
+    void Multiplex(unsigned streams);
 
     HttpSession& session_;
     void* multi_ = nullptr;  // the libcurl multi handle
     std::vector<Slot> slots_;
+    bool multiplexed_ = false;
     bool ownInFlight_ = false;
     TransferResult ownResult_ = kTransferOk;
 };

@@ -85,6 +85,9 @@ class File {
     // Size in bytes of a file opened for reading (Read or ReadOwn), as it was when opened; -1 when
     // it is not a regular file or cannot be examined.
     virtual std::int64_t Size() { return -1; }
+    // Moves the position of a file opened for reading to `offset` bytes from its start; false
+    // when it cannot.
+    virtual bool SeekTo(std::int64_t /*offset*/) { return false; }
 };
 
 // The system's error number (errno on POSIX) of the last operation above that failed on the

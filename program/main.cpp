@@ -5,9 +5,11 @@
 #include "app/plovik_app.h"
 #include "net/crypto_start.h"
 #include "platform/application.h"
+#include "platform/trace.h"
 #include "program/program_jobs.h"
 
 int main(int argc, char** argv) {
+    zem::platform::TracePhase("main");
     // Before anything that digests, checks a signature or transfers.
     zem::net::StartCryptoWithoutConfiguration();
     zem::app::CPlovikApp app(zem::program::ProgramJobs());
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     const int code = uiCode != 0 ? uiCode : app.ExitCode();
     // The process ends with the window, even while a worker still runs: no static object is
     // torn down under it.
+    zem::platform::TraceEnd();
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -47,7 +47,7 @@ struct ServiceOptions {
     // the floor rate.
     std::chrono::milliseconds requestLimit{10000};
     // Connections open at once from one address; 0: no bound (behind a proxy).
-    std::size_t perPeerConnections = 64;
+    std::size_t perPeerConnections = 1024;
     // What the event thread holds of one answer that its client reads slowly, so that the
     // worker goes on; beyond it (or beyond 256 MiB for all answers) the worker waits.
     std::size_t answerBuffer = 2 << 20;

@@ -160,6 +160,7 @@ void ServiceServer::Configure() {
     AddLoginRoutes(server_, *context_);
     AddDownloadRoutes(server_, *context_);
     AddManifestRoutes(server_, *context_);
+    AddBlockIndexRoutes(server_, *context_);
     AddRegistrationRoutes(server_, *context_);
     AddLogUploadRoutes(server_, *context_);
     AddSiteRoutes(server_, *context_);

@@ -7,8 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "digest/block_index.h"
 #include "update/card_name_key.h"
 #include "update/card_path_check.h"
+#include "update/catalog_blocks.h"
 #include "update/catalog_manifest_fields.h"
 
 namespace zem::tools {
@@ -139,6 +141,100 @@ std::optional<std::string> ReadManifestText(const fs::path& path) {
     return text;
 }
 
+// The SHA-256 of the block index the service makes of the file; nothing when it cannot be read
+// as `size` bytes.
+std::optional<digest::Sha256Digest> IndexDigestOf(const fs::path& path, std::uint64_t size) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    digest::BlockIndexBuilder builder(size);
+    std::vector<char> buffer(kReadBytes);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > 0 && !builder.Update(buffer.data(), got)) return std::nullopt;
+    }
+    const std::optional<std::string> index = in.bad() ? std::nullopt : builder.Finish();
+    if (!index) return std::nullopt;
+    digest::Sha256Hash hash;
+    hash.Update(index->data(), index->size());
+    return hash.Final();
+}
+
+// The index digests of the card files that get an index, by card name.
+std::optional<std::vector<update::IndexDigest>> IndexDigests(
+    const fs::path& catalogDir, const std::vector<update::ManifestFile>& files) {
+    std::vector<update::IndexDigest> indexes;
+    for (const update::ManifestFile& file : files) {
+        if (file.size < digest::kMinIndexedFileBytes) continue;
+        fs::path path = catalogDir / "card";
+        std::string_view name = file.name;
+        for (std::size_t slash; (slash = name.find('\\')) != std::string_view::npos;) {
+            path /= fs::path(std::u8string(name.begin(), name.begin() + slash));
+            name.remove_prefix(slash + 1);
+        }
+        path /= fs::path(std::u8string(name.begin(), name.end()));
+        auto sha = IndexDigestOf(path, file.size);
+        if (!sha) return std::nullopt;
+        indexes.push_back({file.name, *sha});
+    }
+    return indexes;
+}
+
+digest::Sha256Digest Sha256Of(std::string_view text) {
+    digest::Sha256Hash hash;
+    hash.Update(text.data(), text.size());
+    return hash.Final().value_or(digest::Sha256Digest{});
+}
+
+// The appendix of the manifest `manifestText`, signed; nothing when a file cannot be read or
+// the key cannot sign (`error` says which).
+std::optional<std::string> SignedBlocks(const std::string& privateKeyPath,
+                                        const fs::path& catalogDir,
+                                        const update::CatalogManifest& manifest,
+                                        std::string_view manifestText, std::string& error) {
+    auto indexes = IndexDigests(catalogDir, manifest.files);
+    if (!indexes) {
+        error = "a card file cannot be read for its block index";
+        return std::nullopt;
+    }
+    const std::optional<std::string> body =
+        update::CatalogBlocksBody({Sha256Of(manifestText), std::move(*indexes)});
+    update::self_update::Signature signature{};
+    if (!body || SignWithKeyFile(privateKeyPath, update::CatalogBlocksSignedMessage(*body),
+                                 signature) != SignResult::Signed) {
+        error = "the block index digests cannot be signed";
+        return std::nullopt;
+    }
+    return *body + update::ManifestSignatureLine(signature.data());
+}
+
+// Every way the appendix disagrees with the manifest `manifestText` and the folder.
+void VerifyBlocks(const std::string& publicKeyHex, const fs::path& catalogDir,
+                  std::string_view manifestText, const CatalogContents& contents,
+                  std::vector<std::string>& problems) {
+    const fs::path path = catalogDir / kBlocksFileName;
+    const std::optional<std::string> text = ReadManifestText(path);
+    const std::optional<update::CatalogBlocks> blocks =
+        text ? update::ReadCatalogBlocks(*text, publicKeyHex, Sha256Of(manifestText))
+             : std::nullopt;
+    if (!blocks) {
+        problems.push_back(path.string() +
+                           ": missing, not signed with this key or not of this manifest");
+        return;
+    }
+    auto indexes = IndexDigests(catalogDir, contents.files);
+    if (!indexes) return;  // the file that cannot be read is reported already
+    for (const update::IndexDigest& index : *indexes) {
+        const digest::Sha256Digest* signedSha = blocks->Find(index.name);
+        if (!signedSha || *signedSha != index.sha256) {
+            problems.push_back("block index not as signed: " + index.name);
+        }
+    }
+    if (blocks->indexes.size() != indexes->size()) {
+        problems.push_back(path.string() + ": holds indexes of files that get none");
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> SignManifest(const std::string& privateKeyPath,
@@ -231,7 +327,15 @@ CatalogSigning SignCatalog(const std::string& privateKeyPath, const fs::path& ca
                             : "the private key is not an unencrypted Ed25519 key in PEM form";
         return signing;
     }
-    if (!WriteReplacing(path, *text)) signing.error = "cannot write " + path.string();
+    std::optional<std::string> blocks =
+        SignedBlocks(privateKeyPath, catalogDir, manifest, *text, signing.error);
+    if (!blocks) return signing;
+    const fs::path blocksPath = catalogDir / kBlocksFileName;
+    if (!WriteReplacing(path, *text)) {
+        signing.error = "cannot write " + path.string();
+    } else if (!WriteReplacing(blocksPath, *blocks)) {
+        signing.error = "cannot write " + blocksPath.string();
+    }
     return signing;
 }
 
@@ -278,6 +382,7 @@ std::vector<std::string> VerifyCatalog(const std::string& publicKeyHex, const fs
         (!contents.client || (contents.client->version == manifest.client->version &&
                               contents.client->sha256 == manifest.client->sha256));
     if (!sameClient) problems.push_back("client/ does not match the manifest's client");
+    VerifyBlocks(publicKeyHex, catalogDir, *text, contents, problems);
     return problems;
 }
 

@@ -16,6 +16,8 @@ namespace zem::tools {
 
 // The manifest's name in a catalog folder, beside card/ and client/.
 inline constexpr const char* kManifestFileName = "manifest.txt";
+// Its appendix: the SHA-256 of every block index the service makes (update/catalog_blocks.h).
+inline constexpr const char* kBlocksFileName = "manifest-blocks.txt";
 
 // The whole signed text of `manifest`; nothing when a value is outside the format's limits
 // (`why` is then FormatLimits) or the key cannot sign.
@@ -41,10 +43,10 @@ struct CatalogSigning {
     std::size_t files = 0;
 };
 
-// Writes catalogDir/manifest.txt for `version`, made at `now` (seconds since 1970, UTC) and
-// expiring `expiresDays` later; written beside it and moved into place. A version not above
-// the one of a manifest already there is refused, since cards that took that one would refuse
-// this one.
+// Writes catalogDir/manifest.txt for `version`, and its appendix manifest-blocks.txt, made at `now`
+// (seconds since 1970, UTC) and expiring `expiresDays` later; written beside it and moved into
+// place. A version not above the one of a manifest already there is refused, since cards that took
+// that one would refuse this one.
 CatalogSigning SignCatalog(const std::string& privateKeyPath,
                            const std::filesystem::path& catalogDir, std::uint64_t version,
                            std::int64_t expiresDays, std::int64_t now);

@@ -64,6 +64,20 @@ std::string_view AsWindowsOpensIt(std::string_view segment) {
     return segment;
 }
 
+// Whether `file` is the staging file of a transfer slot, in any case; the names are made once.
+bool IsTransferStagingName(std::string_view file) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (unsigned slot = 1; slot <= kMaxTransfers; ++slot)
+            all.push_back(TransferStagingPath(slot));
+        return all;
+    }();
+    for (const std::string& name : names) {
+        if (EqualsIgnoringCase(file, name)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsProgramsOwnFile(std::string_view name) {
@@ -79,10 +93,7 @@ bool IsProgramsOwnFile(std::string_view name) {
     for (std::string_view own : kOwnRootFiles) {
         if (EqualsIgnoringCase(file, own)) return true;
     }
-    for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
-        if (EqualsIgnoringCase(file, TransferStagingPath(slot))) return true;
-    }
-    return false;
+    return IsTransferStagingName(file);
 }
 
 bool IsReservedDeviceName(std::string_view segment) {

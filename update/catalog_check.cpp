@@ -33,7 +33,27 @@ std::int64_t SecondsNow() {
 // The file holds the number and a line feed; anything else counts as never accepted.
 constexpr std::size_t kVersionFileBytes = 32;
 
+digest::Sha256Digest Sha256Of(std::string_view text) {
+    digest::Sha256Hash hash;
+    hash.Update(text.data(), text.size());
+    return hash.Final().value_or(digest::Sha256Digest{});
+}
+
 }  // namespace
+
+std::optional<CatalogBlocks> FetchCatalogBlocks(net::HttpSession& session,
+                                                const CatalogTrust& trust,
+                                                const digest::Sha256Digest& manifestSha256) {
+    session.ClearReply();
+    session.ClearParams();
+    session.SetUrl(net::ServiceUrl(net::kManifestPath) + "?part=blocks");
+    session.SetReplyLimit(static_cast<std::int64_t>(kMaxManifestBytes));
+    if (session.Perform() != net::kTransferOk || session.ResponseCode() != 200) return std::nullopt;
+    std::optional<CatalogBlocks> blocks =
+        ReadCatalogBlocks(session.Reply(), trust.publicKeyHex, manifestSha256);
+    session.ClearReply();
+    return blocks;
+}
 
 std::optional<CatalogPolicy> ParseCatalogPolicy(std::string_view text) {
     if (text == "off") return CatalogPolicy::Off;
@@ -85,6 +105,8 @@ CatalogStanding CheckCatalog(net::HttpSession& session, const CatalogTrust& trus
     const std::uint64_t accepted = ReadAcceptedCatalogVersion();
     CatalogStanding standing =
         JudgeManifestAnswer(result, session.Reply(), trust, SecondsNow(), accepted);
+    if (standing.state == CatalogState::InForce)
+        standing.manifestSha256 = Sha256Of(session.Reply());
     session.ClearReply();
     // The later requests of the session (the log upload) keep the login's bound.
     session.SetReplyLimit(static_cast<std::int64_t>(kFileListMaximumBytes));

@@ -12,6 +12,7 @@
 
 #include "app/message_catalog.h"
 #include "net/transfer_result.h"
+#include "update/catalog_blocks.h"
 #include "update/catalog_manifest.h"
 
 namespace zem::net {
@@ -44,6 +45,7 @@ struct CatalogStanding {
     CatalogState state = CatalogState::NoneOffered;
     app::MessageId refusal = 0;
     std::optional<CatalogManifest> manifest;
+    digest::Sha256Digest manifestSha256{};  // of the manifest's text, once in force
 };
 
 // What the manifest request's outcome means, at `now` (seconds since 1970, UTC) for a card
@@ -55,6 +57,12 @@ CatalogStanding JudgeManifestAnswer(net::TransferResult result, std::string_view
 // The request on `session` (which carried the login), the judgement at the PC's clock, and a
 // newer accepted version written to the card. Under `off` nothing is asked.
 CatalogStanding CheckCatalog(net::HttpSession& session, const CatalogTrust& trust);
+
+// The appendix of the manifest in force (its text's SHA-256 given), asked for on `session`;
+// nothing unless the service offers one signed with the trusted key for that very manifest.
+std::optional<CatalogBlocks> FetchCatalogBlocks(net::HttpSession& session,
+                                                const CatalogTrust& trust,
+                                                const digest::Sha256Digest& manifestSha256);
 
 // The highest manifest version this card accepted: 0 when the file is missing or unreadable.
 std::uint64_t ReadAcceptedCatalogVersion();

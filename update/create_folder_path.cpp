@@ -7,10 +7,12 @@ namespace zem::update {
 namespace {
 
 // Something of that name is there already: as on Windows, that is not a failure here (a file
-// in the way makes the file's own creation fail later instead). Looked for first, so that a
-// failure leaves the creation's own error for the message.
+// in the way makes the file's own creation fail later instead). A folder that is there is only
+// looked at: every file of a card comes here, and a creation that fails costs a system call
+// more, on Wine a round trip to its server.
 bool MakeFolder(const std::string& folder) {
-    return platform::PathExists(folder) || platform::CreateDirectoryAt(folder);
+    return platform::IsDirectory(folder) || platform::CreateDirectoryAt(folder) ||
+           platform::PathExists(folder);
 }
 
 }  // namespace

@@ -13,17 +13,19 @@
 namespace zem::update {
 namespace {
 
-// How far past the current record files are judged in search of downloads to start: enough
-// to keep every transfer busy on a list that mixes current and changed files.
+// How far past the current record files are judged in search of downloads to start, at least:
+// enough to keep every transfer busy on a list that mixes current and changed files.
 constexpr std::size_t kJudgeAhead = 64;
 
 }  // namespace
 
-DownloadLookahead::DownloadLookahead(const DownloadSetup& setup) : setup_(setup) {
+DownloadLookahead::DownloadLookahead(const DownloadSetup& setup)
+    : setup_(setup), inFlight_(setup.session.SpokeHttp2() ? setup.streams : setup.connections) {
     for (unsigned slot = 1; slot <= kMaxTransfers; ++slot) {
         RemoveStagingFile(TransferStagingPath(slot));
     }
-    if (setup_.transfers > 1) keptPartialName_ = KeptPartialName();
+    partialName_ = KeptPartialName();
+    if (inFlight_ > 1) keptPartialName_ = partialName_;
 }
 
 DownloadLookahead::~DownloadLookahead() {
@@ -57,11 +59,15 @@ void DownloadLookahead::CardChanged() {
 
 ReceivedReply DownloadLookahead::Receive(std::size_t index) {
     current_ = index;
-    if (setup_.transfers > 1) {
+    const bool fromOldCopy = FromOldCopy(index);
+    if (inFlight_ > 1) {
         if (!pool_) OpenPool();
         ReleaseBefore(index);
-        StartCurrent(index);
+        if (!fromOldCopy) StartCurrent(index);
         Fill(index);
+    }
+    if (fromOldCopy && !SlotOf(index)) {
+        if (std::optional<ReceivedReply> built = AssembleCurrent(index)) return *built;
     }
     std::optional<ReceivedReply> ahead;
     if (const std::optional<unsigned> slot = SlotOf(index)) ahead = Collect(*slot);
@@ -71,7 +77,7 @@ ReceivedReply DownloadLookahead::Receive(std::size_t index) {
 }
 
 void DownloadLookahead::OpenPool() {
-    pool_ = std::make_unique<net::TransferPool>(setup_.session, setup_.transfers);
+    pool_ = std::make_unique<net::TransferPool>(setup_.session, inFlight_);
     transfers_.resize(pool_->Siblings());
     for (unsigned slot = 0; slot < pool_->Siblings(); ++slot) {
         staging_.push_back(TransferStagingPath(slot + 1));
@@ -101,7 +107,8 @@ void DownloadLookahead::StartCurrent(std::size_t current) {
 // Starts transfers for the next records that need downloading, while a slot is free.
 void DownloadLookahead::Fill(std::size_t current) {
     nextAhead_ = std::max(nextAhead_, current + 1);
-    const std::size_t end = std::min(setup_.records.size(), current + 1 + kJudgeAhead);
+    const std::size_t ahead = std::max<std::size_t>(kJudgeAhead, 2 * std::size_t{inFlight_});
+    const std::size_t end = std::min(setup_.records.size(), current + 1 + ahead);
     for (std::optional<unsigned> slot = FreeSlot(); slot && nextAhead_ < end; ++nextAhead_) {
         if (!WorthFetchingAhead(nextAhead_)) continue;
         StartAhead(*slot, nextAhead_);
@@ -115,7 +122,7 @@ bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
         judgedEnd_ = index + 1;
     }
     const auto found = judged_.find(index);
-    if (found == judged_.end() || found->second.verdict) return false;
+    if (found == judged_.end() || found->second.verdict || FromOldCopy(index)) return false;
     return keptPartialName_.empty() || NameOf(setup_.records[index]) != keptPartialName_;
 }
 

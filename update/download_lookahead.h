@@ -1,6 +1,7 @@
 // The downloads of the coming records, started while the current one is received, so that a
 // list of many changed files costs its round trips side by side rather than one after another:
-// up to `transfers` get.php requests in flight on as many siblings of the update session, each
+// get.php requests in flight on siblings of the update session (`streams` of them when the
+// session speaks HTTP/2, so that they share its one connection; `connections` otherwise), each
 // into a staging file of its own (the session itself keeps the retries and the closing notice). The
 // worker still takes every judgement and every reply in list order, and gets the same ones as
 // before: a reply received ahead waits in its staging file until its record's turn; a record whose
@@ -20,13 +21,14 @@
 #include "app/worker_job.h"
 #include "digest/file_digest.h"
 #include "digest/sha256.h"
+#include "net/http_session.h"
 #include "update/card_file_download.h"
 #include "update/card_file_lookahead.h"
+#include "update/signed_block_indexes.h"
 #include "update/update_file_record.h"
 #include "update/ver_dat.h"
 
 namespace zem::net {
-class HttpSession;
 class TransferPool;
 }  // namespace zem::net
 
@@ -41,7 +43,11 @@ struct DownloadSetup {
     const std::vector<digest::Sha256Digest>*
         signedDigests;  // per record, with the manifest in force
     std::uint64_t maxReplyBytes;
-    unsigned transfers;  // 1 to kMaxTransfers
+    unsigned connections;  // 1 to kMaxConnections: over HTTP/1.1
+    unsigned streams;      // 1 to kMaxTransfers: over HTTP/2
+    // With the manifest in force: its digests of the block indexes. Without them, or without
+    // the manifest, no file is built from its old copy.
+    SignedBlockIndexes* signedIndexes = nullptr;
 };
 
 class DownloadLookahead {
@@ -61,6 +67,8 @@ class DownloadLookahead {
     ReceivedReply Receive(std::size_t index);
 
   private:
+    class PoolRanges;  // download_lookahead_ranges.cpp
+
     struct Judged {
         std::optional<digest::Digest> verdict;
         std::uint64_t generation = 0;  // of the card when it was made
@@ -76,6 +84,10 @@ class DownloadLookahead {
     std::optional<unsigned> FreeSlot() const;
     std::optional<unsigned> SlotOf(std::size_t index) const;
     bool WorthFetchingAhead(std::size_t index);
+    bool FromOldCopy(std::size_t index);
+    const digest::Sha256Digest* SignedIndexDigest(std::size_t index);
+    net::ProgressCallback SessionProgress() const;
+    std::optional<ReceivedReply> AssembleCurrent(std::size_t index);
     void StartAhead(unsigned slot, std::size_t index);
     ReceivedReply Collect(unsigned slot);
     void Release(unsigned slot);
@@ -83,11 +95,13 @@ class DownloadLookahead {
     const digest::Sha256Digest* SignedDigest(std::size_t index) const;
 
     DownloadSetup setup_;
+    unsigned inFlight_ = 1;  // the most get.php requests in flight, as the protocol allows
     std::map<std::size_t, Judged> judged_;  // taken from `cards` ahead of their turn
     std::size_t judgedEnd_ = 0;             // the first record `cards` has not judged
     std::size_t nextAhead_ = 0;             // the first record not yet looked at for fetching
     std::uint64_t generation_ = 0;
     std::string keptPartialName_;  // its record is fetched at its turn, to go on from the bytes
+    std::string partialName_;      // the same, whatever the transfers; not built from an old copy
     std::unique_ptr<net::TransferPool> pool_;
     std::vector<Transfer> transfers_;  // one per sibling of the session
     std::vector<std::string> staging_;

@@ -14,6 +14,7 @@
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 #include "text/utf8.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
@@ -82,6 +83,7 @@ bool FileListRun::TakeList(AnswerCopy answer) {
     report_.SetCounterTotal(
         static_cast<std::int32_t>((answer.Bytes().size() - kFileListHeaderBytes) / kRecordBytes));
     FileList list = ParseFileListAnswer(answer.Bytes());
+    platform::TracePhase("list");
     if (list.verdict == FileListVerdict::NoMemory) {
         report_.AskText(kNoMemoryForTable);
         return false;
@@ -187,8 +189,14 @@ void FileListRun::Loop() {
     const unsigned helpers = updaterMode_ ? 0 : LookaheadHelpers(records_.size());
     const auto* signedDigests = catalogInForce_ ? &signedDigests_ : nullptr;
     CardFileLookahead cards(records_, verDat_, helpers, signedDigests);
+    std::optional<SignedBlockIndexes> signedIndexes;
+    if (catalogInForce_) {
+        signedIndexes.emplace(session_, CurrentCatalogTrust(), catalog_.manifestSha256, records_);
+    }
     DownloadLookahead lookahead({job_, session_, records_, verDat_, cards, signedDigests,
-                                 maxReplyBytes_, updaterMode_ ? 1 : TransfersInFlight()});
+                                 maxReplyBytes_, updaterMode_ ? 1 : ConnectionsInFlight(),
+                                 updaterMode_ ? 1 : StreamsInFlight(),
+                                 signedIndexes ? &*signedIndexes : nullptr});
     lookahead_ = &lookahead;
     const bool ranToEnd = LoopOverRecords();
     lookahead_ = nullptr;

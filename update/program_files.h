@@ -28,7 +28,7 @@ inline constexpr const char* kStagingPath = "~zem-staging.tmp";
 // The staging files of the downloads in flight at once, one per transfer: slots 1 to
 // kMaxTransfers, as many as the most transfers a run may have. Each is refused as a list name
 // like kOwnRootFiles.
-inline constexpr unsigned kMaxTransfers = 16;
+inline constexpr unsigned kMaxTransfers = 256;
 inline std::string TransferStagingPath(unsigned slot) {
     return "~zem-staging-" + std::to_string(slot) + ".tmp";
 }

@@ -4,7 +4,7 @@
 // connection that carries the byte number CUT_AFTER back to the client (counted over the whole
 // run) is cut there, once; with "down" after it the line stays down from then on, and every
 // new connection is closed as soon as it is taken. Prints its port, then the bytes it carried
-// back once its standard input closes.
+// back and those it carried up, one line each, once its standard input closes.
 // Usage: wan_relay UPSTREAM_PORT ROUND_TRIP_MS MBIT_PER_S [CUT_AFTER [down]]
 #include <algorithm>
 #include <atomic>
@@ -97,6 +97,7 @@ struct Settings {
     long long cutAfter = -1;
     bool downAfterCut = false;
     std::atomic<long long> carriedBack{0};
+    std::atomic<long long> carriedUp{0};
     std::atomic<bool> cut{false};
     std::atomic<bool> stop{false};
 };
@@ -140,6 +141,9 @@ class Relay {
             if (towardsClient && CutsHere(piece.bytes)) {
                 to.Send(piece.bytes);
                 break;
+            }
+            if (!towardsClient) {
+                settings_.carriedUp.fetch_add(static_cast<long long>(piece.bytes.size()));
             }
             if (!to.Send(piece.bytes)) break;
         }
@@ -209,6 +213,6 @@ int main(int argc, char** argv) {
     settings.stop = true;
     acceptor.join();
     for (std::thread& relay : relays) relay.join();
-    std::printf("%lld\n", settings.carriedBack.load());
+    std::printf("%lld\n%lld\n", settings.carriedBack.load(), settings.carriedUp.load());
     return 0;
 }

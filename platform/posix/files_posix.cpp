@@ -100,6 +100,11 @@ class PosixFile final : public File {
 
     std::int64_t Size() override { return size_; }
 
+    bool SeekTo(std::int64_t offset) override {
+        if (fd_ < 0 || offset < 0 || Injected(FileOp::Read, path_)) return false;
+        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+    }
+
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = !Injected(FileOp::Close, path_);

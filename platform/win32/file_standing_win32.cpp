@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zem::platform::win32 {
@@ -26,16 +28,28 @@ struct Place {
     std::wstring name;
 };
 
-std::optional<Place> PlaceOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
-    std::vector<unsigned char> buffer(offsetof(FILE_NAME_INFO, FileName) +
-                                      kLongestPath * sizeof(wchar_t));
-    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, name,
-                                        static_cast<DWORD>(buffer.size()))) {
+std::optional<std::wstring> NameOnVolume(HANDLE handle, void* buffer, std::size_t size) {
+    auto* name = static_cast<FILE_NAME_INFO*>(buffer);
+    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, name, static_cast<DWORD>(size))) {
         return std::nullopt;
     }
-    return Place{info.dwVolumeSerialNumber,
-                 std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t))};
+    return std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t));
+}
+
+// A card's names fit a buffer on the stack; the longest path takes one on the heap, which
+// costs a commit and a release of its pages for every file operation (under Wine a flush of
+// every thread's address translations).
+std::optional<Place> PlaceOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
+    alignas(FILE_NAME_INFO) unsigned char
+        nearby[offsetof(FILE_NAME_INFO, FileName) + 2 * MAX_PATH * sizeof(wchar_t)];
+    std::optional<std::wstring> name = NameOnVolume(handle, nearby, sizeof nearby);
+    if (!name && ::GetLastError() == ERROR_MORE_DATA) {
+        std::vector<unsigned char> buffer(offsetof(FILE_NAME_INFO, FileName) +
+                                          kLongestPath * sizeof(wchar_t));
+        name = NameOnVolume(handle, buffer.data(), buffer.size());
+    }
+    if (!name) return std::nullopt;
+    return Place{info.dwVolumeSerialNumber, std::move(*name)};
 }
 
 std::optional<Place> PlaceOfFolder(const std::wstring& folder) {

@@ -155,6 +155,15 @@ class Win32File final : public File {
         return size.QuadPart;
     }
 
+    bool SeekTo(std::int64_t offset) override {
+        if (handle_ == INVALID_HANDLE_VALUE || offset < 0 || Injected(FileOp::Read, path_)) {
+            return false;
+        }
+        LARGE_INTEGER to;
+        to.QuadPart = offset;
+        return ::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) || Failed();
+    }
+
     bool Close() override {
         if (handle_ == INVALID_HANDLE_VALUE) return true;
         bool ok = !Injected(FileOp::Close, path_);

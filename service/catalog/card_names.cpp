@@ -11,8 +11,9 @@ constexpr std::string_view kProgramFiles[] = {
     "ver.dat",     "ver.dat.tmp",     "~zem-staging.tmp", "~zem-client.tmp",
     "catalog.ver", "catalog.ver.tmp", "~zem-partial.tmp", "~zem-partial.rec",
 };
-// The staging files of the program's transfers in flight: ~zem-staging-1.tmp and on.
-constexpr unsigned kTransferSlots = 16;
+// The staging files of the program's transfers in flight: ~zem-staging-1.tmp and on, one per
+// request a run may have in flight (as streams of one HTTP/2 connection, up to 256).
+constexpr unsigned kTransferSlots = 256;
 
 std::vector<std::string_view> Segments(std::string_view name) {
     std::vector<std::string_view> segments;
@@ -120,8 +121,15 @@ bool IsProgramFile(std::string_view name) {
     for (std::string_view own : kProgramFiles) {
         if (key == CardNameKey(own)) return true;
     }
-    for (unsigned slot = 1; slot <= kTransferSlots; ++slot) {
-        if (key == CardNameKey("~zem-staging-" + std::to_string(slot) + ".tmp")) return true;
+    static const std::vector<std::string> stagingKeys = [] {
+        std::vector<std::string> keys;
+        for (unsigned slot = 1; slot <= kTransferSlots; ++slot) {
+            keys.push_back(CardNameKey("~zem-staging-" + std::to_string(slot) + ".tmp"));
+        }
+        return keys;
+    }();
+    for (const std::string& staging : stagingKeys) {
+        if (key == staging) return true;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 
+#include "service/catalog/block_index_file.h"
 #include "service/catalog/card_names.h"
 #include "service/catalog/file_digest.h"
 #include "service/catalog/site_content.h"
@@ -47,6 +48,14 @@ bool ReadManifest(const fs::path& dir, Catalog& catalog, CatalogLoad& load) {
         return false;
     }
     catalog.manifest = std::move(*text);
+    const fs::path blocks = dir / "manifest-blocks.txt";
+    if (!fs::exists(blocks)) return true;
+    auto appendix = ReadSmallFile(blocks, kMaxManifestBytes);
+    if (!appendix) {
+        load.error = "cannot read " + blocks.string() + " (at most 24 MiB)";
+        return false;
+    }
+    catalog.manifestBlocks = std::move(*appendix);
     return true;
 }
 
@@ -71,10 +80,22 @@ std::string CardName(const fs::path& relative, std::string& error) {
 
 struct ScanState {
     const fs::path& cardDir;
+    fs::path indexDir;
     std::map<std::string, const CatalogFile*> previous;
     CatalogLoad& load;
     std::vector<CatalogFile> files;
 };
+
+bool IndexFile(CatalogFile& file, ScanState& state) {
+    if (file.stamp.size < kMinIndexedFileBytes) return true;
+    std::string warning;
+    file.blockIndex =
+        KeptBlockIndex(state.indexDir, file.path, file.entry.digest, file.stamp.size, warning);
+    if (!warning.empty()) state.load.warnings.push_back(warning);
+    if (file.blockIndex) return true;
+    state.load.error = "cannot read " + file.path.string();
+    return false;
+}
 
 bool AddCardFile(const fs::path& path, ScanState& state) {
     std::string error;
@@ -95,6 +116,7 @@ bool AddCardFile(const fs::path& path, ScanState& state) {
     if (known != state.previous.end() && known->second->path == path &&
         known->second->stamp == file.stamp) {
         file.entry.digest = known->second->entry.digest;
+        file.blockIndex = known->second->blockIndex;
     } else {
         auto digest = DigestFile(path);
         if (!digest) {
@@ -102,6 +124,7 @@ bool AddCardFile(const fs::path& path, ScanState& state) {
             return false;
         }
         file.entry.digest = *digest;
+        if (!IndexFile(file, state)) return false;
     }
     state.files.push_back(std::move(file));
     return true;
@@ -109,7 +132,7 @@ bool AddCardFile(const fs::path& path, ScanState& state) {
 
 bool ScanCard(const fs::path& cardDir, const Catalog* previous, CatalogLoad& load,
               std::vector<CatalogFile>& files) {
-    ScanState state{cardDir, {}, load, {}};
+    ScanState state{cardDir, cardDir.parent_path() / "blocks", {}, load, {}};
     if (previous) {
         for (const CatalogFile& file : previous->files) state.previous[file.entry.name] = &file;
     }

@@ -1,8 +1,8 @@
 // The catalog folder, read into memory once per load: every file below card/ as one list
-// record (sorted by name, with its MD5), the versions of catalog.tsv, the current client
-// (client/zem.exe with client/version), the manual (manual/*.pdf), an optional site/ and the
-// vendor's signed manifest.txt.
-// A load is immutable; sessions keep the load they logged in with. Any thread.
+// record (sorted by name, with its MD5 and, for a large file, its block index kept in blocks/), the
+// versions of catalog.tsv, the current client (client/zem.exe with client/version), the manual
+// (manual/*.pdf), an optional site/ and the vendor's signed manifest.txt. A load is immutable;
+// sessions keep the load they logged in with. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@ struct CatalogFile {
     FileListEntry entry;
     std::filesystem::path path;
     FileStamp stamp;
+    // The file's block index (block_index_file.h); null for a file too small to get one.
+    std::shared_ptr<const std::string> blockIndex;
 };
 
 struct ClientRelease {
@@ -49,6 +51,8 @@ struct Catalog {
     // The vendor's signed manifest (manifest.txt) as it is, served to the program unread; empty
     // when the catalog has none.
     std::string manifest;
+    // Its signed appendix (manifest-blocks.txt: the block indexes' digests), likewise unread.
+    std::string manifestBlocks;
     // SHA-256 in hex of fileList (and of the manifest when there is one): the same list and
     // manifest, the same key, so that every instance serves a session the same manifest.
     std::string key;

@@ -31,7 +31,7 @@ struct GateSettings {
     std::chrono::milliseconds headDeadline{10000};  // from a head's first byte to its end
     std::chrono::milliseconds bodyGrace{20000};     // a body's time before the floor rate counts
     std::uint64_t bodyFloorBytesPerSecond = 4096;
-    std::size_t perPeerConnections = 64;    // 0: no bound
+    std::size_t perPeerConnections = 1024;  // 0: no bound
     std::size_t memoryBodyBytes = 1 << 20;  // larger bodies go to a spool file
     std::filesystem::path spoolDir;
     std::chrono::milliseconds writeStall{15000};

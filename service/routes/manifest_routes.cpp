@@ -14,11 +14,16 @@ void HandleManifest(ServiceContext& context, const httplib::Request& request,
                                          [&](Session& session) { catalog = session.catalog; });
     if (!found) {
         ReplyText(response, 403, "Error: no session");
-    } else if (catalog->manifest.empty()) {
+        return;
+    }
+    // "?part=blocks": the manifest's appendix, the digests of the block indexes.
+    const bool appendix = request.get_param_value("part") == "blocks";
+    const std::string& text = appendix ? catalog->manifestBlocks : catalog->manifest;
+    if (text.empty()) {
         ReplyText(response, 404, "Error: this catalog has no signed manifest");
     } else {
         response.status = 200;
-        response.set_content(catalog->manifest, "text/plain; charset=utf-8");
+        response.set_content(text, "text/plain; charset=utf-8");
     }
 }
 

@@ -14,6 +14,8 @@ void AddLoginRoutes(httplib::Server& server, ServiceContext& context);
 void AddDownloadRoutes(httplib::Server& server, ServiceContext& context);
 // GET /script/manifest.php: the session's signed catalog manifest.
 void AddManifestRoutes(httplib::Server& server, ServiceContext& context);
+// GET /script/blocks.php?f=i: the block index of the session's list record i.
+void AddBlockIndexRoutes(httplib::Server& server, ServiceContext& context);
 // "/script/register.php".
 void AddRegistrationRoutes(httplib::Server& server, ServiceContext& context);
 // "/script/logsetdir.php" and "/script/logupload.php".

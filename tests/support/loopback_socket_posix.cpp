@@ -54,6 +54,7 @@ std::unique_ptr<LoopbackConnection> ConnectLoopback(int port) {
     return std::make_unique<PosixConnection>(fd);
 }
 
+// The queue of connections not yet accepted is long: a relay or a front takes many at once.
 LoopbackListener::LoopbackListener() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("socket failed");
@@ -62,7 +63,7 @@ LoopbackListener::LoopbackListener() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 8) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         throw std::runtime_error("cannot listen on loopback");

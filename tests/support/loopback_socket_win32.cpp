@@ -60,6 +60,7 @@ std::unique_ptr<LoopbackConnection> ConnectLoopback(int port) {
     return std::make_unique<WinsockConnection>(s);
 }
 
+// The queue of connections not yet accepted is long: a relay or a front takes many at once.
 LoopbackListener::LoopbackListener() {
     StartWinsock();
     SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -69,7 +70,7 @@ LoopbackListener::LoopbackListener() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int length = sizeof address;
     if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(s, 8) != 0 ||
+        ::listen(s, SOMAXCONN) != 0 ||
         ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::closesocket(s);
         throw std::runtime_error("cannot listen on loopback");

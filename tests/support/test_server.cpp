@@ -1,5 +1,9 @@
 #include "tests/support/test_server.h"
 
+// A front in between opens a connection per request in flight, many at once: a longer queue
+// of connections not yet accepted than the library's own (the header-only build takes this;
+// the shared library's listening socket is given it again below).
+#define CPPHTTPLIB_LISTEN_BACKLOG 512
 #include <httplib.h>
 #include <strings.h>
 
@@ -10,6 +14,7 @@ namespace zem::test {
 namespace {
 
 constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr std::size_t kWorkers = 128;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -154,10 +159,19 @@ TestServer::TestServer() : server_(std::make_unique<httplib::Server>()) {
     server_->Post(".*", withBody);
     server_->Put(".*", withBody);
     server_->Delete(".*", withBody);
+    // Enough workers for the requests of one HTTP/2 connection in flight at once, each of
+    // which a front hands on over a connection of its own.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // Idle connections close soon, so that stopping never waits long for a client.
     server_->set_keep_alive_timeout(1);
     server_->set_keep_alive_max_count(1000);
+    socket_t listening = INVALID_SOCKET;
+    server_->set_socket_options([&listening](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listening = socket;
+    });
     port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ > 0 && listening != INVALID_SOCKET) ::listen(listening, CPPHTTPLIB_LISTEN_BACKLOG);
     if (port_ <= 0) throw std::runtime_error("test server: no port on 127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "digest/block_index.h"
 #include "tests/support/sandbox.h"
 #include "tests/update/signed_catalog.h"
 #include "update/catalog_manifest.h"
@@ -215,6 +216,61 @@ TEST_F(ZemSignTest, CatalogSignAndVerify) {
     EXPECT_EQ(ZemSign({"catalog", "vendor.pem", "cat", "--version", "5"}).exitCode, 2);
     EXPECT_EQ(
         ZemSign({"catalog", "vendor.pem", "cat", "--version", "0", "--expires", "3"}).exitCode, 2);
+}
+
+// The block indexes' digests go into the manifest's appendix, bound to the manifest by its
+// SHA-256; manifest.txt itself keeps format 1 as the present program reads it.
+TEST_F(ZemSignTest, CatalogSignsTheBlockIndexesInAnAppendix) {
+    ASSERT_EQ(ZemSign({"keygen", "vendor.pem", "vendor.hex"}).exitCode, 0);
+    std::string map(digest::kMinIndexedFileBytes + 5000, '\0');
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<char>(i * 7 + i / 4096);
+    card_.Write("cat/card/Maps/map.bin", map);
+    card_.Write("cat/card/readme.txt", "hello");
+    ASSERT_EQ(
+        ZemSign({"catalog", "vendor.pem", "cat", "--version", "4", "--expires", "30"}).exitCode, 0);
+
+    digest::BlockIndexBuilder builder(map.size());
+    builder.Update(map.data(), map.size());
+    const std::string manifest = card_.Read("cat/manifest.txt");
+    const std::string appendix = card_.Read("cat/manifest-blocks.txt");
+    EXPECT_EQ(manifest.find("index"), std::string::npos);
+    EXPECT_TRUE(appendix.starts_with(
+        "zem catalog blocks 1\nmanifest " + update::Sha256Hex(test::Sha256Of(manifest)) +
+        "\nindexes 1\nindex " + update::Sha256Hex(test::Sha256Of(*builder.Finish())) +
+        " Maps\\map.bin\nsignature "))
+        << appendix;
+    EXPECT_EQ(ZemSign({"catalog-verify", "vendor.hex", "cat"}).exitCode, 0);
+
+    struct Case {
+        const char* what;
+        std::string appendix;
+        const char* reported;
+    };
+    const char last = appendix[appendix.size() - 2];
+    const std::string forged =
+        appendix.substr(0, appendix.size() - 2) + (last == '0' ? "1\n" : "0\n");
+    for (const Case& c : {Case{"a signature that does not verify", forged, "manifest-blocks.txt"},
+                          Case{"none", "", "manifest-blocks.txt"}}) {
+        SCOPED_TRACE(c.what);
+        card_.Write("cat/manifest-blocks.txt", c.appendix);
+        Outcome verified = ZemSign({"catalog-verify", "vendor.hex", "cat"});
+        EXPECT_EQ(verified.exitCode, 1);
+        EXPECT_NE(verified.err.find(c.reported), std::string::npos) << verified.err;
+    }
+    // The appendix of an earlier manifest is not this one's.
+    card_.Write("cat/manifest-blocks.txt", appendix);
+    ASSERT_EQ(
+        ZemSign({"catalog", "vendor.pem", "cat", "--version", "5", "--expires", "30"}).exitCode, 0);
+    card_.Write("cat/manifest-blocks.txt", appendix);
+    EXPECT_EQ(ZemSign({"catalog-verify", "vendor.hex", "cat"}).exitCode, 1);
+
+    ASSERT_EQ(
+        ZemSign({"catalog", "vendor.pem", "cat", "--version", "6", "--expires", "30"}).exitCode, 0);
+    map[1000] ^= 1;
+    card_.Write("cat/card/Maps/map.bin", map);
+    Outcome changed = ZemSign({"catalog-verify", "vendor.hex", "cat"});
+    EXPECT_NE(changed.err.find("block index not as signed: Maps\\map.bin"), std::string::npos)
+        << changed.err;
 }
 
 // Names that become one file on a card, or that the program refuses, are refused before a

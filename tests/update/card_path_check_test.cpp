@@ -83,7 +83,8 @@ TEST(CardPathCheckTest, TheProgramsOwnFilesCannotBeListed) {
         {"ver.da", true},
         {"xver.dat", true},
         {"~ZEM-Staging-15.tmp.", false},
-        {"~zem-staging-17.tmp", true},
+        {"~zem-staging-257.tmp", true},
+        {"~zem-staging-016.tmp", true},
         {"~zem-staging-0.tmp", true},
         {"Data\\~zem-staging-1.tmp", true},
     };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/trace.h"
+
 namespace zem::platform::win32::ui {
 namespace {
 
@@ -64,6 +66,7 @@ namespace {
 // Called by the loader at process attach, after the program's own imports (known DLLs only)
 // and before the C runtime, static constructors and main.
 void NTAPI KeepDllSearchAtAttach(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
+    if (reason == DLL_PROCESS_ATTACH) zem::platform::TraceProcessAttach();
     if (reason == DLL_PROCESS_ATTACH) zem::platform::win32::ui::KeepDllSearchInSystemFolder();
 }
 
