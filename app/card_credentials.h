@@ -1,5 +1,7 @@
 // The card's pass.ini: serial number on line 1 ("serial=..."), password on line 2
-// ("pass=..."). Read once while the main window starts; never written.
+// ("pass=..."), as the tool writes it or as Notepad saves it (a byte order mark, UTF-16,
+// blanks around "=" and at the line's ends, the key in any case). Read once while the main
+// window starts; never written.
 #pragma once
 
 #include <optional>
@@ -22,7 +24,8 @@ struct CardCredentials {
 CardCredentials ReadCardCredentialsFile(const std::string& path);
 
 // Window thread. Sets m_strSerial and m_strPassword from "pass.ini" in the working directory
-// and, when the file could be opened, shows the members in the controls.
+// and, when the file could be opened, shows the members in the controls; a file that gives
+// no serial number says so in the status box.
 void ReadCardCredentials(CPlovikDlg& window);
 
 }  // namespace zem::app

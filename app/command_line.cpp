@@ -16,6 +16,7 @@ void CCustomCommandLineInfo::ParseCommandLine(const std::vector<std::string>& ar
 void CCustomCommandLineInfo::ParseParam(const std::string& param, bool, bool) {
     if (param == "e") m_eFlag = 1;
     if (param == "b") m_bFlag = 1;
+    if (param == "q") m_qFlag = 1;
 }
 
 }  // namespace zem::app

@@ -12,5 +12,9 @@ inline constexpr unsigned kExitUpdateFailed = 1;
 inline constexpr unsigned kExitLoginRefused = 2;
 // The service asks for the user's registration first; the card was not updated.
 inline constexpr unsigned kExitRegistrationNeeded = 3;
+// The folder is not a card (no pass.ini, no ver.dat) and the list would fill it: nothing written.
+inline constexpr unsigned kExitNotACard = 4;
+// Another copy of the program runs from this card; this one did nothing.
+inline constexpr unsigned kExitAlreadyRunning = 5;
 
 }  // namespace zem::app

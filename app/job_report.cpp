@@ -94,14 +94,20 @@ void JobReport::ShowCounter(bool show) const {
 }
 
 int JobReport::Ask(MessageId id, unsigned flags) const {
-    return ShowMessage(id, flags);
+    return AskText(GetMessageText(id), flags);
 }
 
 int JobReport::AskText(const std::string& text, unsigned flags) const {
+    if (Cancelled()) return ClosedBoxAnswer(flags);
+    if (Unattended()) {
+        AppendStatus(text + "\r\n\r\n");  // instead of the box, in the status and the log
+        return ClosedBoxAnswer(flags);
+    }
     return ShowText(text, flags);
 }
 
 std::optional<std::string> JobReport::AskSavePath(const platform::SaveFileRequest& request) const {
+    if (Cancelled() || Unattended()) return std::nullopt;
     app::ShowQueuedStatus();
     return platform::ShowSaveDialog(request);
 }

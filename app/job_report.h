@@ -4,7 +4,9 @@
 // is this report's business alone. Any worker thread; a copy reports to the same window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +20,10 @@ namespace zem::app {
 
 class JobReport {
   public:
-    explicit JobReport(platform::WindowHandle window) : window_(std::move(window)) {}
+    // `cancel`, when given and raised, keeps every question from the user (see Ask).
+    explicit JobReport(platform::WindowHandle window,
+                       std::shared_ptr<const std::atomic<bool>> cancel = nullptr)
+        : window_(std::move(window)), cancel_(std::move(cancel)) {}
 
     // ---- The status box
     // Starts the status text anew with `text`; it shows with the next AppendStatus.
@@ -53,7 +58,9 @@ class JobReport {
     void ShowFileProgress(bool show) const;  // the file line alone
     void ShowCounter(bool show) const;       // the counter alone
 
-    // ---- Questions: each returns once the user answered, the status lines so far shown first
+    // ---- Questions: each returns once the user answered, the status lines so far shown first.
+    // Once the job is cancelled none is shown: each gives what closing it would (No, OK,
+    // nothing), since the user already said how the job ends.
     int Ask(MessageId id, unsigned flags = platform::kMbOk) const;
     int AskText(const std::string& text, unsigned flags = platform::kMbOk) const;
     // The chosen full path, or nothing when the user cancelled.
@@ -66,7 +73,10 @@ class JobReport {
     void HandOver(app::HandOver handOver, int exitCode = 0) const;
 
   private:
+    bool Cancelled() const { return cancel_ && cancel_->load(); }
+
     platform::WindowHandle window_;
+    std::shared_ptr<const std::atomic<bool>> cancel_;
 };
 
 }  // namespace zem::app

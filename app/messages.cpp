@@ -1,6 +1,9 @@
 #include "app/messages.h"
 
+#include <atomic>
+
 #include "app/append_status.h"
+#include "app/progress_board.h"
 #include "net/transfer_result.h"
 #include "platform/ui.h"
 
@@ -19,13 +22,36 @@ void AppendMessage(const WorkerJob& job, MessageId id) {
     job.Report().AppendStatus(GetMessageText(id));
 }
 
+namespace {
+
+std::atomic<bool> g_unattended{false};
+
+}  // namespace
+
+void SetUnattended(bool unattended) {
+    g_unattended.store(unattended);
+}
+
+bool Unattended() {
+    return g_unattended.load();
+}
+
+int ClosedBoxAnswer(unsigned flags) {
+    return (flags & platform::kMbButtonMask) == platform::kMbYesNo ? platform::kIdNo
+                                                                   : platform::kIdOk;
+}
+
 int ShowMessage(MessageId id, unsigned flags) {
-    ShowQueuedStatus();  // the lines so far are on the screen before the box
-    return platform::ShowMessageBox(GetMessageText(id), flags);
+    return ShowText(GetMessageText(id), flags);
 }
 
 int ShowText(const std::string& text, unsigned flags) {
-    ShowQueuedStatus();
+    if (Unattended()) {
+        // Shown with the window's next status: the run ends without anyone's click.
+        GetProgressBoard().statusText += text + "\r\n\r\n";
+        return ClosedBoxAnswer(flags);
+    }
+    ShowQueuedStatus();  // the lines so far are on the screen before the box
     return platform::ShowMessageBox(text, flags);
 }
 

@@ -63,6 +63,24 @@ inline constexpr MessageId kFileNotSigned = 88;        // followed by the file's
 inline constexpr MessageId kClientNotSigned = 89;
 inline constexpr MessageId kCertificateRefused = 90;
 inline constexpr MessageId kListLeavesOutSigned = 91;  // followed by the file's name
+// The folder the program runs from is not a card: "%d" files would be added to it.
+inline constexpr MessageId kNotACardFolder = 92;
+inline constexpr MessageId kUpdateThisFolder = 93;
+inline constexpr MessageId kNotACardRefused = 94;
+inline constexpr MessageId kNoSerialInPassIni = 95;
+// A card file that cannot be written: "%s" (its name), then the reason after the separator.
+inline constexpr MessageId kCannotWriteFile = 96;
+inline constexpr MessageId kReasonSeparator = 97;
+inline constexpr MessageId kNoSpaceLeft = 98;
+inline constexpr MessageId kWriteProtected = 99;
+inline constexpr MessageId kAccessDenied = 100;
+inline constexpr MessageId kFileInUse = 101;
+inline constexpr MessageId kPathTooLong = 102;
+inline constexpr MessageId kJobCancelled = 103;  // the status line after a cancelled job
+inline constexpr MessageId kAlreadyRunning = 104;
+// The main window's Exit, and its caption while a job runs.
+inline constexpr MessageId kExitCaption = 2;
+inline constexpr MessageId kCancelCaption = 13;
 }  // namespace msg
 
 // What a request that found no service shows: kCertificateRefused when https refused the
@@ -74,6 +92,13 @@ std::string MessageText(MessageId id);
 
 // Worker thread. Appends the message to the status box; the window shows it in turn.
 void AppendMessage(const WorkerJob& job, MessageId id);
+
+// An unattended run (the switch "q") shows no box: each text goes to the status instead and
+// the box gives what closing it would (No, OK). Set before the window opens.
+void SetUnattended(bool unattended);
+bool Unattended();
+// What closing a box of `flags` gives: No for a question, OK otherwise.
+int ClosedBoxAnswer(unsigned flags);
 
 // Any thread. A message box with the message's text; returns the button pressed.
 int ShowMessage(MessageId id, unsigned flags = platform::kMbOk);

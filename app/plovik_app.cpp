@@ -1,9 +1,12 @@
 #include "app/plovik_app.h"
 
+#include "app/card_lock.h"
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "app/plovik_dlg.h"
+#include "app/run_log.h"
 #include "app/status_dump.h"
 
 namespace zem::app {
@@ -21,14 +24,29 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         window.m_bFinishReplace = true;
         window.m_bAutoStart = true;
     }
-    if (commandLine.m_bFlag) {
+    if (commandLine.m_bFlag || commandLine.m_qFlag) {
         window.m_bAutoStart = true;
         window.m_bBatch = true;
     }
+    SetUnattended(commandLine.m_qFlag != 0);
+    const char* mode = commandLine.m_qFlag ? "unattended" : window.m_bBatch ? "batch" : "window";
+    std::unique_ptr<platform::InstanceLock> lock = LockCard(commandLine.m_eFlag != 0);
+    if (!lock) {
+        ShowMessage(msg::kAlreadyRunning, platform::kMbIconWarning);
+        SetUnattended(false);
+        exitCode_ = static_cast<int>(kExitAlreadyRunning);
+        AppendRunLog(
+            {.mode = mode, .statusText = MessageText(msg::kAlreadyRunning), .exitCode = exitCode_});
+        return false;
+    }
     const int result = window.DoModal();
+    // The card is free once the window has gone: a copy started right after may run.
+    lock.reset();
+    SetUnattended(false);
     // The batch run's window is closed with the job's code; other runs end as the user chose.
     exitCode_ = window.m_bBatch ? result : static_cast<int>(kExitDone);
     DumpStatusText(window.m_strStatus.str());
+    AppendRunLog({.mode = mode, .statusText = window.m_strStatus.str(), .exitCode = exitCode_});
     return false;
 }
 

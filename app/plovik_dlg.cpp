@@ -93,6 +93,8 @@ void CPlovikDlg::DoDataExchange(bool saveAndValidate) {
 }
 
 void CPlovikDlg::OnCommand(int controlId) {
+    if ((controlId == res::IDC_EXIT || controlId == platform::kIdCancel) && CancelRunningJob())
+        return;
     switch (controlId) {
         case res::IDC_START_UPDATE:
             OnStartUpdate();

@@ -3,6 +3,7 @@
 // handlers here read back; everything here runs on the window thread unless said otherwise.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -73,11 +74,15 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     void SetTitleAndCaptions();
     std::unique_ptr<WorkerJob> MakeJob();
     void EnableInputs(bool enable);
+    // While a job runs Exit reads Cancel; it, Escape and the close box cancel the job, and the
+    // window goes back to idle when the job has ended.
+    bool CancelRunningJob();
     using ThreadProc = unsigned (*)(std::unique_ptr<WorkerJob>, WorkerJobFunction);
     void StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job, const WorkerJobFunction& run);
 
     MainWindowJobs m_jobs;
     StatusBoxSync m_statusSync;
+    std::shared_ptr<std::atomic<bool>> m_runningJobCancel;  // null while no job runs
 };
 
 }  // namespace zem::app

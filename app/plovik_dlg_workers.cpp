@@ -4,16 +4,17 @@
 
 #include "app/append_status.h"
 #include "app/exit_codes.h"
+#include "app/messages.h"
 #include "app/plovik_dlg.h"
 #include "res/control_ids.h"
 
 namespace zem::app {
 namespace {
 
-// Disabled while a job runs, so that only one job runs at a time.
+// Disabled while a job runs, so that only one job runs at a time; Exit stays as Cancel.
 constexpr int kInputControls[] = {
-    res::IDC_START_UPDATE,     res::IDC_SERIAL, res::IDC_PASSWORD,        res::IDC_NOTIFY,
-    res::IDC_CHANGE_USER_INFO, res::IDC_EXIT,   res::IDC_DOWNLOAD_MANUAL,
+    res::IDC_START_UPDATE, res::IDC_SERIAL,           res::IDC_PASSWORD,
+    res::IDC_NOTIFY,       res::IDC_CHANGE_USER_INFO, res::IDC_DOWNLOAD_MANUAL,
 };
 
 unsigned RunJob(WorkerJob& job, const WorkerJobFunction& run) {
@@ -79,6 +80,8 @@ void CPlovikDlg::NoteRunFailed() {
 
 void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,
                              const WorkerJobFunction& run) {
+    m_runningJobCancel = job->cancel;
+    SetItemText(res::IDC_EXIT, GetMessageText(msg::kCancelCaption));
     try {
         // Detached: the process ends with the window even while a job runs. The thread gets
         // its own copy of the job function and of the window handle.
@@ -106,8 +109,24 @@ unsigned CPlovikDlg::ManualThreadProc(std::unique_ptr<WorkerJob> job,
     return result;
 }
 
+bool CPlovikDlg::CancelRunningJob() {
+    if (!m_runningJobCancel) return false;
+    // Once is enough: the job ends at its next step, its questions unasked.
+    m_runningJobCancel->store(true);
+    EnableItem(res::IDC_EXIT, false);
+    return true;
+}
+
 void CPlovikDlg::OnWorkerDone() {
+    const bool cancelled = m_runningJobCancel && m_runningJobCancel->load();
+    m_runningJobCancel.reset();
+    if (cancelled) ShowStatus(m_strStatus.str() + MessageText(msg::kJobCancelled));
+    SetItemText(res::IDC_EXIT, GetMessageText(msg::kExitCaption));
+    EnableItem(res::IDC_EXIT, true);
     EnableInputs(true);
+    // While the buttons were disabled the focus went to the status box; Enter belongs to the
+    // default button again.
+    SetFocusItem(res::IDC_START_UPDATE);
 }
 
 void CPlovikDlg::EnableInputs(bool enable) {

@@ -140,7 +140,10 @@ std::string ShortenName(const std::string& name, std::size_t maxUnits) {
 // One run of the manual job. The download session is declared last so that it goes first.
 class ManualDownload {
   public:
-    explicit ManualDownload(app::WorkerJob& job) : job_(job) {}
+    explicit ManualDownload(app::WorkerJob& job) : job_(job) {
+        request_.SetCancelFlag(job.cancel);
+        download_.SetCancelFlag(job.cancel);
+    }
 
     void Run() {
         if (job_.serial.empty() || job_.password.empty()) {
@@ -220,6 +223,8 @@ class ManualDownload {
         request.defaultExtension = "pdf";  // a bare "handbook" is saved as a PDF that opens
         request.promptOverwrite = true;
         request.keepWorkingDirectory = true;
+        // Not the card, where the dialog would open otherwise: the manual belongs on the PC.
+        request.initialFolder = platform::UserDocumentsFolder();
         std::optional<std::string> path = report_.AskSavePath(request);
         if (!path) return;
         if (!MoveIntoPlace(pdf, *path)) {

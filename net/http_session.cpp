@@ -27,10 +27,12 @@ CURL* Curl(void* handle) {
     return static_cast<CURL*>(handle);
 }
 
-int OnTransferInfo(void* callback, curl_off_t downloadTotal, curl_off_t downloadNow,
+template <typename Hook>
+int OnTransferInfo(void* data, curl_off_t downloadTotal, curl_off_t downloadNow,
                    curl_off_t uploadTotal, curl_off_t uploadNow) {
-    const auto& progress = *static_cast<const ProgressCallback*>(callback);
-    return progress ? progress(downloadTotal, downloadNow, uploadTotal, uploadNow) : 0;
+    const Hook& hook = *static_cast<const Hook*>(data);
+    if (hook.cancel && hook.cancel->load()) return 1;
+    return hook.callback ? hook.callback(downloadTotal, downloadNow, uploadTotal, uploadNow) : 0;
 }
 
 std::mutex g_defaultLimitsMutex;
@@ -109,6 +111,7 @@ HttpSession::HttpSession(const HttpSession& base, const TransferLimits& limits)
     curl_global_init(CURL_GLOBAL_ALL);
     Configure();
     if (handle_ && !proxy_.empty()) curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
+    if (base.hook_.cancel) SetCancelFlag(base.hook_.cancel);
 }
 
 std::unique_ptr<HttpSession> HttpSession::MakeSibling() const {
@@ -191,10 +194,19 @@ void HttpSession::AddHexParam(std::string_view name, const void* bytes, std::siz
 }
 
 void HttpSession::SetProgressCallback(ProgressCallback callback) {
-    progress_ = std::move(callback);
+    hook_.callback = std::move(callback);
+    InstallProgressHook();
+}
+
+void HttpSession::SetCancelFlag(CancelFlag cancel) {
+    hook_.cancel = std::move(cancel);
+    InstallProgressHook();
+}
+
+void HttpSession::InstallProgressHook() {
     if (!handle_) return;
-    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
-    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFODATA, &progress_);
+    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFOFUNCTION, &OnTransferInfo<ProgressHook>);
+    curl_easy_setopt(Curl(handle_), CURLOPT_XFERINFODATA, &hook_);
     curl_easy_setopt(Curl(handle_), CURLOPT_NOPROGRESS, 0L);
 }
 
@@ -282,8 +294,10 @@ TransferResult HttpSession::Perform() {
 TransferResult HttpSession::BeginTransfer() {
     ClearReply();
     overLimit_ = false;
+    replyFileError_ = 0;
     TransferResult result = kTransferNoSession;
     if (handle_) result = urlRefused_ ? kTransferUrlRefused : PrepareBody();
+    if (result == kTransferOk && Cancelled()) result = kTransferAborted;
     if (result == kTransferOk) result = OpenReplyFile();
     if (result == kTransferOk) {
         // Refuses a declared length over the bound before its body arrives; WriteReply
@@ -352,6 +366,7 @@ TransferResult HttpSession::OpenReplyFile() {
         // never lands where a planted link points.
         platform::DeleteFileAt(target.path);
         target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
+        if (!target.file) replyFileError_ = platform::LastFileError();
         return target.file ? kTransferOk : kTransferWriteError;
     }
     // The kept file stays as it is until the answer shows whether it goes on.
@@ -378,12 +393,14 @@ bool HttpSession::StartReplyFile() {
         replyResumed_ = true;
         streamedLength_ = target.resume.keptBytes;
         target.file = platform::File::Open(target.path, platform::File::Mode::AppendExisting);
+        if (!target.file) replyFileError_ = platform::LastFileError();
         return target.file != nullptr;
     }
     if (target.digest) target.digest = std::make_unique<digest::Md5Hash>();
     if (target.sha256) target.sha256 = std::make_unique<digest::Sha256Hash>();
     platform::DeleteFileAt(target.path);
     target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
+    if (!target.file) replyFileError_ = platform::LastFileError();
     return target.file != nullptr;
 }
 
@@ -391,6 +408,7 @@ TransferResult HttpSession::FinishReplyFile(TransferResult result) {
     if (!replyFile_) return result;
     if (replyFile_->headers) curl_easy_setopt(Curl(handle_), CURLOPT_HTTPHEADER, nullptr);
     if (replyFile_->file && !replyFile_->file->Close() && result == kTransferOk) {
+        replyFileError_ = platform::LastFileError();
         result = kTransferWriteError;
     }
     if (result == kTransferOk && replyFile_->digest) streamedDigest_ = replyFile_->digest->Final();
@@ -422,7 +440,10 @@ std::size_t HttpSession::WriteReply(char* data, std::size_t size, std::size_t co
 
 bool HttpSession::StreamOut(const char* data, std::size_t size) {
     ReplyFile& target = *replyFile_;
-    if (!target.file->Write(data, size)) return false;
+    if (!target.file->Write(data, size)) {
+        replyFileError_ = platform::LastFileError();
+        return false;
+    }
     if (target.digest) target.digest->Update(data, size);
     if (target.sha256) target.sha256->Update(data, size);
     streamedLength_ += static_cast<std::int64_t>(size);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,10 @@ void SetDefaultTransferLimits(const TransferLimits& limits);
 using ProgressCallback = std::function<int(std::int64_t downloadTotal, std::int64_t downloadNow,
                                            std::int64_t uploadTotal, std::int64_t uploadNow)>;
 
+// Raised by whoever may end the session's requests (the user's Cancel); read on the session's
+// thread.
+using CancelFlag = std::shared_ptr<const std::atomic<bool>>;
+
 class TransferPool;
 
 class HttpSession {
@@ -117,6 +122,11 @@ class HttpSession {
 
     // Stays in force for every later request of the session.
     void SetProgressCallback(ProgressCallback callback);
+    // Once the flag is raised, the request in flight ends at once (kTransferAborted, as a
+    // progress callback's stop) and every later one, its siblings' too, does not start. Stays
+    // in force, and a sibling made later takes it.
+    void SetCancelFlag(CancelFlag cancel);
+    bool Cancelled() const { return hook_.cancel && hook_.cancel->load(); }
 
     // The reply bound and the stall rule (see TransferLimits), for the following requests.
     void SetReplyLimit(std::int64_t maxBytes);
@@ -147,6 +157,10 @@ class HttpSession {
     void ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal);
     // Whether the last reply went on after kept bytes; StreamedLength then counts them too.
     bool ReplyResumed() const { return replyResumed_; }
+    // The system's error (platform::LastFileError) of the reply file's open, write or close
+    // that failed in the last request; 0 when none failed. Taken as it failed: the file may
+    // be on a transfer thread of its own.
+    int ReplyFileError() const { return replyFileError_; }
 
     // Asks for bytes [first, last] of the next answer's body alone (a Range header), for the
     // next Perform only, whose reply goes to memory. Whether the answer is that part is the
@@ -228,9 +242,16 @@ class HttpSession {
     bool overLimit_ = false;
     std::unique_ptr<ReplyFile> replyFile_;
     bool replyResumed_ = false;
+    int replyFileError_ = 0;
+    // What libcurl's progress function reads: the caller's callback and the cancel flag.
+    struct ProgressHook {
+        ProgressCallback callback;
+        CancelFlag cancel;
+    };
+    void InstallProgressHook();
+    ProgressHook hook_;
     std::string requestRange_;     // "Range: bytes=first-last" for the next Perform, or empty
     void* rangeHeader_ = nullptr;  // that header as libcurl's list (curl_slist)
-    ProgressCallback progress_;
 };
 
 // The session that the log upload uses; the update engine sets it before the upload.

@@ -31,6 +31,9 @@ enum ControlStyle : unsigned {
     kStyleCenter = 1u << 8,    // centred text
     kStyleDisabled = 1u << 9,  // disabled at start
     kStyleWantReturn = 1u << 10,
+    // A label whose "&" marks the keyboard shortcut of the next tab stop in template order;
+    // in any other label an ampersand is only a character (file names, outside text).
+    kStyleMnemonic = 1u << 11,
 };
 
 struct ControlTemplate {

@@ -11,6 +11,7 @@ std::mutex g_hookMutex;
 FileFaultHook g_hook;
 // Looked at before the lock: the card is read from several threads at once.
 std::atomic<bool> g_hookSet{false};
+std::atomic<FileErrorKind> g_injectedKind{FileErrorKind::Other};
 
 }  // namespace
 
@@ -20,7 +21,15 @@ void SetFileFaultHook(FileFaultHook hook) {
     g_hook = std::move(hook);
 }
 
+void SetInjectedFileError(FileErrorKind kind) {
+    g_injectedKind.store(kind, std::memory_order_release);
+}
+
 namespace detail {
+
+FileErrorKind InjectedErrorKind() {
+    return g_injectedKind.load(std::memory_order_acquire);
+}
 
 bool FaultInjected(FileOp op, const std::string& nativePath) {
     if (!g_hookSet.load(std::memory_order_acquire)) return false;

@@ -11,5 +11,7 @@ namespace zem::platform::detail {
 // Whether the hook set by SetFileFaultHook makes `op` on `nativePath` fail. The caller then
 // reports the failure with its system's I/O error.
 bool FaultInjected(FileOp op, const std::string& nativePath);
+// The kind of error an injected fault reports.
+FileErrorKind InjectedErrorKind();
 
 }  // namespace zem::platform::detail

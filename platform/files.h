@@ -94,6 +94,13 @@ class File {
 // calling thread; an injected fault reports EIO. Only meaningful right after the failure.
 int LastFileError();
 
+// What a LastFileError means for the user of a card.
+enum class FileErrorKind { NoSpace, WriteProtected, AccessDenied, InUse, PathTooLong, Other };
+FileErrorKind ClassifyFileError(int error);
+// The system's own description of the error (UTF-8, in the user's language where the system
+// has it), without a line end; empty for 0.
+std::string FileErrorText(int error);
+
 // Fault injection for tests (CI runs as root, so permissions cannot make an operation fail).
 enum class FileOp {
     Open,
@@ -111,5 +118,8 @@ enum class FileOp {
 // Returns true to make the operation on that (native) path fail. Null clears it.
 using FileFaultHook = std::function<bool(FileOp op, const std::string& nativePath)>;
 void SetFileFaultHook(FileFaultHook hook);
+// The system's error of that kind is what an injected fault then reports (Other: an I/O
+// error, as without it).
+void SetInjectedFileError(FileErrorKind kind);
 
 }  // namespace zem::platform

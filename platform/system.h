@@ -34,4 +34,9 @@ void SleepMilliseconds(unsigned milliseconds);
 // The value of an environment variable, empty when unset.
 std::string EnvironmentValue(const char* name);
 
+// The full path of the program's own file `name` in the user's state folder, off the card:
+// %LOCALAPPDATA%\ZEM on Windows, $XDG_STATE_HOME/zem (or ~/.local/state/zem) elsewhere.
+// Empty when the system names no such folder.
+std::string ProgramStateFile(const std::string& name);
+
 }  // namespace zem::platform

@@ -33,7 +33,10 @@ struct SaveFileRequest {
     std::string defaultExtension;  // empty: none
     bool promptOverwrite = true;
     bool keepWorkingDirectory = true;
+    std::string initialFolder{};  // where the dialog opens (native); empty: the working one
 };
+// The user's Documents folder (native path, UTF-8); empty when the system names none.
+std::string UserDocumentsFolder();
 // The chosen full path (native, UTF-8), or nothing when the user cancelled.
 std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request);
 

@@ -26,7 +26,7 @@ constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
-// Message-box flags: buttons in the low nibble, icon in the next.
+// Message-box flags: buttons in the low nibble, icon in the next, the default button above.
 constexpr unsigned kMbOk = 0x00;
 constexpr unsigned kMbYesNo = 0x04;
 constexpr unsigned kMbIconError = 0x10;
@@ -35,5 +35,7 @@ constexpr unsigned kMbIconWarning = 0x30;
 constexpr unsigned kMbIconInformation = 0x40;
 constexpr unsigned kMbButtonMask = 0x0F;
 constexpr unsigned kMbIconMask = 0xF0;
+// The second button (No) is the default: for a question whose safe answer is no.
+constexpr unsigned kMbDefaultSecond = 0x100;
 
 }  // namespace zem::platform

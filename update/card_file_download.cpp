@@ -36,6 +36,7 @@ ReceivedReply TakeReply(const net::HttpSession& session, const std::string& stag
     reply.digest = session.StreamedDigest();
     reply.sha256 = session.StreamedSha256();
     reply.reception = Classify(result, reply.length);
+    if (reply.reception == Reception::WriteFailed) reply.fileError = session.ReplyFileError();
     reply.prefixOk =
         reply.resumed || session.Reply().substr(0, kFilePrefixBytes) == net::kFilePrefix;
     // A cut before the answer's first byte leaves the kept bytes as they were.
@@ -90,14 +91,21 @@ ReceivedReply TakeStagedReply(const net::HttpSession& session, const std::string
     return TakeReply(session, staging, result, 0);
 }
 
-Installation InstallStagedFile(const UpdateFileRecord& record, const std::string& staging) {
+Installation InstallStagedFile(const UpdateFileRecord& record, const std::string& staging,
+                               int* error) {
     const std::string name(NameOf(record));
     Installation outcome = Installation::Installed;
-    if (!IsUsableName(record) || HasLinkedFolder(name) || CreateFolderPath(name) != 0) {
+    int failure = 0;
+    if (!IsUsableName(record) || HasLinkedFolder(name)) {
         outcome = Installation::FolderFailed;
+    } else if (CreateFolderPath(name) != 0) {
+        outcome = Installation::FolderFailed;
+        failure = platform::LastFileError();
     } else if (!platform::RenameReplace(staging, name)) {
         outcome = Installation::FileFailed;
+        failure = platform::LastFileError();
     }
+    if (error) *error = failure;
     if (outcome != Installation::Installed) RemoveStagingFile(staging);
     return outcome;
 }

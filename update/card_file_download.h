@@ -57,6 +57,8 @@ struct ReceivedReply {
     bool partialLeft = false;
     // Where the reply lies: kStagingPath, or the staging file of a transfer run beside it.
     std::string staging = kStagingPath;
+    // With WriteFailed: the system's error of the staging file's open, write or close.
+    int fileError = 0;
 };
 
 // Runs the prepared request into the staging file, accepting at most `maxReplyBytes`, taking
@@ -86,9 +88,10 @@ enum class Installation {
 
 // Makes the folders on the way and moves the staging file over the record's card file in one
 // step. A name that could leave the card is refused before anything is made. On failure the
-// staging file is removed and the card keeps its old file.
+// staging file is removed and the card keeps its old file, and `error` (when given) gets the
+// system's error of the step that failed (0 for a refused name).
 Installation InstallStagedFile(const UpdateFileRecord& record,
-                               const std::string& staging = kStagingPath);
+                               const std::string& staging = kStagingPath, int* error = nullptr);
 
 // Removes the staging file if there is one. A failure is ignored.
 void RemoveStagingFile(const std::string& staging = kStagingPath);

@@ -5,6 +5,7 @@
 #include "app/kilobyte_progress.h"
 #include "net/http_session.h"
 #include "platform/files.h"
+#include "update/file_fault_message.h"
 #include "update/session_messages.h"
 #include "update/update_session.h"
 
@@ -13,6 +14,10 @@ namespace {
 
 int Fetch(const app::WorkerJob& job, const std::string& url, net::HttpSession& session,
           bool sha256) {
+    // The counter and its bar follow the download in kilobytes, as the manual's do.
+    const app::JobReport report = job.Report();
+    report.SetCounterUnit(MessageText(msg::kKilobytesUnit));
+    report.ShowCounter(true);
     session.SetProgressCallback(
         [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
             return OnClientProgress(job, total, now, upTotal, upNow);
@@ -68,6 +73,7 @@ bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
         const int error = platform::LastFileError();
         RemoveClientStagingFile();
         AppendMessage(job, msg::kStatusError);
+        job.Report().AppendStatus(FileFaultLine(kNewClientName, error));
         ShowCannotCreateFile(job.Report(), error);
         return false;
     }

@@ -18,9 +18,11 @@
 #include "text/utf8.h"
 #include "update/card_file_judge.h"
 #include "update/card_file_lookahead.h"
+#include "update/card_folder_guard.h"
 #include "update/catalog_coverage.h"
 #include "update/create_folder_path.h"
 #include "update/download_lookahead.h"
+#include "update/file_fault_message.h"
 #include "update/file_list.h"
 #include "update/file_progress.h"
 #include "update/partial_download.h"
@@ -52,6 +54,7 @@ FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session)
 
 unsigned FileListRun::Run(AnswerCopy answer) {
     if (!TakeList(std::move(answer))) return app::kExitUpdateFailed;
+    if (!ConfirmCardFolder(job_, records_)) return app::kExitNotACard;
     catalog_ = CheckCatalog(session_, CurrentCatalogTrust());
     UploadLogs();
     if (AgreeWithCatalog()) {
@@ -206,6 +209,7 @@ void FileListRun::Loop() {
 
 bool FileListRun::LoopOverRecords() {
     for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (job_.Cancelled()) return false;
         if (updaterMode_ && i != *updaterEntry_) continue;
         Step step = HandleRecord(i);
         if (step == Step::Failed) return false;
@@ -281,6 +285,7 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
             return false;
         case Reception::WriteFailed:
             AppendMessage(job_, msg::kStatusError);
+            report_.AppendStatus(FileFaultLine(NameOf(records_[index]), reply.fileError));
             ShowCannotCreateFile(report_, static_cast<long long>(index) + 1);
             return false;
         case Reception::Received:
@@ -316,9 +321,11 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
 // list's MD5 be wrong, a later run without the manifest only fetches the file again.
 bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     UpdateFileRecord& record = records_[index];
-    Installation installation = InstallStagedFile(record, reply.staging);
+    int error = 0;
+    Installation installation = InstallStagedFile(record, reply.staging, &error);
     if (installation != Installation::Installed) {
         AppendMessage(job_, msg::kStatusError);
+        report_.AppendStatus(FileFaultLine(NameOf(record), error));
         long long base = installation == Installation::FolderFailed ? 1001 : 1;
         ShowCannotCreateFile(report_, static_cast<long long>(index) + base);
         return false;

@@ -1,17 +1,17 @@
 // The per-file percentage a card-file download reports.
 #include "update/file_progress.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace zem::update {
 namespace {
 
+// The reply carries the two-byte prefix besides the file, and a reply may run longer than its
+// record: the line never shows more than the whole file.
+constexpr double kWhole = 100.0;
+
 std::uint32_t Percent(std::int64_t received, std::uint32_t size) {
-    double percent = static_cast<double>(received) / size * 100.0;
-    // A reply far larger than its record would not fit the percentage's field.
-    if (percent >= std::numeric_limits<std::uint32_t>::max()) {
-        return std::numeric_limits<std::uint32_t>::max();
-    }
+    const double percent = std::min(static_cast<double>(received) / size * 100.0, kWhole);
     return percent > 0 ? static_cast<std::uint32_t>(percent) : 0;
 }
 

@@ -88,10 +88,15 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
         case 'L':
             return RunFileList(job, std::move(answer), sessions.update);
         case 'P':
-            AskToRegisterAgain(job, sessions.update);
-            return app::kExitRegistrationNeeded;
         case 'U':
-            RegisterUser(job, sessions.update);
+            // Registering needs the user at the forms; an unattended run only says so.
+            if (app::Unattended()) {
+                job.Report().Ask(msg::kRegistrationRequired);
+            } else if (bytes.front() == 'P') {
+                AskToRegisterAgain(job, sessions.update);
+            } else {
+                RegisterUser(job, sessions.update);
+            }
             return app::kExitRegistrationNeeded;
         default:
             AppendMessage(job, msg::kStatusError);
@@ -112,6 +117,9 @@ unsigned RunUpdate(app::WorkerJob& job) {
     RemoveStagingFile();
     RemoveClientStagingFile();
     Sessions sessions;
+    // The user's Cancel ends whatever request is in flight, the login's too.
+    sessions.update.SetCancelFlag(job.cancel);
+    sessions.client.SetCancelFlag(job.cancel);
     UseDiscoveredProxy(sessions);
     sessions.update.AddParam(LoginParameters(job));
     sessions.update.SetUrl(net::ServiceUrl(net::kUpdatePath));

@@ -57,6 +57,11 @@ int ShowMessageBox(const std::string& text, unsigned flags) {
     return answer;
 }
 
+std::string UserDocumentsFolder() {
+    // A folder of the test's own: the tests only see that the dialog is asked to open there.
+    return "headless-documents";
+}
+
 std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
     const std::thread::id caller = std::this_thread::get_id();
     std::optional<std::string> answer;

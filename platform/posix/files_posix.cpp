@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/file_faults.h"
@@ -18,9 +19,27 @@ namespace {
 
 using posix::Standing;
 
+int ErrorOfKind(FileErrorKind kind) {
+    switch (kind) {
+        case FileErrorKind::NoSpace:
+            return ENOSPC;
+        case FileErrorKind::WriteProtected:
+            return EROFS;
+        case FileErrorKind::AccessDenied:
+            return EACCES;
+        case FileErrorKind::InUse:
+            return EBUSY;
+        case FileErrorKind::PathTooLong:
+            return ENAMETOOLONG;
+        case FileErrorKind::Other:
+            break;
+    }
+    return EIO;
+}
+
 bool Injected(FileOp op, const std::string& nativePath) {
     if (!detail::FaultInjected(op, nativePath)) return false;
-    errno = EIO;
+    errno = ErrorOfKind(detail::InjectedErrorKind());
     return true;
 }
 
@@ -104,6 +123,33 @@ class PosixFile final : public File {
 
 int LastFileError() {
     return errno;
+}
+
+FileErrorKind ClassifyFileError(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return FileErrorKind::NoSpace;
+        case EROFS:
+            return FileErrorKind::WriteProtected;
+        case EACCES:
+        case EPERM:
+            return FileErrorKind::AccessDenied;
+        case EBUSY:
+        case ETXTBSY:
+            return FileErrorKind::InUse;
+        case ENAMETOOLONG:
+            return FileErrorKind::PathTooLong;
+        default:
+            return FileErrorKind::Other;
+    }
+}
+
+std::string FileErrorText(int error) {
+    if (error == 0) return {};
+    char buffer[256] = {};
+    // The GNU form returns its text, which need not be the buffer.
+    return strerror_r(error, buffer, sizeof buffer);
 }
 
 std::string NativePath(const std::string& cardPath) {

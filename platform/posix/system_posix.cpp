@@ -27,6 +27,16 @@ std::string TempDirectory() {
     return dir;
 }
 
+std::string ProgramStateFile(const std::string& name) {
+    std::string state = EnvironmentValue("XDG_STATE_HOME");
+    if (state.empty() || state.front() != '/') {
+        const std::string home = EnvironmentValue("HOME");
+        if (home.empty()) return {};
+        state = home + "/.local/state";
+    }
+    return state + "/zem/" + name;
+}
+
 std::string ModulePath() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

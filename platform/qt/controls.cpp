@@ -71,6 +71,7 @@ class LabelControl final : public Control {
     QWidget* Widget() const override { return label_; }
     void SetText(const std::string& text) override {
         text_ = text;
+        // Only a label with a buddy (kStyleMnemonic) reads "&" as a shortcut.
         label_->setText(ToQtLines(text, LoneCarriageReturn::LineBreak));
     }
     std::string Text() const override { return text_; }

@@ -35,7 +35,7 @@ int ExecMessageBox(const std::string& text, unsigned flags) {
     // Texts may carry what a server sent; they are never read as markup.
     box.setTextFormat(Qt::PlainText);
     if (yesNo) {
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton((flags & kMbDefaultSecond) ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
     }

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_dialog_host.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -72,6 +73,7 @@ QtDialogHost::~QtDialogHost() {
 
 void QtDialogHost::BuildControls() {
     QWidget* previous = nullptr;
+    QLabel* waitingLabel = nullptr;  // a mnemonic label, for the next tab stop
     for (const ControlTemplate& tmpl : template_.controls) {
         auto control =
             CreateControl(tmpl, window_.get(), [this](int id) { dialog_.HandleCommand(id); });
@@ -84,7 +86,11 @@ void QtDialogHost::BuildControls() {
         if (widget->focusPolicy() & Qt::TabFocus) {
             if (previous) QWidget::setTabOrder(previous, widget);
             previous = widget;
+            if (waitingLabel) waitingLabel->setBuddy(widget);
+            waitingLabel = nullptr;
         }
+        if (tmpl.kind == ControlKind::Static && (tmpl.style & kStyleMnemonic))
+            waitingLabel = qobject_cast<QLabel*>(widget);
         byId_.emplace(tmpl.id, control.get());  // keeps the first of a repeated id
         controls_.push_back(std::move(control));
     }

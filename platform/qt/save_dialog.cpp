@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListView>
+#include <QStandardPaths>
 #include <QStyle>
 
 #include <algorithm>
@@ -37,7 +38,9 @@ std::optional<std::string> ExecSaveDialog(const SaveFileRequest& request) {
     // Qt's own dialog on every desktop, so that it looks and behaves the same everywhere.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
-    dialog.setDirectory(QDir::current());
+    const QString initial = qt::ToQString(request.initialFolder);
+    dialog.setDirectory(!initial.isEmpty() && QDir(initial).exists() ? QDir(initial)
+                                                                     : QDir::current());
     const QString filter = qt::QtFilterFromWindows(request.filter);
     if (!filter.isEmpty()) dialog.setNameFilter(filter);
     if (!request.defaultExtension.empty())
@@ -52,6 +55,13 @@ std::optional<std::string> ExecSaveDialog(const SaveFileRequest& request) {
 }
 
 }  // namespace
+
+std::string UserDocumentsFolder() {
+    return QDir::toNativeSeparators(
+               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .toUtf8()
+        .toStdString();
+}
 
 std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
     std::optional<std::string> chosen;

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,24 @@ namespace {
 using win32::Standing;
 using win32::WidePath;
 
+DWORD ErrorOfKind(FileErrorKind kind) {
+    switch (kind) {
+        case FileErrorKind::NoSpace:
+            return ERROR_DISK_FULL;
+        case FileErrorKind::WriteProtected:
+            return ERROR_WRITE_PROTECT;
+        case FileErrorKind::AccessDenied:
+            return ERROR_ACCESS_DENIED;
+        case FileErrorKind::InUse:
+            return ERROR_SHARING_VIOLATION;
+        case FileErrorKind::PathTooLong:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case FileErrorKind::Other:
+            break;
+    }
+    return ERROR_IO_DEVICE;
+}
+
 thread_local DWORD t_lastError = 0;
 
 // Keeps the error of the failed call: later cleanup calls would overwrite GetLastError.
@@ -26,7 +45,7 @@ bool Failed() {
 
 bool Injected(FileOp op, const std::string& nativePath) {
     if (!detail::FaultInjected(op, nativePath)) return false;
-    t_lastError = ERROR_IO_DEVICE;
+    t_lastError = ErrorOfKind(detail::InjectedErrorKind());
     return true;
 }
 
@@ -162,6 +181,39 @@ class Win32File final : public File {
 
 int LastFileError() {
     return static_cast<int>(t_lastError);
+}
+
+FileErrorKind ClassifyFileError(int error) {
+    switch (static_cast<DWORD>(error)) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return FileErrorKind::NoSpace;
+        case ERROR_WRITE_PROTECT:
+            return FileErrorKind::WriteProtected;
+        case ERROR_ACCESS_DENIED:
+            return FileErrorKind::AccessDenied;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return FileErrorKind::InUse;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return FileErrorKind::PathTooLong;
+        default:
+            return FileErrorKind::Other;
+    }
+}
+
+std::string FileErrorText(int error) {
+    if (error == 0) return {};
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string narrow = length > 0 ? win32::Narrow(text, length) : std::string();
+    if (text) LocalFree(text);
+    while (!narrow.empty() && (narrow.back() == '\n' || narrow.back() == '\r' ||
+                               narrow.back() == ' ' || narrow.back() == '.'))
+        narrow.pop_back();
+    return narrow.empty() ? "error " + std::to_string(error) : narrow;
 }
 
 std::string NativePath(const std::string& cardPath) {

@@ -10,6 +10,11 @@ std::uint16_t UserUiLanguageId() {
     return ::GetUserDefaultUILanguage();
 }
 
+std::string ProgramStateFile(const std::string& name) {
+    const std::string local = EnvironmentValue("LOCALAPPDATA");
+    return local.empty() ? local : local + "\\ZEM\\" + name;
+}
+
 std::string TempDirectory() {
     wchar_t buffer[MAX_PATH + 1];
     DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);

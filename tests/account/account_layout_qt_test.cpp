@@ -88,8 +88,9 @@ TEST_P(AccountLayoutTest, CaptionsFitAndFieldsLineUp) {
             ExpectFieldsLineUp(*host);
             // Typing starts in the first field; OK stays the template's first tab stop.
             EXPECT_EQ(host->Window()->focusWidget(), host->ItemWidget(res::IDC_REG_NAME));
-            EXPECT_EQ(host->ItemWidget(platform::kIdCancel)->nextInFocusChain(),
-                      host->ItemWidget(res::IDC_REG_NAME));
+            QWidget* next = host->ItemWidget(platform::kIdCancel)->nextInFocusChain();
+            while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+            EXPECT_EQ(next, host->ItemWidget(res::IDC_REG_NAME));
         }
         if (dialog->Template().id == res::IDD_CONSENT) {
             auto* note = qobject_cast<QTextEdit*>(host->ItemWidget(res::IDC_POLICY_TEXT));

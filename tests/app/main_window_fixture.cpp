@@ -1,6 +1,8 @@
 #include "tests/app/main_window_fixture.h"
 
 #include "app/message_catalog.h"
+#include "app/run_log.h"
+#include "tests/support/environment.h"
 
 namespace zem::app::test {
 
@@ -75,9 +77,12 @@ std::thread::id SteppedJob::WorkerThread() const {
 
 MainWindowTest::MainWindowTest() {
     SetUiLanguageIdForTesting(0x0409);
+    // A run's log goes beside the card, never into the user's own.
+    zem::test::SetEnvironment(kRunLogVariable, zem::test::Utf8(card_.Root() / "run.log"));
 }
 
 MainWindowTest::~MainWindowTest() {
+    zem::test::UnsetEnvironment(kRunLogVariable);
     // A job still waiting for steps would wait for ever.
     updateJob_.Finish();
     manualJob_.Finish();

@@ -73,9 +73,10 @@ class MainWindowTest : public ::testing::Test {
 };
 
 // The seven controls that a running job disables.
+// Disabled while a job runs; Exit stays enabled as the job's Cancel.
 inline constexpr int kInputControls[] = {
-    res::IDC_START_UPDATE,     res::IDC_SERIAL, res::IDC_PASSWORD,        res::IDC_NOTIFY,
-    res::IDC_CHANGE_USER_INFO, res::IDC_EXIT,   res::IDC_DOWNLOAD_MANUAL,
+    res::IDC_START_UPDATE, res::IDC_SERIAL,           res::IDC_PASSWORD,
+    res::IDC_NOTIFY,       res::IDC_CHANGE_USER_INFO, res::IDC_DOWNLOAD_MANUAL,
 };
 
 }  // namespace zem::app::test

@@ -1,8 +1,13 @@
 // The main window through the headless UI: start-up, captions, the worker start and end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "app/append_status.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "app/progress_board.h"
 #include "platform/system.h"
 #include "tests/app/main_window_fixture.h"
@@ -22,24 +27,24 @@ TEST_F(MainWindowTest, TitleAndCaptionsInBothLanguages) {
     const Case cases[] = {
         {0x0409,
          "ZEM software update ( v " ZEM_PROGRAM_VERSION " )",
-         {{IDC_EXIT, "Exit"},
-          {IDC_START_UPDATE, "Start update"},
-          {IDC_STATUS_LABEL, "Status"},
-          {IDC_SERIAL_LABEL, "Serial number"},
-          {IDC_PASSWORD_LABEL, "Password"},
-          {IDC_NOTIFY, "Receive update news"},
-          {IDC_CHANGE_USER_INFO, "Change user info"},
-          {IDC_DOWNLOAD_MANUAL, "Download user manual"}}},
+         {{IDC_EXIT, "E&xit"},
+          {IDC_START_UPDATE, "&Start update"},
+          {IDC_STATUS_LABEL, "S&tatus"},
+          {IDC_SERIAL_LABEL, "Se&rial number"},
+          {IDC_PASSWORD_LABEL, "&Password"},
+          {IDC_NOTIFY, "Receive update &news"},
+          {IDC_CHANGE_USER_INFO, "&Change user info"},
+          {IDC_DOWNLOAD_MANUAL, "&Download user manual"}}},
         {0x0411,
          "ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v " ZEM_PROGRAM_VERSION " )",
-         {{IDC_EXIT, "終了"},
-          {IDC_START_UPDATE, "アップデートチェック"},
-          {IDC_STATUS_LABEL, "診断ソフトダウンロード:"},
-          {IDC_SERIAL_LABEL, "本体シリアルNO"},
-          {IDC_PASSWORD_LABEL, "パスワード"},
-          {IDC_NOTIFY, "アップデート案内"},
-          {IDC_CHANGE_USER_INFO, "登録内容変更"},
-          {IDC_DOWNLOAD_MANUAL, "取扱説明書"}}},
+         {{IDC_EXIT, "終了(&X)"},
+          {IDC_START_UPDATE, "アップデートチェック(&S)"},
+          {IDC_STATUS_LABEL, "診断ソフトダウンロード(&T):"},
+          {IDC_SERIAL_LABEL, "本体シリアルNO(&R)"},
+          {IDC_PASSWORD_LABEL, "パスワード(&P)"},
+          {IDC_NOTIFY, "アップデート案内(&N)"},
+          {IDC_CHANGE_USER_INFO, "登録内容変更(&C)"},
+          {IDC_DOWNLOAD_MANUAL, "取扱説明書(&D)"}}},
     };
     for (const Case& c : cases) {
         SetUiLanguageIdForTesting(c.language);
@@ -76,6 +81,38 @@ TEST_F(MainWindowTest, WithoutPassIniTheBoxesStayEmpty) {
     EXPECT_TRUE(harness_.MessageBoxes().empty());
 }
 
+// A pass.ini that is there but gives no serial number says so; a whole one or none says
+// nothing.
+TEST_F(MainWindowTest, APassIniWithoutASerialNumberSaysSoInTheStatus) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no serial line", "user=SN0042\r\npass=s3cret\r\n", true},
+        {"an empty serial", "serial=\r\npass=s3cret\r\n", true},
+        {"an empty file", "", true},
+        {"a whole file", "serial = SN0042\r\npass = s3cret\r\n", false},
+        {"no file", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(card_.Root() / "pass.ini");
+        if (c.file) card_.Write("pass.ini", *c.file);
+        CPlovikDlg dialog(Jobs());
+        auto window = harness_.Open(dialog);
+        const std::string status = window.Text(IDC_STATUS);
+        EXPECT_EQ(c.told, status.find("pass.ini is on the card but gives no serial number") !=
+                              std::string::npos)
+            << status;
+        if (!c.told) {
+            EXPECT_EQ("", status);
+        }
+        window.PressEscape();
+    }
+}
+
 TEST_F(MainWindowTest, StartUpdateRunsTheJobOnAWorkerWithTheControlsDisabledUntilItEnds) {
     CPlovikDlg dialog(Jobs());
     auto window = harness_.Open(dialog);
@@ -99,14 +136,18 @@ TEST_F(MainWindowTest, StartUpdateRunsTheJobOnAWorkerWithTheControlsDisabledUnti
     EXPECT_EQ(dialog.m_szModulePath, job.modulePath);
     EXPECT_TRUE(job.hWnd.IsWindow());
 
-    // Still disabled while the job works.
+    // Still disabled while the job works; Exit is the job's Cancel.
     ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob&) {}));
     harness_.PumpPending();
-    EXPECT_FALSE(window.Enabled(IDC_EXIT));
+    EXPECT_FALSE(window.Enabled(IDC_START_UPDATE));
+    EXPECT_TRUE(window.Enabled(IDC_EXIT));
+    EXPECT_EQ("Cance&l", window.Text(IDC_EXIT));
 
     updateJob_.Finish();
     ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); }));
     for (int id : kInputControls) EXPECT_TRUE(window.Enabled(id)) << id;
+    EXPECT_EQ("E&xit", window.Text(IDC_EXIT));
+    EXPECT_FALSE(updateJob_.Received()->Cancelled());
     EXPECT_FALSE(window.Ended());
 }
 
@@ -182,18 +223,49 @@ TEST_F(MainWindowTest, ExitAndEscapeEndTheWindow) {
     }
 }
 
-TEST_F(MainWindowTest, EscapeWhileAJobRunsLeavesTheWorkerFreeToEnd) {
-    CPlovikDlg dialog(Jobs());
-    auto window = harness_.Open(dialog);
-    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
-    ASSERT_TRUE(harness_.PumpUntil([&] { return updateJob_.Started(); }));
-    window.PressEscape();
-    ASSERT_TRUE(window.Ended());
-    // Nobody will take these lines any more: the worker must not wait for ever.
-    ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob& job) { AppendStatus(job, "late\r\n"); }));
-    updateJob_.Finish();
-    EXPECT_TRUE(harness_.PumpUntil([&] { return updateJob_.Returned(); }));
-    EXPECT_FALSE(GetProgressBoard().statusHandOff.IsRaised());
+// Cancel (Exit while a job runs), Escape and the close box cancel the running job: the job
+// sees it, its questions are no longer asked, and the window goes back to idle once the job
+// has ended, saying so; nothing else ends the window meanwhile.
+TEST_F(MainWindowTest, CancelExitAndEscapeCancelTheJobAndTheWindowGoesBackToIdle) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape" : "cancel");
+        SteppedJob job;
+        MainWindowJobs jobs = Jobs();
+        jobs.runUpdate = job.Function();
+        CPlovikDlg dialog(jobs);
+        auto window = harness_.Open(dialog);
+        const std::size_t boxesBefore = harness_.MessageBoxes().size();
+        ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+        ASSERT_TRUE(harness_.PumpUntil([&] { return job.Started(); }));
+        ASSERT_TRUE(job.Run(harness_, [](WorkerJob& j) { AppendStatus(j, "working\r\n"); }));
+        if (escape) {
+            window.PressEscape();
+        } else {
+            ASSERT_TRUE(window.Click(IDC_EXIT));
+        }
+        EXPECT_FALSE(window.Ended());
+        EXPECT_FALSE(window.Enabled(IDC_EXIT));  // once is enough
+        bool seen = false;
+        int answer = 0;
+        ASSERT_TRUE(job.Run(harness_, [&](WorkerJob& j) {
+            seen = j.Cancelled();
+            answer = j.Report().Ask(msg::kUpdateFailed, platform::kMbYesNo);
+        }));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(platform::kIdNo, answer);
+        EXPECT_EQ(boxesBefore, harness_.MessageBoxes().size());  // no box after the cancel
+        job.Finish();
+        ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); }));
+        EXPECT_FALSE(window.Ended());
+        EXPECT_EQ("E&xit", window.Text(IDC_EXIT));
+        EXPECT_TRUE(window.Enabled(IDC_EXIT));
+        const std::string status = window.Text(IDC_STATUS);
+        EXPECT_TRUE(status.starts_with("working\r\n")) << status;
+        EXPECT_NE(status.find("Cancelled."), std::string::npos) << status;
+        // Idle again: Exit ends the window.
+        ASSERT_TRUE(window.Click(IDC_EXIT));
+        EXPECT_TRUE(window.Ended());
+    }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST_F(MessageCatalogPosixTest, LanguageIsReadFromTheUserOnceOnly) {
     EXPECT_EQ(kJapanese, UiLanguageId());
     env.Set("LANGUAGE", "en_US.UTF-8");
     EXPECT_EQ(kJapanese, UiLanguageId());
-    EXPECT_EQ(std::string("終了"), GetMessageText(2));
+    EXPECT_EQ(std::string("終了(&X)"), GetMessageText(2));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
         {kJapanese, 1,
          "%s  \xEF\xBD\xB1\xEF\xBD\xAF\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x83\xEF\xBE\x9E"
          "\xEF\xBD\xB0\xEF\xBE\x84 ( v %s )"},  // two blanks, half-width katakana
-        {kJapanese, 16, "  \xE3\x80\x92"},      // "  〒"
+        {kJapanese, 16, "  \xE3\x80\x92(&C)"},  // "  〒" and its shortcut
         {kEnglish, 50, "Your software is up to date.\r\nNo update is required at this time."},
         {kEnglish, 52, "Downloading client udate... \r\n"},
         {kJapanese, 52, "Downloading client udate... \r\n"},
@@ -67,7 +67,7 @@ TEST_F(MessageCatalogTest, TextsThatAreEasyToGetWrong) {
 TEST_F(MessageCatalogTest, UnknownIdsGiveTheEmptyTextNeverNull) {
     for (std::uint16_t language : {kEnglish, kJapanese}) {
         SetUiLanguageIdForTesting(language);
-        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 92, 1000}) {
+        for (MessageId id : {0, -1, 10, 22, 48, 51, 63, 66, 150, 1000}) {
             const char* text = GetMessageText(id);
             ASSERT_NE(nullptr, text) << id;
             EXPECT_EQ(std::string(), text) << id;
@@ -85,7 +85,7 @@ TEST_F(MessageCatalogTest, BothTablesHoldTheSameIds) {
     };
     const std::vector<MessageId> english = ids(kEnglish);
     EXPECT_EQ(english, ids(kJapanese));
-    EXPECT_EQ(69u, english.size());  // 59 described, plus 82 to 91
+    EXPECT_EQ(82u, english.size());  // 59 described, plus 82 to 104
 }
 
 TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {
@@ -94,9 +94,9 @@ TEST_F(MessageCatalogTest, OnlyJapaneseJapanSelectsTheJapaneseTable) {
         const char* exit;
     };
     const Case cases[] = {
-        {kJapanese, "終了"}, {kEnglish, "Exit"}, {0x0804, "Exit"},  // Chinese
-        {0x0412, "Exit"},                                           // Korean
-        {0x0407, "Exit"},                                           // German
+        {kJapanese, "終了(&X)"}, {kEnglish, "E&xit"}, {0x0804, "E&xit"},  // Chinese
+        {0x0412, "E&xit"},                                                // Korean
+        {0x0407, "E&xit"},                                                // German
     };
     for (const Case& c : cases) {
         SetUiLanguageIdForTesting(c.language);
@@ -130,8 +130,8 @@ TEST_F(MessageCatalogTest, CaptionTableSkipsMissingControlsAndStopsAtTheEndRow) 
     auto window = harness.Open(dialog);
     const CaptionEntry table[] = {{10, 2}, {99, 3}, {11, 4}, {0, 0}, {10, 5}};
     ApplyCaptionTable(table, dialog);
-    EXPECT_EQ("Exit", window.Text(10));
-    EXPECT_EQ("Status", window.Text(11));
+    EXPECT_EQ("E&xit", window.Text(10));
+    EXPECT_EQ("S&tatus", window.Text(11));
     EXPECT_FALSE(window.Has(99));
 }
 

@@ -27,7 +27,7 @@ TEST_F(MessageCatalogWin32Test, WineLocaleChoosesTheTable) {
     const bool japanese = locale.rfind("ja_JP", 0) == 0;
     SetUiLanguageIdForTesting(0);
     EXPECT_EQ(japanese ? 0x0411 : 0x0409, UiLanguageId()) << locale;
-    EXPECT_EQ(std::string(japanese ? "終了" : "Exit"), GetMessageText(2)) << locale;
+    EXPECT_EQ(std::string(japanese ? "終了(&X)" : "E&xit"), GetMessageText(2)) << locale;
 }
 
 }  // namespace

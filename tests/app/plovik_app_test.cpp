@@ -6,6 +6,7 @@
 
 #include "app/append_status.h"
 #include "app/exit_codes.h"
+#include "app/messages.h"
 #include "app/status_dump.h"
 
 #include "app/message_catalog.h"
@@ -30,7 +31,7 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
         {{}, false, false, false},        {{"report.txt", "/x"}, false, false, false},
         {{"/B"}, false, false, false},    {{"/b"}, false, true, true},
         {{"-b"}, false, true, true},      {{"/e"}, true, true, false},
-        {{"/b", "/e"}, true, true, true},
+        {{"/b", "/e"}, true, true, true}, {{"/q"}, false, true, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> events;
@@ -39,6 +40,7 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
         jobs.runUpdate = [&](WorkerJob& job) {
             // Read by the test after WM_WORKER_DONE, which is posted after this.
             events.push_back(job.batch ? "batch update" : "update");
+            if (Unattended()) events.push_back("unattended");
             return 0u;
         };
         bool endedByItself = false;
@@ -55,6 +57,7 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
         std::vector<std::string> expected;
         if (c.swaps) expected.push_back("swap");
         if (c.updates) expected.push_back(c.batch ? "batch update" : "update");
+        if (c.arguments == std::vector<std::string>{"/q"}) expected.push_back("unattended");
         std::string shown;
         for (const auto& a : c.arguments) shown += "[" + a + "]";
         EXPECT_EQ(expected, events) << shown;

@@ -117,8 +117,9 @@ TEST_F(StatusUpdateTest, StatusBoxReadsExactlyTheStatusText) {
     for (int i = 0; i < 50; ++i) append("Downloading file: f" + std::to_string(i) + "\r\n");
     append("");
 
-    // The user types into the box: the next update replaces the typed text.
-    ASSERT_TRUE(window_.Type(IDC_STATUS, "typed by the user"));
+    // The box is the program's record: the user cannot type into it (a second Enter after a
+    // job once replaced the whole text).
+    EXPECT_FALSE(window_.Type(IDC_STATUS, "typed by the user"));
     append(" * 100 bytes:");
     EXPECT_FALSE(window_.Modified(IDC_STATUS));
     append(" OK\r\n\r\n");

@@ -156,6 +156,7 @@ TEST_F(ManualDownloadTest, SavesWhereTheUserSaidOpensItAndReportsEachStep) {
     EXPECT_EQ("pdf", asked.defaultExtension);
     EXPECT_TRUE(asked.promptOverwrite);
     EXPECT_TRUE(asked.keepWorkingDirectory);
+    EXPECT_EQ(platform::UserDocumentsFolder(), asked.initialFolder);  // not the card
 
     EXPECT_TRUE(outcome.counterShown);
     EXPECT_EQ("300/300 KB", outcome.counter);

@@ -48,7 +48,25 @@ struct CardFault {
     FileOp op;
     std::string path;  // its last components
     int pass;          // operations let through before the fault
+    platform::FileErrorKind kind = platform::FileErrorKind::Other;  // what the fault reports
+    std::string reason = "";  // what the status line says of it after the file's name
 };
+
+// The system's error of a kind reported by every injected fault while it lives.
+class ScopedInjectedError {
+  public:
+    explicit ScopedInjectedError(platform::FileErrorKind kind) {
+        platform::SetInjectedFileError(kind);
+    }
+    ~ScopedInjectedError() { platform::SetInjectedFileError(platform::FileErrorKind::Other); }
+};
+
+// The status line that names the file and the reason, with the system's text in brackets.
+void ExpectFaultLine(const std::string& status, const std::string& before,
+                     const std::string& named) {
+    ASSERT_TRUE(status.starts_with(before + named + " (")) << status;
+    EXPECT_TRUE(status.ends_with(")\r\n\r\n")) << status;
+}
 
 void PrintTo(const CardFault& fault, std::ostream* out) {
     *out << fault.name;
@@ -67,12 +85,15 @@ class FileWriteFaultTest : public FaultFlowTest, public ::testing::WithParamInte
 TEST_P(FileWriteFaultTest, FailedFileIsNotLeftHalfWritten) {
     // One transfer at a time: the fault counts the staging file's operations in list order.
     zem::test::ScopedEnvironment oneTransfer("ZEM_TRANSFERS", "1");
+    ScopedInjectedError error(GetParam().kind);
     FailAfter(GetParam().op, GetParam().path, GetParam().pass);
     RunSession({.logsOnCard = true});
     const ServedFile& big = File(kBig);
     EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (3)", 0}, kFailedBox}));
-    EXPECT_EQ(Status(), kLoggedIn + Downloaded(File(kModels).name, File(kModels).content.size()) +
-                            "Downloading file: " + big.name + "\r\n  Error\r\n\r\n");
+    ExpectFaultLine(Status(),
+                    kLoggedIn + Downloaded(File(kModels).name, File(kModels).content.size()) +
+                        "Downloading file: " + big.name + "\r\n  Error\r\n\r\n",
+                    "Cannot write " + big.name + GetParam().reason);
     ExpectCard(CardAfterFailureAt(kBig));
     ExpectNextRunRecovers();
 }
@@ -81,19 +102,29 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FileWriteFaultTest,
     ::testing::Values(
         // The first file took one write; the big one fills the card after a few.
-        CardFault{"CardFullMidFile", FileOp::Write, kStagingPath, 3},
-        CardFault{"CardFullAtTheLastFlush", FileOp::Close, kStagingPath, 1},
-        CardFault{"NoRoomForANewFile", FileOp::Open, kStagingPath, 1}),
+        CardFault{"CardFullMidFile", FileOp::Write, kStagingPath, 3,
+                  platform::FileErrorKind::NoSpace, ": no space is left on the card"},
+        CardFault{"CardFullAtTheLastFlush", FileOp::Close, kStagingPath, 1,
+                  platform::FileErrorKind::NoSpace, ": no space is left on the card"},
+        CardFault{"WriteProtectedCard", FileOp::Open, kStagingPath, 1,
+                  platform::FileErrorKind::WriteProtected,
+                  ": the card is write-protected (check the lock switch on its side)"},
+        CardFault{"PathTooLong", FileOp::Open, kStagingPath, 1,
+                  platform::FileErrorKind::PathTooLong, ": the path is too long"},
+        CardFault{"AnotherFault", FileOp::Open, kStagingPath, 1}),
     CaseName);
 
 TEST_F(FaultFlowTest, LockedCardFileKeepsItsOldContent) {
     // The stale file is held open elsewhere: it cannot be replaced.
+    ScopedInjectedError inUse(platform::FileErrorKind::InUse);
     FailAfter(FileOp::Rename, kStagingPath, 0);
     RunSession({.logsOnCard = true});
     const ServedFile& models = File(kModels);
     EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot create file (2)", 0}, kFailedBox}));
-    EXPECT_EQ(Status(), kLoggedIn + "Downloading file: " + models.name + "\r\n  * " +
-                            std::to_string(models.content.size()) + " bytes: Error\r\n\r\n");
+    ExpectFaultLine(Status(),
+                    kLoggedIn + "Downloading file: " + models.name + "\r\n  * " +
+                        std::to_string(models.content.size()) + " bytes: Error\r\n\r\n",
+                    "Cannot write " + models.name + ": the file is in use by another program");
     ExpectCard(CardAfterFailureAt(kModels));
     ExpectNextRunRecovers();
 }

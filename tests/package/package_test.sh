@@ -89,8 +89,11 @@ if ! package env ZEM_AUTHENTICODE_TIMESTAMP_URL="$tsa_url" >"$work/package.log" 
 fi
 [ -f "$zip" ] || { fail "no $zip"; exit 1; }
 mkdir unpacked && (cd unpacked && unzip -q "$zip") || fail "the zip does not unpack"
-exe=$work/unpacked/zem-$version-windows/zem.exe
-[ -f "$exe" ] || { fail "no zem.exe in the zip"; exit 1; }
+# Extracted onto the card, the program lands beside pass.ini: nothing in a folder of its own.
+exe=$work/unpacked/zem.exe
+[ -f "$exe" ] || { fail "no zem.exe at the top of the zip"; exit 1; }
+top=$(cd unpacked && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
+[ "$top" = "README-en.txt README-ja.txt licenses zem.exe " ] || fail "the zip's top holds: $top"
 
 cache=$root/build-windows/CMakeCache.txt
 company=$(sed -n 's/^ZEM_COMPANY_NAME:STRING=//p' "$cache")
@@ -114,8 +117,14 @@ grep -E '^(Timestamp|Signature verification|Succeeded)' verify.log | sed 's/^/  
   >zem-sign.log 2>&1 || { cat zem-sign.log; fail "the client signature does not hold"; }
 grep -q "signed version $client_version\$" zem-sign.log ||
   { cat zem-sign.log; fail "the client version is not $client_version"; }
-head -n 1 "$work/unpacked/zem-$version-windows/README-en.txt" | grep -q "update $version"$'\r' ||
+head -n 1 "$work/unpacked/README-en.txt" | grep -q "update $version"$'\r' ||
   fail "the card text does not name version $version"
+# Notepad of older Windows reads UTF-8 without a BOM as the ANSI code page.
+[ "$(head -c 3 "$work/unpacked/README-ja.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "README-ja.txt has no UTF-8 BOM"
+for text in README-en.txt README-ja.txt; do
+  grep -q 'pass.ini' "$work/unpacked/$text" || fail "$text does not say the zip goes beside pass.ini"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "package_test: $failures check(s) failed"

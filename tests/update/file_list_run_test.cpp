@@ -331,7 +331,17 @@ TEST_F(DownloadLoopTest, EveryWayAFileCanFail) {
         }
         RunSession();
         platform::SetFileFaultHook(nullptr);
-        EXPECT_EQ(Status(), kLoggedIn + c.statusTail);
+        // A file that cannot be written is named in the status, with what the system said.
+        const std::string status = Status(), head = kLoggedIn + c.statusTail;
+        ASSERT_TRUE(status.starts_with(head)) << status;
+        const std::string named = "Cannot write " + c.file.name;
+        if (c.box.text.starts_with("Cannot create file")) {
+            EXPECT_TRUE(status.substr(head.size()).starts_with(named)) << status;
+            EXPECT_EQ(c.fault.has_value(), status.find(named + " (") != std::string::npos)
+                << status;
+        } else {
+            EXPECT_EQ(status, head);
+        }
         EXPECT_EQ(Boxes(), (std::vector<Box>{c.box, kFailedBox}));
         // A cut transfer is retried, and what arrived is kept for a later run.
         const bool cut = c.reply && c.reply->cutAfter;

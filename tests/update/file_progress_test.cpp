@@ -56,23 +56,24 @@ class FileProgressTest : public ::testing::Test {
     app::ProgressBoard& board_ = app::GetProgressBoard();
 };
 
-TEST_F(FileProgressTest, PostedOnlyWhenThePercentageGrowsPrefixIncluded) {
+TEST_F(FileProgressTest, PostedOnlyWhenThePercentageGrowsAndNeverPastTheWhole) {
     board_.fileSize = 100;
     board_.filePercent = 0;
     for (std::int64_t now : {0, 1, 1, 49, 50, 50, 100, 101, 102}) {
         EXPECT_EQ(OnFileProgress(job_, 102, now, 0, 0), 0);
     }
-    EXPECT_EQ(Percents(), (std::vector<std::uint32_t>{1, 49, 50, 100, 101, 102}));
+    EXPECT_EQ(Percents(), (std::vector<std::uint32_t>{1, 49, 50, 100}));
 }
 
-TEST_F(FileProgressTest, SmallFilesGoPastOneHundredAndNothingOverflows) {
-    board_.fileSize = 1;
+// The prefix makes a 126-byte file's reply 128 bytes: still 100 %, and a reply far larger
+// than its record does not overflow.
+TEST_F(FileProgressTest, SmallFilesAndHugeRepliesStopAtOneHundred) {
+    board_.fileSize = 126;
     board_.filePercent = 0;
-    OnFileProgress(job_, 3, 3, 0, 0);  // a 1-byte file with its prefix
+    OnFileProgress(job_, 128, 128, 0, 0);
     board_.filePercent = 0;
     OnFileProgress(job_, 0, std::int64_t{1} << 40, 0, 0);
-    EXPECT_EQ(Percents(),
-              (std::vector<std::uint32_t>{300, std::numeric_limits<std::uint32_t>::max()}));
+    EXPECT_EQ(Percents(), (std::vector<std::uint32_t>{100, 100}));
 }
 
 TEST_F(FileProgressTest, NothingWhileNoFileIsInTransfer) {

@@ -44,6 +44,7 @@ class Http2UpdateTest : public UpdateFlowTest {
         }
         AnswerWithList(files_);
         server_.Route("/script/get.php", [this](const ReceivedRequest& r) { return Answer(r); });
+        card_.Write("pass.ini", "serial=A\npass=B\n");  // a card, filled without a question
     }
     ~Http2UpdateTest() override { net::SetExtraTrustedRoots(""); }
 

@@ -91,6 +91,7 @@ class ParallelDownloadTest : public UpdateFlowTest {
         }
         // Every third file is already current: judged on the card, never asked for.
         for (std::size_t i = 2; i < files_.size(); i += 3) Place(i);
+        card_.Write("pass.ini", "serial=A\npass=B\n");  // a card, filled without a question
     }
 
     void Remove(const std::string& relative) const {

@@ -170,10 +170,13 @@ TEST_F(UpdateSessionTest, NewClientIsDownloadedAndTheWindowAskedToStartIt) {
     EXPECT_TRUE(card_.Read(kNewClientName) == client);
     EXPECT_FALSE(card_.Exists(kClientStagingPath));
     EXPECT_EQ(server_.LastRequest().method, "GET");
-    // The counter followed the download in kilobytes while it stayed hidden.
+    // The counter and its bar followed the download in kilobytes, on the screen.
     EXPECT_EQ(app::GetProgressBoard().counterTotal, 300);
     EXPECT_EQ(app::GetProgressBoard().counterPos, 300);
-    EXPECT_FALSE(window_->Visible(res::IDC_COUNTER_TEXT));
+    EXPECT_TRUE(window_->Visible(res::IDC_COUNTER_TEXT));
+    EXPECT_TRUE(window_->Visible(res::IDC_COUNTER_BAR));
+    EXPECT_EQ(window_->Text(res::IDC_COUNTER_TEXT), "300/300 KB");
+    EXPECT_EQ(window_->Pos(res::IDC_COUNTER_BAR), 300);
 }
 
 TEST_F(UpdateSessionTest, ClientDownloadFailures) {
@@ -200,7 +203,12 @@ TEST_F(UpdateSessionTest, ClientDownloadFailures) {
         }
         AnswerLogin("Client Update: " + server_.Url(c.path));
         RunSession();
-        EXPECT_EQ(Status(), kConnecting + kOk + kClientLine + kError);
+        const std::string failed = kConnecting + kOk + kClientLine + kError;
+        if (c.folderInTheWay) {
+            EXPECT_TRUE(Status().starts_with(failed + "Cannot write new_zem.exe")) << Status();
+        } else {
+            EXPECT_EQ(Status(), failed);
+        }
         EXPECT_EQ(Boxes(), std::vector<Box>{c.box});
         EXPECT_TRUE(restarts_.empty());
         EXPECT_EQ(platform::PathExists(kNewClientName), c.folderInTheWay);

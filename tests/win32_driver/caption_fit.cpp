@@ -43,13 +43,23 @@ struct TextSize {
     int lineHeight = 1;
 };
 
-// The room the text takes in the dialog font, wrapped at `wrapWidth` when given.
+// Whether the control draws "&" as the underline of a shortcut (buttons, and labels without
+// SS_NOPREFIX) rather than as a character.
+bool DrawsShortcuts(HWND control) {
+    wchar_t className[16] = {};
+    GetClassNameW(control, className, 16);
+    if (lstrcmpiW(className, L"Static") != 0) return true;
+    return (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX) == 0;
+}
+
+// The room the text takes in the dialog font, wrapped at `wrapWidth` when given, as drawn.
 TextSize Measure(HWND control, const std::wstring& text, int wrapWidth) {
     HDC dc = GetDC(control);
     HFONT font = DialogFont(dc);
     HGDIOBJ old = SelectObject(dc, font);
     RECT rect{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
-    const UINT format = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
+    const UINT format = DT_CALCRECT | (DrawsShortcuts(control) ? 0 : DT_NOPREFIX) |
+                        (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);

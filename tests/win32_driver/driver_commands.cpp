@@ -216,6 +216,65 @@ CommandResult Record(const DriverOptions&, const Words& words) {
     return {ok, L"recorded"};
 }
 
+// The control that has the keyboard focus in the window's thread, 0 when none.
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// Which control has the focus and which button is the default: "focus=ID default=ID".
+CommandResult Focus(const DriverOptions& options, const Words& words) {
+    HWND window = WaitForWindow(options, words[1]);
+    if (!window) return Fail(L"no window titled \"" + words[1] + L"\"");
+    HWND focus = nullptr;
+    WaitFor(options, [&] { return (focus = FocusOf(window)) != nullptr; });
+    DWORD_PTR defId = 0;
+    SendMessageTimeoutW(window, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, 2000, &defId);
+    const int focusId = focus && IsChild(window, focus) ? GetDlgCtrlID(focus) : 0;
+    const int defaultId = HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : 0;
+    return {true, L"focus=" + std::to_wstring(focusId) + L" default=" + std::to_wstring(defaultId)};
+}
+
+// The control's styles that the user meets: "readonly=N prefix=N" (prefix: "&" underlines).
+CommandResult Style(const DriverOptions& options, const Words& words) {
+    const Target target = FindControl(options, words);
+    if (!target.control) return Fail(target.error);
+    const LONG style = GetWindowLongW(target.control, GWL_STYLE);
+    wchar_t className[16] = {};
+    GetClassNameW(target.control, className, 16);
+    const bool isStatic = lstrcmpiW(className, L"Static") == 0;
+    const bool isEdit = lstrcmpiW(className, L"Edit") == 0;
+    const bool readOnly = isEdit && (style & ES_READONLY);
+    const bool prefix = !isStatic || !(style & SS_NOPREFIX);
+    return {true, L"readonly=" + std::to_wstring(readOnly ? 1 : 0) + L" prefix=" +
+                      std::to_wstring(prefix ? 1 : 0)};
+}
+
+// A key as the keyboard gives it, posted to the focused control so that the dialog manager
+// sees it in the program's own loop: "enter", "escape" or "alt+LETTER".
+CommandResult Key(const DriverOptions& options, const Words& words) {
+    HWND window = WaitForWindow(options, words[1]);
+    if (!window) return Fail(L"no window titled \"" + words[1] + L"\"");
+    HWND focus = FocusOf(window);
+    HWND to = focus && (focus == window || IsChild(window, focus)) ? focus : window;
+    const std::wstring& key = words[2];
+    if (key == L"enter" || key == L"escape") {
+        const WPARAM vk = key == L"enter" ? VK_RETURN : VK_ESCAPE;
+        PostMessageW(to, WM_KEYDOWN, vk, 1);
+        PostMessageW(to, WM_CHAR, key == L"enter" ? L'\r' : 0x1B, 1);
+        PostMessageW(to, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
+        return {true, L"pressed"};
+    }
+    if (key.size() == 5 && key.rfind(L"alt+", 0) == 0) {
+        // Context bit 29: the Alt key is down.
+        PostMessageW(to, WM_SYSCHAR, key[4], static_cast<LPARAM>(1u << 29 | 1));
+        return {true, L"pressed"};
+    }
+    return Fail(L"unknown key " + key);
+}
+
 struct Command {
     size_t arguments;
     CommandResult (*run)(const DriverOptions&, const Words&);
@@ -238,6 +297,9 @@ const std::map<std::wstring, Command>& Commands() {
         {L"wait-enabled", {2, WaitEnabled}},
         {L"clipped", {1, Clipped}},
         {L"threads", {2, Threads}},
+        {L"focus", {1, Focus}},
+        {L"style", {2, Style}},
+        {L"key", {2, Key}},
     };
     return commands;
 }
@@ -268,7 +330,13 @@ const wchar_t* CommandSummary() {
            L"  clipped TITLE              the dialog face; fails naming each clipped caption\n"
            L"  threads TITLE OTHER        \"same thread\" or \"other threads\" for the two "
            L"windows\n"
-           L"  record FILE TEXT           appends TEXT to FILE (as the shell's \"open\" program)\n";
+           L"  record FILE TEXT           appends TEXT to FILE (as the shell's \"open\" program)\n"
+           L"  focus TITLE                focus=ID default=ID: the focused control, the default "
+           L"button\n"
+           L"  style TITLE ID             readonly=N prefix=N (an edit typed into; \"&\" "
+           L"underlines)\n"
+           L"  key TITLE KEY              posts enter, escape or alt+LETTER to the focused "
+           L"control\n";
 }
 
 bool WriteUtf8Line(HANDLE handle, const std::wstring& text) {

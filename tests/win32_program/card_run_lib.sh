@@ -35,7 +35,8 @@ run_batch_update() {
 }
 
 # run_window_update CHANNELS TRACE [ENV...]: "M:\zem.exe" with its window, worked through
-# zem_driver ($ZEM_DRIVER) as a user would: Update, the notice that it is complete, Exit.
+# zem_driver ($ZEM_DRIVER) as a user would: Update, the notice that it is complete, Exit once
+# the job has ended (until then Exit is the job's Cancel).
 # Returns 0 when every step was taken and the program ended by itself.
 run_window_update() {
   local channels=$1 trace=$2 pid status=0 title="ZEM software update ( v ${ZEM_VERSION:?} )"
@@ -45,7 +46,8 @@ run_window_update() {
   pid=$!
   drive wait "$title" >/dev/null && drive click "$title" 1000 >/dev/null &&
     drive --timeout 60000 wait ZEM >/dev/null && [ "$(drive box-text ZEM)" = "Update complete" ] &&
-    drive click ZEM 1 >/dev/null && drive click "$title" 1 >/dev/null || status=1
+    drive click ZEM 1 >/dev/null && drive wait-enabled "$title" 1000 >/dev/null &&
+    drive click "$title" 1 >/dev/null || status=1
   wait "$pid" || status=1
   return "$status"
 }

@@ -62,13 +62,24 @@ done
 # The title in both languages; the credentials from pass.ini.
 card=$(new_card titles TOOL0001 pass-1)
 start_in "$card" zem.exe
+first_pid=${started_pids[-1]}
 expect_ok "English window" drive wait "$title_en"
 expect_eq "serial from pass.ini" "TOOL0001" "$(drive text "$title_en" 1002)"
+# A second copy on the same card says so and ends; the first window stays alone.
+start_in "$card" zem.exe
+expect_eq "second copy refused" \
+  "zem.exe is already running from this card. Please use the window that is open, or wait until it has finished." \
+  "$(drive box-text ZEM)"
+drive click ZEM 1 >/dev/null
+drive gone ZEM >/dev/null
+expect_eq "one window on the card" "1" "$(drive titles | grep -cxF "$title_en")"
 drive click "$title_en" 1 >/dev/null
 drive gone "$title_en" >/dev/null
+# The card is the next copy's once the first has ended.
+for _ in $(seq 100); do kill -0 "$first_pid" 2>/dev/null || break; sleep 0.1; done
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
 expect_ok "Japanese window" drive wait "$title_ja"
-expect_eq "Japanese caption" "終了" "$(drive text "$title_ja" 1)"
+expect_eq "Japanese caption" "終了(&X)" "$(drive text "$title_ja" 1)"
 drive click "$title_ja" 1 >/dev/null
 drive gone "$title_ja" >/dev/null
 
@@ -81,6 +92,21 @@ drive click "$title_en" 1000 >/dev/null
 expect_eq "empty password" "Need User ID and Password" "$(drive box-text ZEM)"
 drive click ZEM 1 >/dev/null
 expect_ok "controls back after 39" drive wait-enabled "$title_en" 1000
+# After the job and its box, Enter belongs to "Start update" again, never to the status box,
+# which takes no typing; each label's "&" reaches its own control.
+expect_eq "focus back on start" "focus=1000 default=1000" "$(drive focus "$title_en")"
+expect_eq "status box read-only" "readonly=1 prefix=1" "$(drive style "$title_en" 1001)"
+drive text "$title_en" 1001 >"$work/status-before.txt"
+drive key "$title_en" enter >/dev/null
+expect_eq "enter starts the update again" "Need User ID and Password" "$(drive box-text ZEM)"
+drive key ZEM enter >/dev/null
+drive gone ZEM >/dev/null
+drive wait-enabled "$title_en" 1000 >/dev/null
+expect_eq "the status text outlives a second enter" "$(cat "$work/status-before.txt")" \
+  "$(drive text "$title_en" 1001)"
+expect_eq "serial label underlines" "readonly=0 prefix=1" "$(drive style "$title_en" 1031)"
+drive key "$title_en" alt+r >/dev/null
+expect_eq "alt+r reaches the serial number" "focus=1002 default=1000" "$(drive focus "$title_en")"
 
 # A wrong password: message 49.
 drive set "$title_en" 1003 wrong >/dev/null
@@ -90,6 +116,52 @@ drive click ZEM 1 >/dev/null
 drive wait-enabled "$title_en" 1000 >/dev/null
 drive click "$title_en" 1 >/dev/null
 drive gone "$title_en" >/dev/null
+
+# A service that accepts the connection and never answers: Cancel (Exit while the job runs)
+# ends the job at once, with no box, and the window is idle again; Escape does the same.
+silent_port=$work/silent.port
+/usr/bin/python3 -c '
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+held = []
+end = time.time() + 120
+while time.time() < end:
+    s.settimeout(1)
+    try: held.append(s.accept()[0])
+    except socket.timeout: pass
+' "$silent_port" &
+silent_pid=$!
+started_pids+=("$silent_pid")
+for _ in $(seq 50); do [ -s "$silent_port" ] && break; sleep 0.1; done
+card=$(new_card silent TOOL0001 pass-1)
+ZEM_SERVICE_URL=http://127.0.0.1:$(cat "$silent_port") start_in "$card" zem.exe
+drive wait "$title_en" >/dev/null
+for how in cancel escape; do
+  drive click "$title_en" 1000 >/dev/null
+  drive wait-text "$title_en" 1001 "Connecting to server" >/dev/null
+  expect_eq "exit reads cancel ($how)" "Cance&l" "$(drive text "$title_en" 1)"
+  if [ "$how" = cancel ]; then drive click "$title_en" 1 >/dev/null; else drive key "$title_en" escape >/dev/null; fi
+  expect_ok "job ends on $how" drive --timeout 8000 wait-enabled "$title_en" 1000
+  expect_ok "status says cancelled ($how)" drive wait-text "$title_en" 1001 "Cancelled."
+  expect_eq "no box after $how" "" "$(drive titles | grep -x ZEM)"
+  expect_eq "exit again after $how" "E&xit" "$(drive text "$title_en" 1)"
+done
+drive click "$title_en" 1 >/dev/null
+expect_ok "exit closes the idle window" drive gone "$title_en"
+
+# Unattended (/q) with a wrong password: no box waits, the window closes by itself, and the
+# run log names the refusal and exit code 2.
+card=$(new_card unattended TOOL0001 wrong)
+ZEM_RUN_LOG="$(windows_path "$work")\\run.log" start_in "$card" zem.exe /q
+unattended_pid=${started_pids[-1]}
+for _ in $(seq 300); do kill -0 "$unattended_pid" 2>/dev/null || break; sleep 0.1; done
+expect_eq "unattended run ends by itself" "ended" \
+  "$(kill -0 "$unattended_pid" 2>/dev/null && echo running || echo ended)"
+expect_eq "run log: the refusal" "yes" \
+  "$(grep -q 'Incorrect serial number or password' "$work/run.log" 2>/dev/null && echo yes || echo no)"
+expect_eq "run log: exit code 2" "yes" \
+  "$(tr -d '\r' <"$work/run.log" 2>/dev/null | grep -qx 'exit code: 2' && echo yes || echo no)"
 
 # A stale card brought up to date in batch mode: the window closes by itself, every listed
 # file is on the card with the catalog's bytes, the log went to the service and left the card.

@@ -78,6 +78,8 @@ expect_swap() {
   drive --exe "" click ZEM 1 >/dev/null
   expect_eq "one program window left" "1" \
     "$(drive --exe "" titles | grep -cxF "$title")"
+  # Exit is the job's Cancel until the job has ended.
+  drive --exe "" wait-enabled "$title" 1000 >/dev/null
   drive --exe "" click "$title" 1 >/dev/null
   drive --exe "" gone "$title" >/dev/null
   kill "$service_pid" 2>/dev/null
@@ -99,6 +101,7 @@ drive --exe "" click ZEM 1 >/dev/null
 expect_eq "zem.exe is still the old program" "$(card_sum "$zem_exe")" "$(card_sum "$card/zem.exe")"
 expect_eq "the refused file is not kept" "" "$(cd "$card" && ls new_zem.exe 2>/dev/null)"
 expect_eq "nothing else started" "1" "$(drive --exe "" titles | grep -cxF "$title")"
+drive --exe "" wait-enabled "$title" 1000 >/dev/null
 drive --exe "" click "$title" 1 >/dev/null
 drive --exe "" gone "$title" >/dev/null
 

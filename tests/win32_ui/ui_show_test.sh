@@ -21,8 +21,8 @@ title_ja="ZEM  ｱｯﾌﾟﾃﾞｰﾄ ( v $ZEM_VERSION )"
 start_in "$card" zem.exe
 expect_ok "main window opens" drive wait "$title_en"
 expect_ok "main captions whole" drive clipped "$title_en"
-expect_eq "start button caption" "Start update" "$(drive text "$title_en" 1000)"
-expect_eq "exit caption" "Exit" "$(drive text "$title_en" 1)"
+expect_eq "start button caption" "&Start update" "$(drive text "$title_en" 1000)"
+expect_eq "exit caption" "E&xit" "$(drive text "$title_en" 1)"
 expect_eq "notify box checked" "enabled=1 visible=1 checked=1" "$(drive state "$title_en" 1006)"
 expect_eq "counter bar hidden" "enabled=1 visible=0 checked=0" "$(drive state "$title_en" 1008)"
 
@@ -49,7 +49,7 @@ expect_eq "worker's dialog on the worker" "other threads" \
   "$(drive threads "Privacy policy" "$title_en")"
 drive click "Privacy policy" 1047 >/dev/null
 drive click "Privacy policy" 1 >/dev/null
-expect_eq "registration caption" "Name" "$(drive text "User registration" 1033)"
+expect_eq "registration caption" "&Name" "$(drive text "User registration" 1033)"
 expect_ok "registration captions whole" drive clipped "User registration"
 drive click "User registration" 1 >/dev/null
 expect_eq "gap refused" "Please fill all the fields" "$(drive box-text ZEM)"
@@ -76,7 +76,7 @@ expect_ok "exit closes the window" drive gone "$title_en"
 # face a Japanese Windows draws dialogs with; the consent and registration dialogs too.
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 start_in "$card" zem.exe
 expect_ok "Japanese main window opens" drive wait "$title_ja"
-expect_eq "Japanese start caption" "アップデートチェック" "$(drive text "$title_ja" 1000)"
+expect_eq "Japanese start caption" "アップデートチェック(&S)" "$(drive text "$title_ja" 1000)"
 # The driver measures in its own process, so in the program's language.
 drive_ja() { LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 drive "$@"; }
 expect_eq "Japanese dialog face" "face MS UI Gothic proportional" \
@@ -93,5 +93,35 @@ drive click ZEM 1 >/dev/null
 drive wait-enabled "$title_ja" 1007 >/dev/null
 drive click "$title_ja" 1 >/dev/null
 drive gone "$title_ja" >/dev/null
+
+# At 200 % (192 DPI) in both languages: every caption of the three dialogs whole. Wine reads
+# the setting when a program starts; the test runs alone, and puts 96 back at its end.
+set_dpi() {
+  wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+trap 'set_dpi 96; stop_started; rm -rf "$card"' EXIT
+set_dpi 192
+for lang in en_US.UTF-8 ja_JP.UTF-8; do
+  if [ "$lang" = en_US.UTF-8 ]; then
+    main=$title_en consent="Privacy policy" form="User registration"
+  else
+    main=$title_ja consent=$consent_ja form=$form_ja
+  fi
+  drive_in() { LANG=$lang LC_ALL=$lang drive "$@"; }
+  LANG=$lang LC_ALL=$lang start_in "$card" zem.exe
+  drive_in wait "$main" >/dev/null
+  expect_ok "192 DPI $lang main captions whole" drive_in clipped "$main"
+  drive_in click "$main" 1007 >/dev/null
+  expect_ok "192 DPI $lang consent captions whole" drive_in clipped "$consent"
+  drive_in click "$consent" 1047 >/dev/null
+  drive_in click "$consent" 1 >/dev/null
+  expect_ok "192 DPI $lang registration captions whole" drive_in clipped "$form"
+  drive_in click "$form" 2 >/dev/null
+  drive_in click ZEM 1 >/dev/null
+  drive_in wait-enabled "$main" 1007 >/dev/null
+  drive_in click "$main" 1 >/dev/null
+  drive_in gone "$main" >/dev/null
+done
+set_dpi 96
 
 finish_tests

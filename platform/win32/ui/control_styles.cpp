@@ -74,7 +74,8 @@ ControlClass ControlClassOf(const ControlTemplate& control) {
         case ControlKind::Static:
             made.atom = kStaticAtom;
             // Labels show file names too: an ampersand in one is a character, not a mnemonic.
-            made.style |= (Has(control, kStyleCenter) ? SS_CENTER : SS_LEFT) | SS_NOPREFIX;
+            made.style |= Has(control, kStyleCenter) ? SS_CENTER : SS_LEFT;
+            if (!Has(control, kStyleMnemonic)) made.style |= SS_NOPREFIX;
             break;
         case ControlKind::Progress:
             made.name = PROGRESS_CLASSW;

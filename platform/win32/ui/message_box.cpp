@@ -16,7 +16,7 @@ constexpr wchar_t kApplicationName[] = L"ZEM";
 
 int ShowMessageBox(const std::string& text, unsigned flags) {
     // The program's flags and results are the system's own values.
-    const UINT type = flags & (kMbButtonMask | kMbIconMask);
+    const UINT type = flags & (kMbButtonMask | kMbIconMask | kMbDefaultSecond);
     const int answer = MessageBoxW(win32::ui::InnermostOpenWindow(), win32::ui::Widen(text).c_str(),
                                    kApplicationName, type);
     if (answer != 0) return answer;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -43,6 +45,15 @@ DWORD FlagsFor(const SaveFileRequest& request) {
 
 }  // namespace
 
+std::string UserDocumentsFolder() {
+    wchar_t* path = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)) && path)
+        folder = win32::ui::Narrow(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
 std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
     win32::ui::ApartmentScope apartment;
     std::vector<wchar_t> file(kPathCapacity, L'\0');
@@ -58,6 +69,8 @@ std::optional<std::string> ShowSaveDialog(const SaveFileRequest& request) {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
+    const std::wstring initial = win32::ui::Widen(request.initialFolder);
+    if (!initial.empty()) dialog.lpstrInitialDir = initial.c_str();
     // No starting folder: the system's choice (the folder last used for this program).
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     dialog.Flags = FlagsFor(request);

@@ -239,11 +239,13 @@ TEST(ControlsTest, TitleIconAndCloseBoxFollowTheTemplate) {
         EXPECT_TRUE(sizes.contains(QSize(16, 16)));
         EXPECT_TRUE(sizes.contains(QSize(32, 32)));
     });
+    platform::DialogTemplate noCloseBox = res::MainDialogTemplate();
+    noCloseBox.systemMenu = false;
     WithOpenDialog(
         [](ScriptedDialog& d) {
             EXPECT_FALSE(d.Host()->Window()->windowFlags() & Qt::WindowCloseButtonHint);
         },
-        res::MainDialogTemplate());
+        noCloseBox);
 }
 
 TEST(ControlsTest, FocusGoesWhereInitialisationPutsIt) {

@@ -1,12 +1,15 @@
 // The program's main window on Qt: it opens with the card's credentials and every caption of
 // the user's language, readable in full.
 #include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/main_window_jobs.h"
 #include "app/message_catalog.h"
+#include "app/messages.h"
 #include "app/plovik_dlg.h"
 #include "platform/language_id.h"
 #include "platform/qt/dialog_window.h"
@@ -59,6 +62,51 @@ TEST_P(MainWindowOnQtTest, OpensWithCredentialsAndReadableCaptions) {
         qobject_cast<QAbstractButton*>(host->ItemWidget(res::IDC_EXIT))->click();
     });
     EXPECT_EQ(platform::kIdOk, window.DoModal());
+}
+
+// After a job, and the box it showed, Enter belongs to "Start update" again: the status box,
+// where the focus went while the buttons were disabled, takes no typing; each label's shortcut
+// reaches its own control.
+TEST_P(MainWindowOnQtTest, AJobEndsWithTheFocusOnStartAndTheStatusBoxReadOnly) {
+    const LanguageCase& c = GetParam();
+    test::TestApplication();
+    test::ScopedEnvironment language("LANGUAGE", c.captions.locale);
+    SetUiLanguageIdForTesting(c.languageId);
+    test::CardSandbox card;
+    MainWindowJobs jobs = NotBuiltJobs();
+    jobs.runUpdate = [](WorkerJob& job) {
+        job.Report().Ask(msg::kNeedCredentials);
+        return 0u;
+    };
+    CPlovikDlg window(jobs);
+    bool boxSeen = false;
+    QTimer::singleShot(0, [&] {
+        platform::qt::QtDialogHost* host = platform::qt::InnermostDialogHost();
+        ASSERT_NE(nullptr, host);
+        auto* status = host->ItemWidget(res::IDC_STATUS);
+        EXPECT_TRUE(status->property("readOnly").toBool());
+        for (auto [label, buddy] : {std::pair{res::IDC_SERIAL_LABEL, res::IDC_SERIAL},
+                                    {res::IDC_PASSWORD_LABEL, res::IDC_PASSWORD},
+                                    {res::IDC_STATUS_LABEL, res::IDC_STATUS}})
+            EXPECT_EQ(host->ItemWidget(buddy),
+                      qobject_cast<QLabel*>(host->ItemWidget(label))->buddy())
+                << label;
+        auto* start = qobject_cast<QAbstractButton*>(host->ItemWidget(res::IDC_START_UPDATE));
+        start->setFocus();
+        start->click();
+        test::WhileModal([&] {
+            auto* box = qobject_cast<QMessageBox*>(test::TopModalWidget());
+            if (!box) return false;
+            boxSeen = true;
+            box->accept();
+            return true;
+        });
+        EXPECT_TRUE(test::ProcessEventsUntil([&] { return start->isEnabled(); }));
+        EXPECT_EQ(start, host->Window()->focusWidget());
+        qobject_cast<QAbstractButton*>(host->ItemWidget(res::IDC_EXIT))->click();
+    });
+    EXPECT_EQ(platform::kIdOk, window.DoModal());
+    EXPECT_TRUE(boxSeen);
 }
 
 INSTANTIATE_TEST_SUITE_P(

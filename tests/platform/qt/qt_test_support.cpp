@@ -96,11 +96,28 @@ QString CaptionOf(QWidget* widget) {
     return qobject_cast<QLabel*>(widget)->text();
 }
 
+namespace {
+
+// What the caption shows: a shortcut's "&" is drawn as an underline, "&&" as one "&".
+QString ShownCaption(QWidget* widget) {
+    QString shown = CaptionOf(widget);
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && !label->buddy()) return shown;
+    QString out;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == QLatin1Char('&') && i + 1 < shown.size()) ++i;
+        out += shown[i];
+    }
+    return out;
+}
+
+}  // namespace
+
 bool CaptionFits(QWidget* widget) {
     widget->ensurePolished();
     const QFontMetrics metrics(widget->font());
     const QRect room = CaptionRoom(widget);
-    return metrics.horizontalAdvance(CaptionOf(widget)) <= room.width() &&
+    return metrics.horizontalAdvance(ShownCaption(widget)) <= room.width() &&
            metrics.height() <= room.height() + 1;
 }
 

@@ -98,6 +98,26 @@ TEST_F(SaveDialogTest, OffersNameAndFilterAndAsksBeforeOverwriting) {
     EXPECT_EQ(cwdBefore, CurrentDirectory());
 }
 
+// The dialog opens in the folder asked for (the manual job asks for Documents), not in the
+// working directory, which is the card.
+TEST_F(SaveDialogTest, OpensInTheInitialFolder) {
+    card_.Write("Documents/keep.txt", "x");
+    const std::string documents = (card_.Root() / "Documents").string();
+    QString opened;
+    WhileModal([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(TopModalWidget());
+        if (!dialog) return false;
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+        return true;
+    });
+    SaveFileRequest request = ManualRequest();
+    request.initialFolder = documents;
+    EXPECT_FALSE(RunFromWorker(request).has_value());
+    EXPECT_EQ(QString::fromStdString(documents), opened);
+    EXPECT_FALSE(platform::UserDocumentsFolder().empty());
+}
+
 TEST_F(SaveDialogTest, ANameWithoutExtensionGetsTheDefaultOne) {
     WhileModal([] {
         auto* dialog = qobject_cast<QFileDialog*>(TopModalWidget());

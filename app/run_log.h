@@ -1,0 +1,37 @@
+// The program's own record of its runs, for support: each run (window or batch) appends what
+// it did (the time, the version, the mode, the service, the status text with every request's
+// and file's outcome and size, the exit code) to a log outside the card, the oldest runs
+// dropped to keep it bounded. Never a password or a cookie: the status text holds neither.
+// Window thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zem::app {
+
+// Names the log instead of the default place (the tests, a workshop's own folder).
+inline constexpr const char* kRunLogVariable = "ZEM_RUN_LOG";
+inline constexpr std::size_t kRunLogMaxBytes = 256 * 1024;
+inline constexpr const char* kRunHeader = "=== zem run ";
+
+// ZEM_RUN_LOG when set, otherwise run.log in the program's state folder off the card
+// (platform::ProgramStateFile); empty when there is none.
+std::string RunLogPath();
+
+struct RunRecord {
+    std::string mode;  // "window", "batch", "unattended"
+    std::string statusText;
+    int exitCode = 0;
+};
+
+// The run's entry as it goes into the log.
+std::string FormatRunRecord(const RunRecord& run, const std::string& utcTime);
+// `log` with `entry` appended and as many of its oldest runs dropped as keep it within
+// `maxBytes` (the new entry alone is cut to fit).
+std::string AppendBounded(std::string log, const std::string& entry, std::size_t maxBytes);
+// Appends the run to the log at RunLogPath(), through a file beside it that replaces it. False
+// when it could not be written (the run goes on as it ended).
+bool AppendRunLog(const RunRecord& run);
+
+}  // namespace zem::app

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The real program's unattended switch "/q" and its run log, on Qt offscreen against
+# zem-service on the sample catalog: a wrong password ends the run at once with exit code 2,
+# no box waiting (a box would hold the run until the timeout), the message in the status text
+# and the log; a whole update writes its files and the exit code to the log; the log holds no
+# password and no cookie, and stays within its bound over many runs.
+# Usage: unattended_run_test.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+source_dir=$1
+build=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+service=$build/service/zem-service
+printf 'secret-pw-1\n' | "$service" account add --data "$work/data" TOOL0001 - --registered >/dev/null
+"$service" --catalog "$source_dir/service/sample" --data "$work/data" --listen 127.0.0.1:0 \
+  >"$work/service.out" 2>"$work/service.log" &
+pid=$!
+url=
+for _ in $(seq 100); do
+  url=$(sed -n 's/^listening on //p' "$work/service.out" 2>/dev/null)
+  [ -n "$url" ] && break
+  sleep 0.05
+done
+[ -n "$url" ] || { fail "the service did not start"; exit 1; }
+card=$work/card
+mkdir -p "$card" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$build/program/zem.exe" "$card/zem.exe"
+log=$work/state/run.log
+run() {
+  (cd "$card" && env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
+    ZEM_SERVICE_URL="$url" ZEM_SITE_URL="$url" ZEM_STATUS_DUMP="$work/status.txt" \
+    ZEM_RUN_LOG="$log" timeout 30 ./zem.exe "$@")
+}
+
+printf 'serial=TOOL0001\r\npass=wrong-pw\r\n' >"$card/pass.ini"
+started=$(date +%s)
+run /q
+code=$?
+[ "$code" -eq 2 ] || fail "a refused login ended with $code, not 2"
+[ $(($(date +%s) - started)) -lt 20 ] || fail "the unattended run waited"
+grep -q 'Incorrect serial number or password' "$work/status.txt" ||
+  { cat "$work/status.txt"; fail "the refusal is not in the status text"; }
+grep -q 'Incorrect serial number or password' "$log" || fail "the refusal is not in the log"
+grep -q '^exit code: 2$' "$log" || fail "the log has no exit code 2"
+
+printf 'serial=TOOL0001\r\npass=secret-pw-1\r\n' >"$card/pass.ini"
+run /q || fail "the update ended with $?"
+grep -q "unattended" "$log" || fail "the log does not name the mode"
+grep -qF "service: $url" "$log" || fail "the log does not name the service"
+grep -qF 'Downloading file: Reports\table.css' "$log" || fail "the log does not list the files"
+grep -qE '^  \* 222 bytes: OK$' "$log" || fail "the log does not give sizes and outcomes"
+[ "$(grep -c '^=== zem run ' "$log")" -eq 2 ] || fail "the log does not hold two runs"
+grep -q 'secret-pw-1\|wrong-pw\|sid=\|Cookie' "$log" && fail "the log holds a password or cookie"
+cp "$log" "$work/whole-update.log"
+
+# Many runs keep the log within its bound, the newest whole.
+for _ in $(seq 1 30); do
+  run /q >/dev/null 2>&1
+done
+head -c 300000 /dev/zero | tr '\0' 'x' >>"$log"  # a log grown past its bound by hand
+run /q >/dev/null 2>&1
+size=$(stat -c %s "$log")
+[ "$size" -le $((256 * 1024)) ] || fail "the log is $size bytes"
+tail -n 1 "$log" | grep -q '^exit code: 0$' || fail "the newest run is not whole at the end"
+
+[ "$failures" -eq 0 ] && { echo "unattended_run_test: ok"; sed 's/^/  | /' "$work/whole-update.log"; }
+exit "$failures"
