@@ -1,6 +1,9 @@
 // pass.ini as a card may carry it: the input is written as the file and read; each value is
-// compared with a reading of the same bytes done here (text mode, 99-byte line reads, the key
-// at the line's start, the value cut to its limit, to a zero byte and without its line end).
+// compared with a reading of the same bytes done here (a UTF-8 byte order mark dropped, text
+// mode, 99-byte line reads, the line cut at a zero byte and without its line end, the key in
+// any case before "=", blanks around both, the value cut to its limit). A UTF-16 file is
+// decoded first, which the unit tests cover; here its values need only be valid UTF-8.
+#include <cctype>
 #include <optional>
 
 #include "app/card_credentials.h"
@@ -28,15 +31,28 @@ std::optional<std::string_view> NextLine(std::string_view text, std::size_t& at)
     return line;
 }
 
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool IsKey(std::string_view text, std::string_view key) {
+    if (text.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != key[i]) return false;
+    return true;
+}
+
 std::optional<std::string> RawValue(std::optional<std::string_view> line, std::string_view key,
                                     std::size_t limit) {
-    if (!line || line->substr(0, key.size()) != key) return std::nullopt;
-    std::string value(line->substr(key.size(), limit));
-    value = value.substr(0, value.find('\0'));
-    for (int i = 0; i < 2 && !value.empty(); ++i) {
-        if (value.back() == '\r' || value.back() == '\n') value.pop_back();
-    }
-    return value;
+    if (!line) return std::nullopt;
+    std::string_view text = line->substr(0, line->find('\0'));
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || !IsKey(Trimmed(text.substr(0, equals)), key))
+        return std::nullopt;
+    return std::string(Trimmed(text.substr(equals + 1)).substr(0, limit));
 }
 
 void CheckValue(const std::optional<std::string>& got, const std::optional<std::string>& raw) {
@@ -54,11 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zem::app::CardCredentials read = zem::app::ReadCardCredentialsFile(path);
     ZEM_FUZZ_CHECK(read.opened);
 
+    if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) {
+        for (const auto* value : {&read.serial, &read.password})
+            if (*value) ZEM_FUZZ_CHECK(zem::fuzz::IsValidUtf8(**value));
+        return 0;
+    }
+    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     std::string text = AsTextMode(file);
     std::size_t at = 0;
     std::optional<std::string_view> first = NextLine(text, at);
     std::optional<std::string_view> second = NextLine(text, at);
-    CheckValue(read.serial, RawValue(first, "serial=", 9));
-    CheckValue(read.password, RawValue(second, "pass=", 19));
+    CheckValue(read.serial, RawValue(first, "serial", 9));
+    CheckValue(read.password, RawValue(second, "pass", 19));
     return 0;
 }
