@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/plovik_dlg.h"
 #include "app/run_log.h"
+#include "app/run_notes.h"
 #include "app/status_dump.h"
 
 namespace zem::app {
@@ -35,8 +36,10 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         ShowMessage(msg::kAlreadyRunning, platform::kMbIconWarning);
         SetUnattended(false);
         exitCode_ = static_cast<int>(kExitAlreadyRunning);
-        AppendRunLog(
-            {.mode = mode, .statusText = MessageText(msg::kAlreadyRunning), .exitCode = exitCode_});
+        AppendRunLog({.mode = mode,
+                      .statusText = MessageText(msg::kAlreadyRunning),
+                      .notes = {},
+                      .exitCode = exitCode_});
         return false;
     }
     const int result = window.DoModal();
@@ -46,7 +49,10 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
     // The batch run's window is closed with the job's code; other runs end as the user chose.
     exitCode_ = window.m_bBatch ? result : static_cast<int>(kExitDone);
     DumpStatusText(window.m_strStatus.str());
-    AppendRunLog({.mode = mode, .statusText = window.m_strStatus.str(), .exitCode = exitCode_});
+    AppendRunLog({.mode = mode,
+                  .statusText = window.m_strStatus.str(),
+                  .notes = RunNotes(),
+                  .exitCode = exitCode_});
     return false;
 }
 

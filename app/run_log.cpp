@@ -53,6 +53,7 @@ std::string FormatRunRecord(const RunRecord& run, const std::string& utcTime) {
         status.replace(at, 2, "\n");
     entry += status;
     if (!entry.ends_with('\n')) entry += '\n';
+    entry += run.notes;
     entry += "exit code: " + std::to_string(run.exitCode) + "\n";
     return entry;
 }

@@ -1,7 +1,8 @@
 // The program's own record of its runs, for support: each run (window or batch) appends what
-// it did (the time, the version, the mode, the service, the status text with every request's
-// and file's outcome and size, the exit code) to a log outside the card, the oldest runs
-// dropped to keep it bounded. Never a password or a cookie: the status text holds neither.
+// it did (the time, the version, the mode, the service, the status text with every file's
+// outcome and size, each request's result and the catalog check's (run_notes.h), the exit
+// code) to a log outside the card, the oldest runs dropped to keep it bounded. Never a password
+// or a cookie: neither the status text nor the notes hold one.
 // Window thread.
 #pragma once
 
@@ -22,6 +23,7 @@ std::string RunLogPath();
 struct RunRecord {
     std::string mode;  // "window", "batch", "unattended"
     std::string statusText;
+    std::string notes;  // the requests' and the catalog check's lines (RunNotes)
     int exitCode = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/run_notes.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
@@ -112,7 +113,7 @@ void Announce(const Walk& walk, const std::string& below) {
     session->ClearParams();
     session->AddParam(AnnouncementOf(below));
     session->SetNarrowUrl(walk.setDirUrl);
-    session->Perform();
+    app::NoteRequest("logsetdir.php " + below, *session, session->Perform());
 }
 
 // True when the service took the file: the transfer went through and it answered 2xx.
@@ -123,7 +124,9 @@ bool Send(const Walk& walk, const std::string& path, const std::string& name) {
     net::AddFormPart("file", net::FormPartKind::File, path);
     net::AddFormPart("name", net::FormPartKind::CopyContents, name);
     session->SetNarrowUrl(walk.uploadUrl);
-    if (session->Perform() != 0) return false;
+    const net::TransferResult result = session->Perform();
+    app::NoteRequest("logupload.php " + name, *session, result);
+    if (result != net::kTransferOk) return false;
     long status = session->ResponseCode();
     return status >= 200 && status <= 299;
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/messages.h"
+#include "app/run_notes.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
@@ -39,6 +40,32 @@ digest::Sha256Digest Sha256Of(std::string_view text) {
     return hash.Final().value_or(digest::Sha256Digest{});
 }
 
+std::string PolicyName(CatalogPolicy policy) {
+    switch (policy) {
+        case CatalogPolicy::Off:
+            return "off";
+        case CatalogPolicy::Offered:
+            return "offered";
+        case CatalogPolicy::Required:
+            break;
+    }
+    return "required";
+}
+
+// The check's result for the run log; a refusal's reason is in the status text already.
+CatalogStanding Noted(CatalogStanding standing, CatalogPolicy policy) {
+    std::string line = "catalog check: ";
+    if (standing.state == CatalogState::InForce) {
+        line += "manifest accepted, version " + std::to_string(standing.manifest->catalogVersion);
+    } else if (standing.state == CatalogState::Refused) {
+        line += "refused";
+    } else {
+        line += policy == CatalogPolicy::Off ? "not made" : "no manifest offered";
+    }
+    app::NoteRun(line + " (policy " + PolicyName(policy) + ")");
+    return standing;
+}
+
 }  // namespace
 
 std::optional<CatalogBlocks> FetchCatalogBlocks(net::HttpSession& session,
@@ -48,7 +75,9 @@ std::optional<CatalogBlocks> FetchCatalogBlocks(net::HttpSession& session,
     session.ClearParams();
     session.SetUrl(net::ServiceUrl(net::kManifestPath) + "?part=blocks");
     session.SetReplyLimit(static_cast<std::int64_t>(kMaxManifestBytes));
-    if (session.Perform() != net::kTransferOk || session.ResponseCode() != 200) return std::nullopt;
+    const net::TransferResult result = session.Perform();
+    app::NoteRequest("manifest.php?part=blocks", session, result);
+    if (result != net::kTransferOk || session.ResponseCode() != 200) return std::nullopt;
     std::optional<CatalogBlocks> blocks =
         ReadCatalogBlocks(session.Reply(), trust.publicKeyHex, manifestSha256);
     session.ClearReply();
@@ -96,12 +125,13 @@ CatalogStanding JudgeManifestAnswer(net::TransferResult result, std::string_view
 }
 
 CatalogStanding CheckCatalog(net::HttpSession& session, const CatalogTrust& trust) {
-    if (trust.policy == CatalogPolicy::Off) return CatalogStanding{};
+    if (trust.policy == CatalogPolicy::Off) return Noted(CatalogStanding{}, trust.policy);
     session.ClearReply();
     session.ClearParams();
     session.SetUrl(net::ServiceUrl(net::kManifestPath));
     session.SetReplyLimit(static_cast<std::int64_t>(kMaxManifestBytes));
     const net::TransferResult result = session.Perform();
+    app::NoteRequest("manifest.php", session, result);
     const std::uint64_t accepted = ReadAcceptedCatalogVersion();
     CatalogStanding standing =
         JudgeManifestAnswer(result, session.Reply(), trust, SecondsNow(), accepted);
@@ -113,7 +143,7 @@ CatalogStanding CheckCatalog(net::HttpSession& session, const CatalogTrust& trus
     if (standing.state == CatalogState::InForce && standing.manifest->catalogVersion > accepted) {
         WriteAcceptedCatalogVersion(standing.manifest->catalogVersion);
     }
-    return standing;
+    return Noted(std::move(standing), trust.policy);
 }
 
 std::uint64_t ReadAcceptedCatalogVersion() {

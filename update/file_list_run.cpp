@@ -9,6 +9,7 @@
 
 #include "app/exit_codes.h"
 #include "app/format_text.h"
+#include "app/run_notes.h"
 #include "device/log_upload.h"
 #include "digest/file_digest.h"
 #include "net/http_session.h"
@@ -154,7 +155,8 @@ void FileListRun::CheckUpdater() {
 void FileListRun::WindUp() {
     PrepareGetRequest(session_, net::kClosingNotice);
     session_.SetReplyLimit(kNoticeReplyLimit);
-    session_.Perform();  // the service only needs to hear it
+    // The service only needs to hear it.
+    app::NoteRequest("get.php f=-1 (closing notice)", session_, session_.Perform());
 }
 
 void FileListRun::Outcome() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/exit_codes.h"
+#include "app/run_notes.h"
 #include "net/http_session.h"
 #include "net/proxy_discovery.h"
 #include "net/service_interface.h"
@@ -55,6 +56,7 @@ void UseDiscoveredProxy(Sessions& sessions) {
 
 // True when the reply may be dispatched; otherwise the failure has been reported.
 bool JudgeReply(const app::WorkerJob& job, int result, const net::HttpSession& session) {
+    app::NoteRequest("update.php (login)", session, static_cast<net::TransferResult>(result));
     if (result != 0) {
         AppendMessage(job, msg::kStatusError);
         job.Report().Ask(app::CannotConnectMessage(result));

@@ -2,7 +2,8 @@
 # The real program's unattended switch "/q" and its run log, on Qt offscreen against
 # zem-service on the sample catalog: a wrong password ends the run at once with exit code 2,
 # no box waiting (a box would hold the run until the timeout), the message in the status text
-# and the log; a whole update writes its files and the exit code to the log; the log holds no
+# and the log; a whole update writes its files, each request's result (the card's logs one by
+# one), the catalog check and the exit code to the log; the log holds no
 # password and no cookie, and stays within its bound over many runs.
 # Usage: unattended_run_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
@@ -53,11 +54,22 @@ grep -q 'Incorrect serial number or password' "$log" || fail "the refusal is not
 grep -q '^exit code: 2$' "$log" || fail "the log has no exit code 2"
 
 printf 'serial=TOOL0001\r\npass=secret-pw-1\r\n' >"$card/pass.ini"
+mkdir -p "$card/logs/2027"
+printf 'engine log\n' >"$card/logs/engine.log"
+printf 'brake log\n' >"$card/logs/2027/brake.log"
 run /q || fail "the update ended with $?"
 grep -q "unattended" "$log" || fail "the log does not name the mode"
 grep -qF "service: $url" "$log" || fail "the log does not name the service"
 grep -qF 'Downloading file: Reports\table.css' "$log" || fail "the log does not list the files"
 grep -qE '^  \* 222 bytes: OK$' "$log" || fail "the log does not give sizes and outcomes"
+# Every request's result and the catalog check's, the card's logs one by one.
+for line in 'request update.php \(login\): HTTP 200' 'request manifest.php: HTTP [0-9]+' \
+  'request logupload.php engine.log: HTTP 200' 'request logsetdir.php 2027: HTTP 200' \
+  'request logupload.php brake.log: HTTP 200' 'request get.php f=-1 \(closing notice\): HTTP 200' \
+  'catalog check: (manifest accepted, version [0-9]+|no manifest offered) \(policy [a-z]+\)'; do
+  grep -qE "^$line$" "$log" || fail "the log has no line '$line'"
+done
+[ -e "$card/logs" ] && fail "the uploaded logs are still on the card"
 [ "$(grep -c '^=== zem run ' "$log")" -eq 2 ] || fail "the log does not hold two runs"
 grep -q 'secret-pw-1\|wrong-pw\|sid=\|Cookie' "$log" && fail "the log holds a password or cookie"
 cp "$log" "$work/whole-update.log"

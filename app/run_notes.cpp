@@ -1,0 +1,39 @@
+#include "app/run_notes.h"
+
+#include <mutex>
+
+#include "net/http_session.h"
+
+namespace zem::app {
+namespace {
+
+std::mutex g_notesMutex;
+std::string g_notes;
+
+}  // namespace
+
+void NoteRun(std::string_view line) {
+    std::lock_guard lock(g_notesMutex);
+    g_notes.append(line).append("\n");
+}
+
+void NoteRequest(std::string_view what, const net::HttpSession& session,
+                 net::TransferResult result) {
+    std::string line = "request ";
+    // A card's file name cannot start a line of its own.
+    for (char c : what) line += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    line += ": ";
+    if (result == net::kTransferOk) {
+        line += "HTTP " + std::to_string(session.ResponseCode());
+    } else {
+        line += "failed (" + net::TransferErrorText(result) + ")";
+    }
+    NoteRun(line);
+}
+
+std::string RunNotes() {
+    std::lock_guard lock(g_notesMutex);
+    return g_notes;
+}
+
+}  // namespace zem::app
