@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kSiblings = 40;
 
-// Holds every answer of "/held" until `count` of them are open at once (or 5 s passed).
+// Holds every answer of "/held" until `count` of them are open at once (or 30 s passed: under
+// Wine on a loaded machine forty TLS handshakes can take longer than a few seconds).
 class Gate {
   public:
     explicit Gate(int count) : count_(count) {}
@@ -36,7 +37,7 @@ class Gate {
         ++open_;
         mostOpen_ = std::max(mostOpen_, open_);
         changed_.notify_all();
-        changed_.wait_for(lock, 5s, [&] { return mostOpen_ >= count_; });
+        changed_.wait_for(lock, 30s, [&] { return mostOpen_ >= count_; });
         --open_;
         return {.body = "held " + request.query + " " + request.Header("Cookie")};
     }
