@@ -21,6 +21,9 @@ std::optional<std::size_t> Utf16Length(std::string_view utf8);
 std::size_t Utf16UnitsAt(unsigned char byte);
 std::size_t CountUtf16Units(std::string_view bytes);
 
+// One code point (at most U+10FFFF) written as UTF-8 at the end of `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Each byte taken as the character of the same code (0 to 255), written as UTF-8.
 std::string Latin1ToUtf8(std::string_view bytes);
 

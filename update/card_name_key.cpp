@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace zem::update {
 namespace {
 
@@ -23,24 +25,6 @@ char32_t Decode(std::string_view text, std::size_t at, std::size_t& length) {
     }
     length = count;
     return value;
-}
-
-void Encode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // Small letters of the scripts a card's names are written in, to their capitals; the dotless
@@ -73,7 +57,7 @@ void AppendSegment(std::string_view segment, std::string& key) {
         if (length == 1 && c >= 0x80) {
             key.push_back(segment[at]);
         } else {
-            Encode(Capital(c), key);
+            text::AppendUtf8(key, Capital(c));
         }
         at += length;
     }
