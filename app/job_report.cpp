@@ -24,6 +24,14 @@ void JobReport::AppendStatusLater(std::string_view text) const {
     GetProgressBoard().statusText += text;
 }
 
+void JobReport::AppendMessage(MessageId id) const {
+    AppendStatus(GetMessageText(id));
+}
+
+void JobReport::AppendMessageLater(MessageId id) const {
+    AppendStatusLater(GetMessageText(id));
+}
+
 void JobReport::SetCounterUnit(std::string_view unit) const {
     GetProgressBoard().counterUnit = unit;
 }
@@ -93,13 +101,17 @@ void JobReport::ShowCounter(bool show) const {
     window_.ShowItem(res::IDC_COUNTER_TEXT, show);
 }
 
+bool JobReport::Unattended() const {
+    return app::Unattended();
+}
+
 int JobReport::Ask(MessageId id, unsigned flags) const {
     return AskText(GetMessageText(id), flags);
 }
 
 int JobReport::AskText(const std::string& text, unsigned flags) const {
     if (Cancelled()) return ClosedBoxAnswer(flags);
-    if (Unattended()) {
+    if (app::Unattended()) {
         AppendStatus(text + "\r\n\r\n");  // instead of the box, in the status and the log
         return ClosedBoxAnswer(flags);
     }
@@ -107,7 +119,7 @@ int JobReport::AskText(const std::string& text, unsigned flags) const {
 }
 
 std::optional<std::string> JobReport::AskSavePath(const platform::SaveFileRequest& request) const {
-    if (Cancelled() || Unattended()) return std::nullopt;
+    if (Cancelled() || app::Unattended()) return std::nullopt;
     app::ShowQueuedStatus();
     return platform::ShowSaveDialog(request);
 }

@@ -1,7 +1,10 @@
-// The one way a worker job reaches the main window: status lines, the counter, the file's
-// progress, which progress controls show, and how the job hands the window over at its end.
-// The window's side (the board the values wait on, the posts that tell it, the control ids)
-// is this report's business alone. Any worker thread; a copy reports to the same window.
+// The one way the engine (update/, device/) reaches the user and the main window: status lines,
+// the counter, the file's progress, which progress controls show, message boxes and questions,
+// and how a job hands the window over at its end. The list below is the engine's whole
+// vocabulary toward the user. The window's side (the board the values wait on, the posts that
+// tell it, the control ids) is this report's business alone. Any worker thread, and the window
+// thread for what the window's own jobs say (MainWindow::Report); a copy reports to the same
+// window.
 #pragma once
 
 #include <atomic>
@@ -33,6 +36,9 @@ class JobReport {
     void AppendStatus(std::string_view text) const;
     // Appends `text` to go out with the next AppendStatus or count.
     void AppendStatusLater(std::string_view text) const;
+    // The catalog message's text, as AppendStatus and AppendStatusLater take it.
+    void AppendMessage(MessageId id) const;
+    void AppendMessageLater(MessageId id) const;
 
     // ---- The counter ("pos/total unit")
     void SetCounterUnit(std::string_view unit) const;
@@ -67,6 +73,9 @@ class JobReport {
     std::optional<std::string> AskSavePath(const platform::SaveFileRequest& request) const;
     // Before the job's own dialogs: returns when the status lines so far are on the screen.
     void ShowQueuedStatus() const;
+    // An unattended run (the switch "q"): nobody is there to answer, so every question gives
+    // what closing it would and its text goes to the status instead.
+    bool Unattended() const;
 
     // ---- The end
     // Posted: the window carries it out once it has handled everything posted before.

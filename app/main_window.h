@@ -15,6 +15,8 @@ class MainWindow {
 
     // Reads the controls and gives their values as a worker would get them.
     virtual WorkerJob ReadInputs() = 0;
+    // What the window thread's jobs tell the user goes this way, as a worker's does.
+    virtual JobReport Report() = 0;
     virtual void ShowControl(int controlId, bool show) = 0;
     // Replaces the status box's text.
     virtual void ShowStatus(const std::string& text) = 0;

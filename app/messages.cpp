@@ -18,10 +18,6 @@ std::string MessageText(MessageId id) {
     return GetMessageText(id);
 }
 
-void AppendMessage(const WorkerJob& job, MessageId id) {
-    job.Report().AppendStatus(GetMessageText(id));
-}
-
 namespace {
 
 std::atomic<bool> g_unattended{false};

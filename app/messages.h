@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/message_catalog.h"
-#include "app/worker_job.h"
 #include "platform/window_types.h"
 
 namespace zem::app {
@@ -89,9 +88,6 @@ MessageId CannotConnectMessage(int transferResult);
 
 // Any thread. The message's text in the user's language.
 std::string MessageText(MessageId id);
-
-// Worker thread. Appends the message to the status box; the window shows it in turn.
-void AppendMessage(const WorkerJob& job, MessageId id);
 
 // An unattended run (the switch "q") shows no box: each text goes to the status instead and
 // the box gives what closing it would (No, OK). Set before the window opens.

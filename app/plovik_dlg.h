@@ -40,6 +40,7 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
 
     // MainWindow, for the jobs of the window thread.
     WorkerJob ReadInputs() override;
+    JobReport Report() override { return JobReport(Handle()); }
     void ShowControl(int controlId, bool show) override;
     void ShowStatus(const std::string& text) override;
     void Close(int result) override;

@@ -152,7 +152,7 @@ class ManualDownload {
         }
         std::optional<std::string> answer = AskWhereTheManualIs();
         if (!answer) return;
-        report_.AppendStatus(Text(app::msg::kDownloadingManual));
+        report_.AppendMessage(app::msg::kDownloadingManual);
         const std::string defaultName = DefaultManualFileName(*answer);
         std::unique_ptr<StagingFile> pdf = Fetch(answer->substr(kManualPrefixBytes));
         answer.reset();
@@ -182,7 +182,7 @@ class ManualDownload {
             Fail(app::msg::kInvalidResponse);
             return std::nullopt;
         }
-        report_.AppendStatus(Text(app::msg::kStatusOk));
+        report_.AppendMessage(app::msg::kStatusOk);
         std::string answer(request_.Reply());
         report_.SetCounterUnit(Text(app::msg::kKilobytesUnit));
         if (!answer.starts_with(net::kManualPrefix)) {
@@ -228,12 +228,12 @@ class ManualDownload {
         std::optional<std::string> path = report_.AskSavePath(request);
         if (!path) return;
         if (!MoveIntoPlace(pdf, *path)) {
-            report_.AppendStatusLater(Text(app::msg::kStatusError));
-            report_.AppendStatus(Text(app::msg::kManualFailed));
+            report_.AppendMessageLater(app::msg::kStatusError);
+            report_.AppendMessage(app::msg::kManualFailed);
             report_.Ask(app::msg::kCannotSaveFile);
             return;
         }
-        report_.AppendStatusLater(Text(app::msg::kStatusOk));
+        report_.AppendMessageLater(app::msg::kStatusOk);
         report_.AppendStatus(std::string(Text(app::msg::kManualSaved)) + FileNameOf(*path));
         // The shell's "open" runs a program it is given, and the bytes came over plain HTTP.
         if (IsPdfName(*path)) platform::ShellOpen(*path);
@@ -241,7 +241,7 @@ class ManualDownload {
 
     // " Error" in the status box, then the message.
     void Fail(app::MessageId message) {
-        report_.AppendStatus(Text(app::msg::kStatusError));
+        report_.AppendMessage(app::msg::kStatusError);
         report_.Ask(message);
     }
 

@@ -53,31 +53,31 @@ bool DownloadClient(const app::WorkerJob& job, AnswerCopy answer, net::HttpSessi
         job.Report().Ask(catalog.refusal, platform::kMbIconError);
         return false;
     }
-    AppendMessage(job, msg::kDownloadingClient);
+    job.Report().AppendMessage(msg::kDownloadingClient);
     const std::string url(answer.Bytes().substr(kClientUrlOffset));
     answer.Release();
     const bool inForce = catalog.state == CatalogState::InForce;
     if (Fetch(job, url, session, inForce) != 0) {
         RemoveClientStagingFile();
-        AppendMessage(job, msg::kStatusError);
+        job.Report().AppendMessage(msg::kStatusError);
         job.Report().Ask(msg::kDownloadError);
         return false;
     }
     if (!IsTheSignedClient(catalog, session)) {
         RemoveClientStagingFile();
-        AppendMessage(job, msg::kStatusError);
+        job.Report().AppendMessage(msg::kStatusError);
         job.Report().Ask(msg::kClientNotSigned, platform::kMbIconError);
         return false;
     }
     if (!platform::RenameReplace(kClientStagingPath, kNewClientName)) {
         const int error = platform::LastFileError();
         RemoveClientStagingFile();
-        AppendMessage(job, msg::kStatusError);
+        job.Report().AppendMessage(msg::kStatusError);
         job.Report().AppendStatus(FileFaultLine(kNewClientName, error));
         ShowCannotCreateFile(job.Report(), error);
         return false;
     }
-    AppendMessage(job, msg::kStatusOk);
+    job.Report().AppendMessage(msg::kStatusOk);
     job.Report().HandOver(app::HandOver::StartDownloadedClient);
     return true;
 }

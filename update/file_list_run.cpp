@@ -148,7 +148,7 @@ void FileListRun::CheckUpdater() {
     const std::string cardCopy(kUpdaterCopyName);
     if (!HasLinkedFolder(cardCopy)) platform::DeleteFileAt(cardCopy);
     updaterMode_ = true;
-    AppendMessage(job_, msg::kDownloadingClient);
+    report_.AppendMessage(msg::kDownloadingClient);
     KeepInstalledRecords(records_, *updaterEntry_, verDat_);
 }
 
@@ -170,7 +170,7 @@ void FileListRun::Outcome() {
     if (downloads_ == 0) {
         if (job_.batch) return;
         report_.AppendStatusLater("  * ");
-        AppendMessage(job_, msg::kUpToDate);
+        report_.AppendMessage(msg::kUpToDate);
         report_.Ask(msg::kUpToDate, platform::kMbIconInformation);
         return;
     }
@@ -272,7 +272,7 @@ bool FileListRun::Download(std::size_t index) {
     report_.SetFileSize(0);
     PostFileProgress();
     report_.CountOne();
-    AppendMessage(job_, msg::kStatusOk);
+    report_.AppendMessage(msg::kStatusOk);
     return true;
 }
 
@@ -286,7 +286,7 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
             report_.Ask(msg::kLengthOutOfBounds);
             return false;
         case Reception::WriteFailed:
-            AppendMessage(job_, msg::kStatusError);
+            report_.AppendMessage(msg::kStatusError);
             report_.AppendStatus(FileFaultLine(NameOf(records_[index]), reply.fileError));
             ShowCannotCreateFile(report_, static_cast<long long>(index) + 1);
             return false;
@@ -296,7 +296,7 @@ bool FileListRun::Receive(std::size_t index, const ReceivedReply& reply) {
     report_.AppendStatus(MessageWithNumber(msg::kBytesReceived, reply.length - 2));
     if (reply.prefixOk) return true;
     RemoveStagingFile(reply.staging);
-    AppendMessage(job_, msg::kStatusError);
+    report_.AppendMessage(msg::kStatusError);
     report_.Ask(msg::kPrefixMissing);
     return false;
 }
@@ -311,7 +311,7 @@ bool FileListRun::MatchesCatalog(std::size_t index, const ReceivedReply& reply) 
         return true;
     }
     RemoveStagingFile(reply.staging);
-    AppendMessage(job_, msg::kStatusError);
+    report_.AppendMessage(msg::kStatusError);
     report_.AskText(MessageText(msg::kFileNotSigned) + text::ToValidUtf8(NameOf(records_[index])),
                     platform::kMbIconError);
     return false;
@@ -326,7 +326,7 @@ bool FileListRun::Install(std::size_t index, const ReceivedReply& reply) {
     int error = 0;
     Installation installation = InstallStagedFile(record, reply.staging, &error);
     if (installation != Installation::Installed) {
-        AppendMessage(job_, msg::kStatusError);
+        report_.AppendMessage(msg::kStatusError);
         report_.AppendStatus(FileFaultLine(NameOf(record), error));
         long long base = installation == Installation::FolderFailed ? 1001 : 1;
         ShowCannotCreateFile(report_, static_cast<long long>(index) + base);

@@ -8,7 +8,6 @@
 namespace zem::update {
 
 namespace msg = app::msg;
-using app::AppendMessage;
 using app::MessageText;
 using app::MessageWithNumber;
 

@@ -58,16 +58,16 @@ void UseDiscoveredProxy(Sessions& sessions) {
 bool JudgeReply(const app::WorkerJob& job, int result, const net::HttpSession& session) {
     app::NoteRequest("update.php (login)", session, static_cast<net::TransferResult>(result));
     if (result != 0) {
-        AppendMessage(job, msg::kStatusError);
+        job.Report().AppendMessage(msg::kStatusError);
         job.Report().Ask(app::CannotConnectMessage(result));
         return false;
     }
     if (session.ReplyLength() < 2) {
-        AppendMessage(job, msg::kStatusError);
+        job.Report().AppendMessage(msg::kStatusError);
         job.Report().Ask(msg::kInvalidResponse);
         return false;
     }
-    AppendMessage(job, msg::kStatusOk);
+    job.Report().AppendMessage(msg::kStatusOk);
     return true;
 }
 
@@ -92,7 +92,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
         case 'P':
         case 'U':
             // Registering needs the user at the forms; an unattended run only says so.
-            if (app::Unattended()) {
+            if (job.Report().Unattended()) {
                 job.Report().Ask(msg::kRegistrationRequired);
             } else if (bytes.front() == 'P') {
                 AskToRegisterAgain(job, sessions.update);
@@ -101,7 +101,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
             }
             return app::kExitRegistrationNeeded;
         default:
-            AppendMessage(job, msg::kStatusError);
+            job.Report().AppendMessage(msg::kStatusError);
             job.Report().Ask(msg::kInvalidResponse, platform::kMbIconWarning);
             return app::kExitUpdateFailed;
     }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/exit_codes.h"
+#include "app/job_report.h"
 #include "app/main_window_jobs.h"
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
@@ -132,7 +133,7 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyResultsAndMessages) {
         if (c.fault) platform::SetFileFaultHook(FailOn(c.fault->op, c.fault->cardPath));
         const std::size_t boxesBefore = harness_.MessageBoxes().size();
 
-        EXPECT_EQ(c.result, StageUpdaterCopy());
+        EXPECT_EQ(c.result, StageUpdaterCopy(app::JobReport(platform::WindowHandle{})));
 
         const auto boxes = harness_.MessageBoxes();
         ASSERT_EQ(boxesBefore + (c.message ? 1 : 0), boxes.size());
@@ -150,7 +151,7 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyReplacesAnOldNewClientWithAnExactCopy) {
     card_.Write("Support/updater/zem.exe", client);
     card_.Write(kNewClientName, std::string(5 << 20, 'x'));
 
-    EXPECT_EQ(Staging::Staged, StageUpdaterCopy());
+    EXPECT_EQ(Staging::Staged, StageUpdaterCopy(app::JobReport(platform::WindowHandle{})));
 
     EXPECT_TRUE(card_.Read(kNewClientName) == client);
     EXPECT_TRUE(card_.Read("Support/updater/zem.exe") == client);
@@ -187,7 +188,7 @@ TEST_F(SelfUpdateTest, StageUpdaterCopyNeverWritesThroughWhatIsAtTheNewClientNam
         }
         const std::size_t boxesBefore = harness_.MessageBoxes().size();
 
-        EXPECT_EQ(c.result, StageUpdaterCopy());
+        EXPECT_EQ(c.result, StageUpdaterCopy(app::JobReport(platform::WindowHandle{})));
 
         if (c.targetExists) {
             EXPECT_TRUE(card_.Read("elsewhere/victim") == "not the card's") << "written through";

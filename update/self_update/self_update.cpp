@@ -1,7 +1,7 @@
 #include "update/self_update/self_update.h"
 
+#include "app/job_report.h"
 #include "app/main_window.h"
-#include "app/message_catalog.h"
 #include "app/messages.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -15,12 +15,12 @@ namespace {
 constexpr unsigned kPauseBeforeEndMs = 200;
 
 // A client that fails the check is removed, so that nobody starts it by hand either.
-bool AcceptNewClient(const ClientTrust& trust) {
+bool AcceptNewClient(const ClientTrust& trust, const app::JobReport& report) {
     const VerifyResult result =
         VerifyClient(kNewClientName, trust.publicKeyHex, trust.minimumVersion);
     if (result == VerifyResult::Authentic) return true;
     platform::DeleteFileAt(kNewClientName);
-    app::ShowMessage(app::msg::kClientNotVerified, platform::kMbOk | platform::kMbIconError);
+    report.Ask(app::msg::kClientNotVerified, platform::kMbOk | platform::kMbIconError);
     return false;
 }
 
@@ -33,13 +33,14 @@ ClientTrust BuildClientTrust() {
 void OnRestartClient(app::MainWindow& window, app::HandOver handOver, int exitCode,
                      const ClientTrust& trust) {
     // A new client that cannot start leaves the window open; a batch run then fails.
-    if (handOver == app::HandOver::StartUpdaterCopy && StageUpdaterCopy() != Staging::Staged) {
+    if (handOver == app::HandOver::StartUpdaterCopy &&
+        StageUpdaterCopy(window.Report()) != Staging::Staged) {
         window.NoteRunFailed();
         return;
     }
     // Nothing is started unchecked.
     const bool startClient = handOver != app::HandOver::EndBatchRun;
-    if (startClient && !AcceptNewClient(trust)) {
+    if (startClient && !AcceptNewClient(trust, window.Report())) {
         window.NoteRunFailed();
         return;
     }

@@ -17,8 +17,9 @@
 #include "update/self_update/client_signature.h"
 
 namespace zem::app {
+class JobReport;
 class MainWindow;
-}
+}  // namespace zem::app
 
 namespace zem::update::self_update {
 
@@ -48,9 +49,9 @@ enum class Staging {
 };
 
 // Copies "Support\updater\zem.exe" to "new_zem.exe", a file made new: a link at that name is
-// removed, never written through. On failure no partial "new_zem.exe" is left. Window thread (it
-// may show a message box).
-Staging StageUpdaterCopy();
+// removed, never written through. On failure no partial "new_zem.exe" is left, and what failed
+// goes to `report`. Window thread (it may show a message box).
+Staging StageUpdaterCopy(const app::JobReport& report);
 
 // Gives the running program (`modulePath`, its full path) the name "zem.exe": "zem.exe" goes
 // to "old_zem.exe", the program to "zem.exe", then "old_zem.exe" is deleted. The renames are

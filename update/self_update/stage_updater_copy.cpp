@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/format_text.h"
+#include "app/job_report.h"
 #include "app/message_catalog.h"
 #include "app/messages.h"
 #include "digest/file_digest.h"
@@ -19,9 +20,9 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 constexpr int kUpdaterCopyUnreadable = 1;
 constexpr int kNewClientNotCreated = 2;
 
-void ShowCannotCreate(int which) {
-    app::ShowText(app::FormatText(app::GetMessageText(app::msg::kCannotCreateFile), which),
-                  platform::kMbOk);
+void ShowCannotCreate(const app::JobReport& report, int which) {
+    report.AskText(app::FormatText(app::GetMessageText(app::msg::kCannotCreateFile), which),
+                   platform::kMbOk);
 }
 
 // Copies exactly `size` bytes; an empty copy counts as a short read.
@@ -41,12 +42,12 @@ Staging CopyBytes(platform::File& in, platform::File& out, std::int64_t size, ch
 
 }  // namespace
 
-Staging StageUpdaterCopy() {
+Staging StageUpdaterCopy(const app::JobReport& report) {
     const std::int64_t size = digest::QueryFileSize(kUpdaterCopyName);
     if (size < 0) return Staging::NoCopy;
     auto in = platform::File::Open(kUpdaterCopyName, platform::File::Mode::Read);
     if (!in) {
-        ShowCannotCreate(kUpdaterCopyUnreadable);
+        ShowCannotCreate(report, kUpdaterCopyUnreadable);
         return Staging::OpenFailed;
     }
     // Whatever is at that name goes first, a link itself and not what it points to, so the
@@ -54,7 +55,7 @@ Staging StageUpdaterCopy() {
     platform::DeleteFileAt(kNewClientName);
     auto out = platform::File::Open(kNewClientName, platform::File::Mode::CreateNew);
     if (!out) {
-        ShowCannotCreate(kNewClientNotCreated);
+        ShowCannotCreate(report, kNewClientNotCreated);
         return Staging::OpenFailed;
     }
     const std::size_t bufferSize =
@@ -67,7 +68,7 @@ Staging StageUpdaterCopy() {
         out.reset();
         platform::DeleteFileAt(kNewClientName);
     }
-    if (!buffer) app::ShowMessage(app::msg::kMemoryError);
+    if (!buffer) report.Ask(app::msg::kMemoryError);
     return result;
 }
 
