@@ -41,7 +41,8 @@ bool SavePolicyAndOpen(std::string_view page, std::string_view logo, std::string
     return true;
 }
 
-CAgreeDialog::CAgreeDialog() : Dialog(res::ConsentDialogTemplate()) {}
+CAgreeDialog::CAgreeDialog(net::SessionSettings settings)
+    : Dialog(res::ConsentDialogTemplate()), settings_(std::move(settings)) {}
 
 bool CAgreeDialog::OnInitDialog() {
     SetTitle(app::GetMessageText(app::msg::kPolicyTitle));
@@ -61,7 +62,8 @@ void CAgreeDialog::OnCommand(int controlId) {
 
 void CAgreeDialog::OnViewPolicy() {
     // The language is asked anew at each click.
-    PolicyDownload download = DownloadPolicy(PolicyPageUrl(platform::UserUiLanguageId()));
+    PolicyDownload download = DownloadPolicy(
+        settings_, PolicyPageUrl(settings_.siteBaseUrl, platform::UserUiLanguageId()));
     if (download.pageResult != 0 && download.logoResult != 0) {
         ShowError(app::GetMessageText(app::CannotConnectMessage(download.pageResult)));
         return;

@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "net/http_session.h"
 #include "platform/dialog.h"
 
 namespace zem::account {
 
 class CAgreeDialog : public platform::Dialog {
   public:
-    CAgreeDialog();
+    // The policy is fetched from the site that `settings` names, with sessions made with them.
+    explicit CAgreeDialog(net::SessionSettings settings);
 
   protected:
     bool OnInitDialog() override;
@@ -22,6 +24,8 @@ class CAgreeDialog : public platform::Dialog {
   private:
     void OnViewPolicy();
     void OnAccept();
+
+    net::SessionSettings settings_;
 };
 
 // Stores page and logo in the policy folder, checks that the page is the policy and opens

@@ -44,8 +44,8 @@ void ActOnLoginReply(std::string_view reply, net::HttpSession& session) {
 
 }  // namespace
 
-void OnChangeUserInfo(app::MainWindow& window) {
-    net::HttpSession session;
+void OnChangeUserInfo(app::MainWindow& window, const net::SessionSettings& settings) {
+    net::HttpSession session(settings);
     if (const app::WorkerJob inputs = window.ReadInputs();
         inputs.serial.empty() || inputs.password.empty()) {
         app::ShowMessage(app::msg::kNeedCredentials);
@@ -55,7 +55,7 @@ void OnChangeUserInfo(app::MainWindow& window) {
     for (int id : res::kProgressControls) window.ShowControl(id, false);
     const app::WorkerJob inputs = window.ReadInputs();
 
-    if (!ObtainConsent()) return;
+    if (!ObtainConsent(settings)) return;
 
     window.ShowStatus(app::GetMessageText(app::msg::kConnecting));
 

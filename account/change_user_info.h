@@ -7,10 +7,15 @@ namespace zem::app {
 class MainWindow;
 }
 
+namespace zem::net {
+struct SessionSettings;
+}
+
 namespace zem::account {
 
 // Window thread. Reports everything in message boxes; leaves the status box reading
-// "Connecting to server..." and the progress controls hidden once it got that far.
-void OnChangeUserInfo(app::MainWindow& window);
+// "Connecting to server..." and the progress controls hidden once it got that far. Its sessions
+// are made with `settings`.
+void OnChangeUserInfo(app::MainWindow& window, const net::SessionSettings& settings);
 
 }  // namespace zem::account

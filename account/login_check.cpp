@@ -17,10 +17,10 @@ std::string LoginRequestBody(std::string_view serial, std::string_view password,
 int SendLoginRequest(net::HttpSession& session, std::string_view serial, std::string_view password,
                      bool notify) {
     std::string proxy;
-    if (net::DiscoverProxy(proxy)) session.SetProxy(proxy);
+    if (net::DiscoverProxy(session.Settings().serviceBaseUrl, proxy)) session.SetProxy(proxy);
     session.ClearParams();
     session.AddParam(LoginRequestBody(serial, password, notify));
-    session.SetUrl(net::ServiceUrl(net::kUpdatePath));
+    session.SetUrl(session.ServiceUrl(net::kUpdatePath));
     return session.Perform();
 }
 

@@ -1,24 +1,23 @@
 #include "account/policy_fetch.h"
 
 #include "net/http_session.h"
-#include "net/service_interface.h"
 #include "platform/language_id.h"
 
 namespace zem::account {
 
-std::string PolicyPageUrl(std::uint16_t uiLanguageId) {
+std::string PolicyPageUrl(const std::string& siteBaseUrl, std::uint16_t uiLanguageId) {
     const char* language = uiLanguageId == platform::kLangJapanese ? "jp" : "en";
-    return net::SiteBaseUrl() + "/priv-policy/usr-reg/" + language + "/";
+    return siteBaseUrl + "/priv-policy/usr-reg/" + language + "/";
 }
 
 std::string PolicyLogoUrl(const std::string& pageUrl) {
     return pageUrl + "qv-logo/qv-logo_QV_0.6.png";
 }
 
-PolicyDownload DownloadPolicy(const std::string& pageUrl) {
+PolicyDownload DownloadPolicy(const net::SessionSettings& settings, const std::string& pageUrl) {
     // Fresh sessions with no proxy set: the policy pages are fetched directly.
-    net::HttpSession pageSession;
-    net::HttpSession logoSession;
+    net::HttpSession pageSession(settings);
+    net::HttpSession logoSession(settings);
     PolicyDownload download;
 
     pageSession.ClearReply();

@@ -7,10 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "net/http_session.h"
+
 namespace zem::account {
 
-// The page for a user-interface language: the Japanese one for 1041, the English one else.
-std::string PolicyPageUrl(std::uint16_t uiLanguageId);
+// The page below the site's base URL for a user-interface language: the Japanese one for 1041,
+// the English one else.
+std::string PolicyPageUrl(const std::string& siteBaseUrl, std::uint16_t uiLanguageId);
 // The logo lies below the page, and its copy at the same place below the stored page.
 std::string PolicyLogoUrl(const std::string& pageUrl);
 
@@ -22,7 +25,8 @@ struct PolicyDownload {
     std::string logo;
 };
 
-// Both transfers always run, the logo's whatever the page's gave.
-PolicyDownload DownloadPolicy(const std::string& pageUrl);
+// Both transfers always run, the logo's whatever the page's gave, on sessions made with
+// `settings`.
+PolicyDownload DownloadPolicy(const net::SessionSettings& settings, const std::string& pageUrl);
 
 }  // namespace zem::account

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "app/program_identity.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "zem_build_settings.h"
 
 namespace zem::account {
 
@@ -13,8 +13,8 @@ std::string PolicyFolder;
 
 namespace {
 
-constexpr const char* kProductName = "ZEM";
-constexpr const char* kProgramVersion = ZEM_PROGRAM_VERSION;
+using app::kProductName;
+using app::kProgramVersion;
 constexpr const char* kPageFileName = "privacy_policy.html";
 constexpr const char* kLogoFolderName = "qv-logo";
 constexpr const char* kLogoFileName = "qv-logo_QV_0.6.png";

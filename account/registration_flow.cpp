@@ -10,8 +10,8 @@ namespace zem::account {
 
 using namespace platform;  // message-box flags and dialog results
 
-bool ObtainConsent() {
-    CAgreeDialog consent;
+bool ObtainConsent(const net::SessionSettings& settings) {
+    CAgreeDialog consent(settings);
     if (consent.DoModal() == kIdOk) return true;
     app::ShowMessage(app::msg::kRegistrationIncomplete, kMbOk | kMbIconWarning);
     return false;

@@ -6,13 +6,14 @@
 
 namespace zem::net {
 class HttpSession;
-}
+struct SessionSettings;
+}  // namespace zem::net
 
 namespace zem::account {
 
-// Runs the consent dialog; true when the user accepted. Otherwise kRegistrationIncomplete
-// has been shown.
-bool ObtainConsent();
+// Runs the consent dialog, its policy fetched with `settings`; true when the user accepted.
+// Otherwise kRegistrationIncomplete has been shown.
+bool ObtainConsent(const net::SessionSettings& settings);
 
 // Runs the registration form with `session` lent to it, then shows kCheckEmail (sent and
 // accepted), kRegistrationNotSent (not sent or not accepted) or kRegistrationRequired

@@ -8,7 +8,7 @@ namespace zem::account {
 
 RegistrationOutcome SendRegistration(net::HttpSession& session, const RegistrationForm& form,
                                      std::uint16_t uiLanguageId) {
-    session.SetUrl(net::ServiceUrl(net::kRegisterPath));
+    session.SetUrl(session.ServiceUrl(net::kRegisterPath));
     session.ClearParams();
     for (const RegistrationField& field : RegistrationFields()) {
         // The service expects every value to carry its terminating zero byte.

@@ -12,7 +12,8 @@
 
 namespace zem::app {
 
-CPlovikApp::CPlovikApp(MainWindowJobs jobs) : jobs_(std::move(jobs)) {}
+CPlovikApp::CPlovikApp(MainWindowJobs jobs, std::string serviceBaseUrl)
+    : jobs_(std::move(jobs)), serviceBaseUrl_(std::move(serviceBaseUrl)) {}
 
 bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
     // Fixed before the first worker can start.
@@ -37,6 +38,7 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         SetUnattended(false);
         exitCode_ = static_cast<int>(kExitAlreadyRunning);
         AppendRunLog({.mode = mode,
+                      .service = serviceBaseUrl_,
                       .statusText = MessageText(msg::kAlreadyRunning),
                       .notes = {},
                       .exitCode = exitCode_});
@@ -50,6 +52,7 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
     exitCode_ = window.m_bBatch ? result : static_cast<int>(kExitDone);
     DumpStatusText(window.m_strStatus.str());
     AppendRunLog({.mode = mode,
+                  .service = serviceBaseUrl_,
                   .statusText = window.m_strStatus.str(),
                   .notes = RunNotes(),
                   .exitCode = exitCode_});

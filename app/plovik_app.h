@@ -10,7 +10,8 @@ namespace zem::app {
 
 class CPlovikApp {
   public:
-    explicit CPlovikApp(MainWindowJobs jobs);
+    // `serviceBaseUrl` is the service the run log names.
+    explicit CPlovikApp(MainWindowJobs jobs, std::string serviceBaseUrl = {});
 
     // Window thread. `arguments` are those after the program name. Returns false in every
     // case: no message loop runs after the main window has closed.
@@ -22,6 +23,7 @@ class CPlovikApp {
 
   private:
     MainWindowJobs jobs_;
+    std::string serviceBaseUrl_;
     int exitCode_ = 0;
 };
 

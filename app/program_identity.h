@@ -1,7 +1,7 @@
 // The program's name and version as the user sees them; the version is the project's.
 #pragma once
 
-#include "zem_build_settings.h"
+#include "zem_program_version.h"
 
 namespace zem::app {
 

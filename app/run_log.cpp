@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "app/program_identity.h"
-#include "net/service_interface.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -47,7 +46,7 @@ std::string RunLogPath() {
 std::string FormatRunRecord(const RunRecord& run, const std::string& utcTime) {
     std::string entry =
         kRunHeader + utcTime + " " + kProductName + " " + kProgramVersion + " " + run.mode + "\n";
-    entry += "service: " + net::ServiceBaseUrl() + "\n";
+    entry += "service: " + run.service + "\n";
     std::string status = run.statusText;
     for (std::size_t at; (at = status.find("\r\n")) != std::string::npos;)
         status.replace(at, 2, "\n");

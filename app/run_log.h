@@ -21,7 +21,8 @@ inline constexpr const char* kRunHeader = "=== zem run ";
 std::string RunLogPath();
 
 struct RunRecord {
-    std::string mode;  // "window", "batch", "unattended"
+    std::string mode;     // "window", "batch", "unattended"
+    std::string service;  // the update service's base URL
     std::string statusText;
     std::string notes;  // the requests' and the catalog check's lines (RunNotes)
     int exitCode = 0;

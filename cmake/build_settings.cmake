@@ -1,7 +1,8 @@
 # Build settings: the service and site base URLs, the key that verifies a new client and the
 # catalog manifest, whether a catalog manifest is checked, how many downloads run at once, and
 # the vendor's name and copyright in the Windows version resource.
-# ZEM_SERVICE_URL and ZEM_SITE_URL in the environment override the URLs at run time.
+# ZEM_SERVICE_URL and ZEM_SITE_URL in the environment override the URLs at run time, and
+# ZEM_TRANSFERS the downloads in flight (program/run_settings.cpp reads both).
 set(ZEM_SERVICE_BASE_URL "http://127.0.0.1:8470" CACHE STRING "Base URL of the update service")
 set(ZEM_SITE_BASE_URL "http://127.0.0.1:8470" CACHE STRING "Base URL of the vendor web site")
 set(ZEM_UPDATE_PUBLIC_KEY "" CACHE STRING
@@ -39,5 +40,6 @@ endif()
 set(ZEM_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 include(${CMAKE_CURRENT_LIST_DIR}/update_key.cmake OPTIONAL)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in ${ZEM_GENERATED_DIR}/zem_build_settings.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/program_version.h.in ${ZEM_GENERATED_DIR}/zem_program_version.h @ONLY)
 # The same figures for the scripts (package, demos, screenshots): shell assignments.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version.env.in ${ZEM_GENERATED_DIR}/version.env @ONLY)

@@ -210,7 +210,12 @@ void UploadLogDirectory(const std::string& folder, const std::string& pattern) {
         UploadFailed = true;
         return;
     }
-    Walk walk{pattern, net::ServiceUrl(net::kLogSetDirPath), net::ServiceUrl(net::kLogUploadPath)};
+    // Without a session every file fails as it comes.
+    const net::HttpSession* session = net::UploadSession;
+    const auto urlOf = [session](std::string_view path) {
+        return session ? session->ServiceUrl(path) : std::string();
+    };
+    Walk walk{pattern, urlOf(net::kLogSetDirPath), urlOf(net::kLogUploadPath)};
     WalkFolder(walk, folder, "");
 }
 

@@ -140,7 +140,8 @@ std::string ShortenName(const std::string& name, std::size_t maxUnits) {
 // One run of the manual job. The download session is declared last so that it goes first.
 class ManualDownload {
   public:
-    explicit ManualDownload(app::WorkerJob& job) : job_(job) {
+    ManualDownload(app::WorkerJob& job, const net::SessionSettings& settings)
+        : job_(job), request_(settings), download_(settings) {
         request_.SetCancelFlag(job.cancel);
         download_.SetCancelFlag(job.cancel);
     }
@@ -166,14 +167,14 @@ class ManualDownload {
         report_.RestartStatus(Text(app::msg::kConnecting));
         report_.AppendStatus("");
         std::string proxy;
-        if (net::DiscoverProxy(proxy)) {
+        if (net::DiscoverProxy(request_.Settings().serviceBaseUrl, proxy)) {
             request_.SetProxy(proxy);
             download_.SetProxy(proxy);
         }
         request_.SetReplyLimit(kMaxManualAnswerBytes);
         request_.AddParam("serial=" + net::FormEncode(job_.serial) +
                           "&pwd=" + net::FormEncode(job_.password));
-        request_.SetUrl(net::ServiceUrl(net::kManualPath));
+        request_.SetUrl(request_.ServiceUrl(net::kManualPath));
         if (const int result = request_.Perform(); result != net::kTransferOk) {
             Fail(app::CannotConnectMessage(result));
             return std::nullopt;
@@ -253,8 +254,8 @@ class ManualDownload {
 
 }  // namespace
 
-unsigned DownloadManual(app::WorkerJob& job) {
-    ManualDownload(job).Run();
+unsigned DownloadManual(app::WorkerJob& job, const net::SessionSettings& settings) {
+    ManualDownload(job, settings).Run();
     return 0;
 }
 

@@ -27,7 +27,7 @@ inline constexpr std::string_view kManualFilter = "PDF Document (*.pdf)|*.pdf||"
 
 // The manual job of the main window's "Download user manual" button. Manual worker thread;
 // always 0.
-unsigned DownloadManual(app::WorkerJob& job);
+unsigned DownloadManual(app::WorkerJob& job, const net::SessionSettings& settings);
 
 // The name the save dialog offers for the service's answer ("PDF AT: http://..."): the text
 // after the last "/" that has at least three bytes behind it, or the whole answer when there

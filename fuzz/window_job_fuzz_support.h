@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless_ui.h"
 #include "program/program_jobs.h"
+#include "program/run_settings.h"
 #include "res/control_ids.h"
 #include "tests/support/test_server.h"
 
@@ -33,6 +34,13 @@ class WindowJobWorld {
     }
 
     test::TestServer& Server() { return server_; }
+    // The build's settings with the test server as the service and the site.
+    app::RunSettings Settings() const {
+        app::RunSettings settings = program::BuiltRunSettings();
+        settings.sessions.serviceBaseUrl = server_.BaseUrl();
+        settings.sessions.siteBaseUrl = server_.BaseUrl();
+        return settings;
+    }
     const std::string& Card() const { return card_; }
     std::string CardPath(std::string_view name) const { return card_ + "/" + std::string(name); }
 
@@ -60,8 +68,6 @@ class WindowJobWorld {
         std::filesystem::create_directories(temp_);
         ::setenv("TMPDIR", temp_.c_str(), 1);
         app::SetUiLanguageIdForTesting(0x0409);
-        ::setenv("ZEM_SERVICE_URL", server_.BaseUrl().c_str(), 1);
-        ::setenv("ZEM_SITE_URL", server_.BaseUrl().c_str(), 1);
         // Every transfer goes to the test server, whatever host its URL names: the program
         // takes the fixed proxy from here, and libcurl must not be told to go around it.
         for (const char* name : {"HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
@@ -97,7 +103,7 @@ PressOutcome PressButton(int button, Script script) {
     PressOutcome outcome;
     platform::headless::Harness harness;
     script(harness);
-    app::MainWindowJobs jobs = program::ProgramJobs();
+    app::MainWindowJobs jobs = program::ProgramJobs(world.Settings());
     // Starting a new client is no part of what is fuzzed here.
     jobs.restartClient = [&outcome](app::MainWindow&, app::HandOver handOver, int) {
         outcome.restarts.push_back(handOver);

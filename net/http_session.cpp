@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
 #include "digest/md5.h"
 #include "net/curl_result.h"
@@ -35,41 +34,21 @@ int OnTransferInfo(void* data, curl_off_t downloadTotal, curl_off_t downloadNow,
     return hook.callback ? hook.callback(downloadTotal, downloadNow, uploadTotal, uploadNow) : 0;
 }
 
-std::mutex g_defaultLimitsMutex;
-TransferLimits g_defaultLimits;
-std::string g_extraRoots;  // under g_defaultLimitsMutex
-
 // https: the peer's certificate chain and its name are always checked. The roots are the
 // system's (on Windows its certificate store, so that the program checks alike under Wine and
 // on Windows) and the extra roots; no file or folder is read for them. Only http and https are
 // spoken, so a URL from a reply cannot reach another protocol.
-void UseVerifiedTls(CURL* curl) {
+void UseVerifiedTls(CURL* curl, const std::string& extraRoots) {
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    std::lock_guard lock(g_defaultLimitsMutex);
-    if (g_extraRoots.empty()) return;
-    curl_blob roots{g_extraRoots.data(), g_extraRoots.size(), CURL_BLOB_COPY};
+    if (extraRoots.empty()) return;
+    curl_blob roots{const_cast<char*>(extraRoots.data()), extraRoots.size(), CURL_BLOB_COPY};
     curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
 }
 
 }  // namespace
-
-void SetExtraTrustedRoots(std::string pem) {
-    std::lock_guard lock(g_defaultLimitsMutex);
-    g_extraRoots = std::move(pem);
-}
-
-TransferLimits DefaultTransferLimits() {
-    std::lock_guard lock(g_defaultLimitsMutex);
-    return g_defaultLimits;
-}
-
-void SetDefaultTransferLimits(const TransferLimits& limits) {
-    std::lock_guard lock(g_defaultLimitsMutex);
-    g_defaultLimits = limits;
-}
 
 std::int64_t TransferDeadlineMs(const TransferLimits& limits, std::int64_t expectedBytes) {
     const std::int64_t rate = std::max<std::int64_t>(limits.deadlineBytesPerSecond, 1);
@@ -91,7 +70,8 @@ struct HttpSession::ReplyFile {
     ~ReplyFile() { curl_slist_free_all(headers); }
 };
 
-HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
+HttpSession::HttpSession(SessionSettings settings)
+    : settings_(std::move(settings)), limits_(settings_.limits) {
     curl_global_init(CURL_GLOBAL_ALL);
     CURLSH* share = curl_share_init();
     if (share) {
@@ -107,11 +87,15 @@ HttpSession::HttpSession(const TransferLimits& limits) : limits_(limits) {
 }
 
 HttpSession::HttpSession(const HttpSession& base, const TransferLimits& limits)
-    : share_(base.share_), proxy_(base.proxy_), limits_(limits) {
+    : share_(base.share_), settings_(base.settings_), proxy_(base.proxy_), limits_(limits) {
     curl_global_init(CURL_GLOBAL_ALL);
     Configure();
     if (handle_ && !proxy_.empty()) curl_easy_setopt(Curl(handle_), CURLOPT_PROXY, proxy_.c_str());
     if (base.hook_.cancel) SetCancelFlag(base.hook_.cancel);
+}
+
+std::string HttpSession::ServiceUrl(std::string_view path) const {
+    return settings_.serviceBaseUrl + std::string(path);
 }
 
 std::unique_ptr<HttpSession> HttpSession::MakeSibling() const {
@@ -137,7 +121,7 @@ void HttpSession::Configure() {
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     // HTTP/2 when the service offers it over TLS (ALPN), HTTP/1.1 otherwise and over http.
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    UseVerifiedTls(curl);
+    UseVerifiedTls(curl, settings_.extraTrustedRootsPem);
     SetStallLimit(limits_.stallBytesPerSecond, limits_.stallSeconds);
 }
 

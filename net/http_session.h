@@ -62,15 +62,16 @@ struct TransferLimits {
 // milliseconds.
 std::int64_t TransferDeadlineMs(const TransferLimits& limits, std::int64_t expectedBytes);
 
-// Root certificates (PEM) that https sessions trust besides the system's own, for a service
-// whose certificate a private authority issued; empty: the system's roots alone. Set before
-// the sessions are made. Any thread.
-void SetExtraTrustedRoots(std::string pem);
-
-// The limits a session starts with when it is given none. Tests shorten the stall period
-// here; set it before the sessions are made. Any thread.
-TransferLimits DefaultTransferLimits();
-void SetDefaultTransferLimits(const TransferLimits& limits);
+// What a session is made with: where the update service and the vendor's site are, the root
+// certificates (PEM) it trusts besides the system's, for a service whose certificate a private
+// authority issued (empty: the system's roots alone), and the limits it starts with. The
+// composition makes them from the run's settings; a test makes its own.
+struct SessionSettings {
+    std::string serviceBaseUrl;  // without a trailing "/"
+    std::string siteBaseUrl;     // the privacy-policy pages, likewise
+    std::string extraTrustedRootsPem;
+    TransferLimits limits;
+};
 
 // Called during a transfer with the byte counts so far (totals are 0 while unknown).
 // A non-zero return aborts the transfer.
@@ -85,13 +86,18 @@ class TransferPool;
 
 class HttpSession {
   public:
-    explicit HttpSession(const TransferLimits& limits = DefaultTransferLimits());
+    explicit HttpSession(SessionSettings settings = {});
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
+    // What the session was made with; sessions for the same service are made with it too.
+    const SessionSettings& Settings() const { return settings_; }
+    // The service's base URL followed by `path` (one of net/service_interface.h's paths).
+    std::string ServiceUrl(std::string_view path) const;
+
     // A further session of the same login: it shares this session's cookies (both ways) and
-    // name lookups, and starts with its proxy, TLS settings and limits; its requests go on a
+    // name lookups, and starts with its settings, proxy and limits; its requests go on a
     // connection of their own. It must end before this session, on the same thread. Null when
     // libcurl has no handle for it.
     std::unique_ptr<HttpSession> MakeSibling() const;
@@ -224,6 +230,7 @@ class HttpSession {
     void* handle_ = nullptr;  // the libcurl easy handle
     void* share_ = nullptr;   // cookies and name lookups with the siblings; the first owns it
     bool ownsShare_ = false;
+    SessionSettings settings_;
     std::string proxy_;
     TransferPool* pool_ = nullptr;  // while set, Perform runs beside the pool's requests
     char* replyData_ = nullptr;

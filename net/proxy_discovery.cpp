@@ -44,8 +44,8 @@ std::string FromUserSettings(const ProxySources& sources, const std::string& ser
 
 }  // namespace
 
-bool DiscoverProxy(std::string& proxy) {
-    return DiscoverProxy(ProxySources{}, ServiceBaseUrl(), proxy);
+bool DiscoverProxy(const std::string& serviceBaseUrl, std::string& proxy) {
+    return DiscoverProxy(ProxySources{}, serviceBaseUrl, proxy);
 }
 
 bool DiscoverProxy(const ProxySources& sources, const std::string& serviceBaseUrl,

@@ -32,9 +32,8 @@ struct ProxySources {
 };
 
 // True with the proxy in `proxy` when a source yields a non-empty text; false otherwise, and
-// `proxy` is left as it was. The first form asks the platform's sources about the update
-// service's base URL.
-bool DiscoverProxy(std::string& proxy);
+// `proxy` is left as it was. The first form asks the platform's sources.
+bool DiscoverProxy(const std::string& serviceBaseUrl, std::string& proxy);
 bool DiscoverProxy(const ProxySources& sources, const std::string& serviceBaseUrl,
                    std::string& proxy);
 

@@ -1,11 +1,12 @@
 // What the program sends to the update service and relies on in its answers, in one place:
-// the base URLs, the request paths, the client version and the answer markers. Any thread.
+// the request paths (below the base URL of net::SessionSettings), the client version and the
+// answer markers. Any thread.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "zem_build_settings.h"
+#include "zem_program_version.h"
 
 namespace zem::net {
 
@@ -30,14 +31,6 @@ inline constexpr std::string_view kFilePrefix = "BF";                 // before 
 inline constexpr std::string_view kRegistrationDone = " Done";        // the whole answer
 inline constexpr std::string_view kManualPrefix = "PDF AT: http://";  // before the manual's URL
 inline constexpr std::string_view kClosingNotice = "f=-1";            // after a file-list run
-
-// The update service's base URL without a trailing "/": ZEM_SERVICE_URL from the environment
-// when set, otherwise the build setting.
-std::string ServiceBaseUrl();
-// The vendor web site's base URL (the privacy-policy pages), likewise from ZEM_SITE_URL.
-std::string SiteBaseUrl();
-// The service's base URL followed by `path` (one of the paths above).
-std::string ServiceUrl(std::string_view path);
 
 // application/x-www-form-urlencoded form of UTF-8 bytes: ASCII letters and digits stay, every
 // other byte becomes %XX. Every value put into a request goes through it, so that a value can

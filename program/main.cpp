@@ -7,12 +7,15 @@
 #include "platform/application.h"
 #include "platform/trace.h"
 #include "program/program_jobs.h"
+#include "program/run_settings.h"
 
 int main(int argc, char** argv) {
     zem::platform::TracePhase("main");
     // Before anything that digests, checks a signature or transfers.
     zem::net::StartCryptoWithoutConfiguration();
-    zem::app::CPlovikApp app(zem::program::ProgramJobs());
+    // Read once: every job of the run is given the same.
+    const zem::app::RunSettings settings = zem::program::ReadRunSettings();
+    zem::app::CPlovikApp app(zem::program::ProgramJobs(settings), settings.sessions.serviceBaseUrl);
     const int uiCode = zem::platform::RunApplication(
         argc, argv,
         [&app](const std::vector<std::string>& arguments) { app.InitInstance(arguments); });

@@ -8,13 +8,18 @@
 
 namespace zem::program {
 
-app::MainWindowJobs ProgramJobs() {
+app::MainWindowJobs ProgramJobs(const app::RunSettings& settings) {
     app::MainWindowJobs jobs = app::NotBuiltJobs();
-    jobs.runUpdate = [](app::WorkerJob& job) { return update::RunUpdate(job); };
-    jobs.downloadManual = device::DownloadManual;
-    jobs.changeUserInfo = account::OnChangeUserInfo;
-    jobs.restartClient = [](app::MainWindow& window, app::HandOver handOver, int exitCode) {
-        update::self_update::OnRestartClient(window, handOver, exitCode);
+    jobs.runUpdate = [settings](app::WorkerJob& job) { return update::RunUpdate(job, settings); };
+    jobs.downloadManual = [sessions = settings.sessions](app::WorkerJob& job) {
+        return device::DownloadManual(job, sessions);
+    };
+    jobs.changeUserInfo = [sessions = settings.sessions](app::MainWindow& window) {
+        account::OnChangeUserInfo(window, sessions);
+    };
+    jobs.restartClient = [trust = update::self_update::ClientTrustOf(settings)](
+                             app::MainWindow& window, app::HandOver handOver, int exitCode) {
+        update::self_update::OnRestartClient(window, handOver, exitCode, trust);
     };
     jobs.finishClientSwap = [] { update::self_update::FinishClientSwap(platform::ModulePath()); };
     return jobs;

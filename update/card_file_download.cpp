@@ -56,7 +56,7 @@ ReceivedReply TakeReply(const net::HttpSession& session, const std::string& stag
 void PrepareGetRequest(net::HttpSession& session, std::string_view parameters) {
     session.ClearReply();
     session.ClearParams();
-    session.SetUrl(net::ServiceUrl(net::kGetPath));
+    session.SetUrl(session.ServiceUrl(net::kGetPath));
     session.AddParam(parameters);
 }
 

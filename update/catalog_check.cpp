@@ -1,7 +1,6 @@
 #include "update/catalog_check.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "app/messages.h"
 #include "app/run_notes.h"
@@ -11,13 +10,9 @@
 #include "update/catalog_manifest_fields.h"
 #include "update/file_list.h"
 #include "update/program_files.h"
-#include "zem_build_settings.h"
 
 namespace zem::update {
 namespace {
-
-std::mutex g_trustMutex;
-std::optional<CatalogTrust> g_trust;
 
 CatalogStanding Refused(app::MessageId refusal) {
     CatalogStanding standing;
@@ -73,7 +68,7 @@ std::optional<CatalogBlocks> FetchCatalogBlocks(net::HttpSession& session,
                                                 const digest::Sha256Digest& manifestSha256) {
     session.ClearReply();
     session.ClearParams();
-    session.SetUrl(net::ServiceUrl(net::kManifestPath) + "?part=blocks");
+    session.SetUrl(session.ServiceUrl(net::kManifestPath) + "?part=blocks");
     session.SetReplyLimit(static_cast<std::int64_t>(kMaxManifestBytes));
     const net::TransferResult result = session.Perform();
     app::NoteRequest("manifest.php?part=blocks", session, result);
@@ -91,17 +86,8 @@ std::optional<CatalogPolicy> ParseCatalogPolicy(std::string_view text) {
     return std::nullopt;
 }
 
-CatalogTrust CurrentCatalogTrust() {
-    std::lock_guard lock(g_trustMutex);
-    if (g_trust) return *g_trust;
-    // CMake admits only the three names.
-    return CatalogTrust{ParseCatalogPolicy(ZEM_CATALOG_POLICY).value_or(CatalogPolicy::Required),
-                        ZEM_UPDATE_PUBLIC_KEY};
-}
-
-void SetCatalogTrust(std::optional<CatalogTrust> trust) {
-    std::lock_guard lock(g_trustMutex);
-    g_trust = std::move(trust);
+CatalogTrust CatalogTrustOf(const app::RunSettings& settings) {
+    return CatalogTrust{settings.catalogPolicy, settings.updatePublicKeyHex};
 }
 
 CatalogStanding JudgeManifestAnswer(net::TransferResult result, std::string_view reply,
@@ -128,7 +114,7 @@ CatalogStanding CheckCatalog(net::HttpSession& session, const CatalogTrust& trus
     if (trust.policy == CatalogPolicy::Off) return Noted(CatalogStanding{}, trust.policy);
     session.ClearReply();
     session.ClearParams();
-    session.SetUrl(net::ServiceUrl(net::kManifestPath));
+    session.SetUrl(session.ServiceUrl(net::kManifestPath));
     session.SetReplyLimit(static_cast<std::int64_t>(kMaxManifestBytes));
     const net::TransferResult result = session.Perform();
     app::NoteRequest("manifest.php", session, result);

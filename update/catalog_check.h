@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/message_catalog.h"
+#include "app/run_settings.h"
 #include "net/transfer_result.h"
 #include "update/catalog_blocks.h"
 #include "update/catalog_manifest.h"
@@ -21,18 +22,16 @@ class HttpSession;
 
 namespace zem::update {
 
-enum class CatalogPolicy { Off, Offered, Required };
+using app::CatalogPolicy;
 
 struct CatalogTrust {
     CatalogPolicy policy = CatalogPolicy::Offered;
     std::string publicKeyHex;  // the same key pair as a client's
 };
 
-// The build's settings (ZEM_CATALOG_POLICY, ZEM_UPDATE_PUBLIC_KEY) unless a test set others.
-// Any thread.
-CatalogTrust CurrentCatalogTrust();
-// Tests: the trust of the sessions made from now on; nothing goes back to the build's.
-void SetCatalogTrust(std::optional<CatalogTrust> trust);
+// The run's policy and key.
+CatalogTrust CatalogTrustOf(const app::RunSettings& settings);
+// "off", "offered" or "required"; nothing for any other text.
 std::optional<CatalogPolicy> ParseCatalogPolicy(std::string_view text);
 
 enum class CatalogState {

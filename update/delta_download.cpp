@@ -27,7 +27,8 @@ std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
         (size + digest::BlockSizeFor(size) - 1) / digest::BlockSizeFor(size);
     session.ClearReply();
     session.ClearParams();
-    session.SetUrl(net::ServiceUrl(net::kBlockIndexPath) + "?f=" + std::to_string(request.index));
+    session.SetUrl(session.ServiceUrl(net::kBlockIndexPath) +
+                   "?f=" + std::to_string(request.index));
     session.SetReplyLimit(static_cast<std::int64_t>(digest::kBlockIndexHeaderBytes +
                                                     blocks * digest::kBlockEntryBytes));
     if (session.Perform() != net::kTransferOk || session.ResponseCode() != kHttpOk) {

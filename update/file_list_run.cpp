@@ -29,7 +29,6 @@
 #include "update/partial_download.h"
 #include "update/report_stylesheet.h"
 #include "update/session_messages.h"
-#include "update/transfer_setting.h"
 
 namespace zem::update {
 namespace {
@@ -45,18 +44,20 @@ std::uint64_t LargestReply(const std::vector<UpdateFileRecord>& records) {
 
 }  // namespace
 
-unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session) {
-    FileListRun run(job, session);
+unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
+                     const app::RunSettings& settings) {
+    FileListRun run(job, session, settings);
     return run.Run(std::move(answer));
 }
 
-FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session)
-    : job_(job), session_(session), report_(job.Report()) {}
+FileListRun::FileListRun(const app::WorkerJob& job, net::HttpSession& session,
+                         const app::RunSettings& settings)
+    : job_(job), session_(session), settings_(settings), report_(job.Report()) {}
 
 unsigned FileListRun::Run(AnswerCopy answer) {
     if (!TakeList(std::move(answer))) return app::kExitUpdateFailed;
     if (!ConfirmCardFolder(job_, records_)) return app::kExitNotACard;
-    catalog_ = CheckCatalog(session_, CurrentCatalogTrust());
+    catalog_ = CheckCatalog(session_, CatalogTrustOf(settings_));
     UploadLogs();
     if (AgreeWithCatalog()) {
         Prepare();
@@ -193,11 +194,12 @@ void FileListRun::Loop() {
     CardFileLookahead cards(records_, verDat_, helpers, signedDigests);
     std::optional<SignedBlockIndexes> signedIndexes;
     if (catalogInForce_) {
-        signedIndexes.emplace(session_, CurrentCatalogTrust(), catalog_.manifestSha256, records_);
+        signedIndexes.emplace(session_, CatalogTrustOf(settings_), catalog_.manifestSha256,
+                              records_);
     }
     DownloadLookahead lookahead({job_, session_, records_, verDat_, cards, signedDigests,
-                                 maxReplyBytes_, updaterMode_ ? 1 : ConnectionsInFlight(),
-                                 updaterMode_ ? 1 : StreamsInFlight(),
+                                 maxReplyBytes_, updaterMode_ ? 1 : settings_.connections,
+                                 updaterMode_ ? 1 : settings_.streams,
                                  signedIndexes ? &*signedIndexes : nullptr});
     lookahead_ = &lookahead;
     const bool ranToEnd = LoopOverRecords();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_settings.h"
 #include "app/worker_job.h"
 #include "update/answer_copy.h"
 #include "update/card_file_download.h"
@@ -29,13 +30,15 @@ namespace zem::update {
 
 // Runs on the update session that carried the update request and always ends the session.
 // Once the list is accepted, the vendor's manifest is asked for on the same session (under
-// the build's catalog policy). Returns the run's exit code (app/exit_codes.h).
-unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session);
+// the run's catalog policy). Returns the run's exit code (app/exit_codes.h).
+unsigned RunFileList(const app::WorkerJob& job, AnswerCopy answer, net::HttpSession& session,
+                     const app::RunSettings& settings);
 
 // The state of one run and its steps, in the order they run.
 class FileListRun {
   public:
-    FileListRun(const app::WorkerJob& job, net::HttpSession& session);
+    FileListRun(const app::WorkerJob& job, net::HttpSession& session,
+                const app::RunSettings& settings);
     unsigned Run(AnswerCopy answer);
 
   private:
@@ -62,6 +65,7 @@ class FileListRun {
 
     const app::WorkerJob& job_;
     net::HttpSession& session_;
+    const app::RunSettings& settings_;
     const app::JobReport report_;
     CatalogStanding catalog_;
     bool catalogInForce_ = false;

@@ -1,6 +1,7 @@
 #include "update/registration_flow.h"
 
 #include "account/registration_flow.h"
+#include "net/http_session.h"
 #include "update/session_messages.h"
 
 namespace zem::update {
@@ -9,7 +10,7 @@ void RegisterUser(const app::WorkerJob& job, net::HttpSession& session) {
     job.Report().ShowQueuedStatus();  // the lines so far are on the screen before the dialogs
     // Each step shows how it ended: kRegistrationIncomplete for refused consent, kCheckEmail,
     // kRegistrationNotSent or kRegistrationRequired for the form.
-    if (!account::ObtainConsent()) return;
+    if (!account::ObtainConsent(session.Settings())) return;
     account::RunRegistrationForm(session);
 }
 

@@ -1,19 +1,12 @@
 #include "update/transfer_setting.h"
 
 #include <algorithm>
-#include <string>
-
-#include "platform/system.h"
-#include "update/program_files.h"
-#include "zem_build_settings.h"
 
 namespace zem::update {
 namespace {
 
-constexpr const char* kTransfersVariable = "ZEM_TRANSFERS";
-
 // A plain count from 1 to `most`; anything else is no count.
-unsigned ParseCount(const std::string& text, unsigned most) {
+unsigned ParseCount(std::string_view text, unsigned most) {
     if (text.empty() || text.size() > 3) return 0;
     unsigned count = 0;
     for (char c : text) {
@@ -23,19 +16,11 @@ unsigned ParseCount(const std::string& text, unsigned most) {
     return count <= most ? count : 0;
 }
 
-unsigned Chosen(unsigned built, unsigned most) {
-    const unsigned chosen = ParseCount(platform::EnvironmentValue(kTransfersVariable), most);
-    return chosen > 0 ? chosen : std::min(built, most);
-}
-
 }  // namespace
 
-unsigned ConnectionsInFlight() {
-    return Chosen(ZEM_PARALLEL_TRANSFERS, kMaxConnections);
-}
-
-unsigned StreamsInFlight() {
-    return Chosen(ZEM_HTTP2_STREAMS, kMaxTransfers);
+unsigned ChooseTransfers(std::string_view chosen, unsigned built, unsigned most) {
+    const unsigned count = ParseCount(chosen, most);
+    return count > 0 ? count : std::min(built, most);
 }
 
 }  // namespace zem::update

@@ -23,8 +23,11 @@ namespace {
 
 // The two sessions of one update; the client session only fetches a new client.
 struct Sessions {
+    explicit Sessions(const app::RunSettings& run)
+        : update(run.sessions), client(run.sessions), settings(run) {}
     net::HttpSession update;
     net::HttpSession client;
+    const app::RunSettings& settings;
 };
 
 // Serial and password form-encoded, so that neither can add or change a parameter.
@@ -49,7 +52,7 @@ void PrepareWindow(const app::WorkerJob& job) {
 
 void UseDiscoveredProxy(Sessions& sessions) {
     std::string proxy;
-    if (!net::DiscoverProxy(proxy)) return;
+    if (!net::DiscoverProxy(sessions.settings.sessions.serviceBaseUrl, proxy)) return;
     sessions.update.SetProxy(proxy);
     sessions.client.SetProxy(proxy);
 }
@@ -81,14 +84,14 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
             }
             // The window verifies and starts it; a refused client fails the run there.
             return DownloadClient(job, std::move(answer), sessions.client,
-                                  CheckCatalog(sessions.update, CurrentCatalogTrust()))
+                                  CheckCatalog(sessions.update, CatalogTrustOf(sessions.settings)))
                        ? app::kExitDone
                        : app::kExitUpdateFailed;
         case 'I':
             job.Report().Ask(msg::kIncorrectLogin);
             return app::kExitLoginRefused;
         case 'L':
-            return RunFileList(job, std::move(answer), sessions.update);
+            return RunFileList(job, std::move(answer), sessions.update, sessions.settings);
         case 'P':
         case 'U':
             // Registering needs the user at the forms; an unattended run only says so.
@@ -109,7 +112,7 @@ unsigned Dispatch(app::WorkerJob& job, AnswerCopy answer, Sessions& sessions) {
 
 }  // namespace
 
-unsigned RunUpdate(app::WorkerJob& job) {
+unsigned RunUpdate(app::WorkerJob& job, const app::RunSettings& settings) {
     if (job.serial.empty() || job.password.empty()) {
         job.Report().Ask(msg::kNeedCredentials);
         return app::kExitLoginRefused;
@@ -118,13 +121,13 @@ unsigned RunUpdate(app::WorkerJob& job) {
     // Left by a session that was cut short.
     RemoveStagingFile();
     RemoveClientStagingFile();
-    Sessions sessions;
+    Sessions sessions(settings);
     // The user's Cancel ends whatever request is in flight, the login's too.
     sessions.update.SetCancelFlag(job.cancel);
     sessions.client.SetCancelFlag(job.cancel);
     UseDiscoveredProxy(sessions);
     sessions.update.AddParam(LoginParameters(job));
-    sessions.update.SetUrl(net::ServiceUrl(net::kUpdatePath));
+    sessions.update.SetUrl(sessions.update.ServiceUrl(net::kUpdatePath));
     // The longest answer is the longest file list.
     sessions.update.SetReplyLimit(static_cast<std::int64_t>(kFileListMaximumBytes));
     const int result = sessions.update.Perform();

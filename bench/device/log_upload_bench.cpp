@@ -6,13 +6,14 @@
 #include "device/log_upload.h"
 #include "net/http_session.h"
 #include "platform/files.h"
+#include "program/run_settings.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    zem::net::HttpSession session;
+    zem::net::HttpSession session(zem::program::ReadRunSettings().sessions);
     zem::net::UploadSession = &session;
     zem::device::UploadFailed = false;
     zem::device::UploadLogDirectory(argv[1], "*.*");

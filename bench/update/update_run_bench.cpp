@@ -20,6 +20,7 @@
 #include "app/progress_board.h"
 #include "platform/headless/headless_ui.h"
 #include "program/program_jobs.h"
+#include "program/run_settings.h"
 #include "res/control_ids.h"
 
 namespace {
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     zem::platform::headless::Harness harness;
-    zem::app::CPlovikDlg dialog(zem::program::ProgramJobs());
+    zem::app::CPlovikDlg dialog(zem::program::ProgramJobs(zem::program::ReadRunSettings()));
     auto window = harness.Open(dialog);
     dialog.m_szModulePath = std::string(argv[1]) + "/zem.exe";  // its logs are the card's
     window.Type(zem::res::IDC_SERIAL, argv[2]);

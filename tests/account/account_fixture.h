@@ -1,5 +1,6 @@
 // Fixtures of the account tests: environment variables set for one test and put back after
-// it, and a test whose service, web site and private temporary folder are its own.
+// it, and a test whose service, web site (its sessions' settings) and private temporary folder
+// are its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/session_settings.h"
 #include "tests/support/test_server.h"
 #include "zem_build_settings.h"
 
@@ -21,8 +23,6 @@ class AccountTest : public ::testing::Test {
         runtime_ = card_.Root() / "runtime";
         std::filesystem::create_directory(runtime_);
         private_ = UsePrivateTempIn(env_, runtime_);
-        env_.Set("ZEM_SERVICE_URL", server_.BaseUrl());
-        env_.Set("ZEM_SITE_URL", server_.BaseUrl());
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             env_.Unset(name);
     }
@@ -34,6 +34,7 @@ class AccountTest : public ::testing::Test {
 
     CardSandbox card_;
     TestServer server_;
+    net::SessionSettings sessions_ = SessionsAt(server_.BaseUrl());
     ScopedEnvironment env_;
     std::filesystem::path runtime_;
     std::filesystem::path private_;  // what the platform reports as the private folder

@@ -113,7 +113,7 @@ TEST_P(AccountLayoutTest, CaptionsFitAndFieldsLineUp) {
 }
 
 std::unique_ptr<platform::Dialog> Consent() {
-    return std::make_unique<CAgreeDialog>();
+    return std::make_unique<CAgreeDialog>(net::SessionSettings{});
 }
 std::unique_ptr<platform::Dialog> Registration() {
     return std::make_unique<CRegDialog>();

@@ -24,7 +24,7 @@ using AgreeDialogPosixTest = test::AccountDialogTest;
 TEST_F(AgreeDialogPosixTest, TheLanguageIsAskedAgainAtEachClick) {
     ServePolicy("en", {.body = test::kPolicyPage}, {.body = "en logo"});
     ServePolicy("jp", {.body = test::kPolicyPage}, {.body = "jp logo"});
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_EQ(zem::test::ReadWholeFile(PolicyDir() / "qv-logo" / "qv-logo_QV_0.6.png"), "en logo");
@@ -43,7 +43,7 @@ TEST_F(AgreeDialogPosixTest, ARuntimeFolderThatIsNotPrivateIsPassedOver) {
     fs::create_directory(tmp);
     env_.Set("TMPDIR", tmp.string());
     ::chmod(runtime_.c_str(), 0755);  // as left by another user's session
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_TRUE(view.Enabled(kIdOk));
@@ -64,7 +64,7 @@ TEST_F(AgreeDialogPosixTest, WithoutAnyPrivateFolderTheUserIsToldAndNothingIsWri
     fs::create_directory(tmp);
     env_.Set("TMPDIR", tmp.string());
     fs::create_directory_symlink(elsewhere, tmp / ("zem-" + std::to_string(::geteuid())));
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_FALSE(view.Enabled(kIdOk));

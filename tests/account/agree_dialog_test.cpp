@@ -28,7 +28,7 @@ class AgreeDialogTest : public test::AccountDialogTest {
 };
 
 TEST_F(AgreeDialogTest, OpensWithItsTextsAndAcceptDisabled) {
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     EXPECT_EQ(view.Title(), app::GetMessageText(72));
     EXPECT_EQ(view.Text(res::IDC_POLICY_TEXT), app::GetMessageText(76));
@@ -42,7 +42,7 @@ TEST_F(AgreeDialogTest, OpensWithItsTextsAndAcceptDisabled) {
 
 TEST_F(AgreeDialogTest, ViewStoresBothCopiesOpensThePageAndEnablesAccept) {
     ServePolicy();
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     ASSERT_TRUE(view.Click(res::IDC_VIEW_POLICY));
 
@@ -58,7 +58,7 @@ TEST_F(AgreeDialogTest, ViewStoresBothCopiesOpensThePageAndEnablesAccept) {
 TEST_F(AgreeDialogTest, ThePageOfTheUsersLanguageIsFetched) {
     ServePolicy("en", {.body = test::kPolicyPage}, {.body = "en logo"});
     ServePolicy("jp", {.body = test::kPolicyPage}, {.body = "jp logo"});
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_EQ(zem::test::ReadWholeFile(StoredLogo()), test::UserPolicyLanguage() + " logo");
@@ -96,7 +96,7 @@ TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
         SCOPED_TRACE(c.what);
         const std::size_t boxes = harness_.MessageBoxes().size();
         ServePolicy(test::UserPolicyLanguage(), c.page, c.logo);
-        CAgreeDialog dialog;
+        CAgreeDialog dialog(sessions_);
         auto view = harness_.Open(dialog);
         ASSERT_TRUE(view.Click(res::IDC_VIEW_POLICY));
         EXPECT_FALSE(view.Enabled(kIdOk));
@@ -112,7 +112,7 @@ TEST_F(AgreeDialogTest, FailuresShowTheirMessageAndLeaveAcceptDisabled) {
 TEST_F(AgreeDialogTest, APageWithoutTheMarkerIsStoredButNotOpened) {
     ServePolicy(test::UserPolicyLanguage(), {.body = "<html>a look-alike</html>"},
                 {.body = test::kLogo});
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_EQ(zem::test::ReadWholeFile(StoredPage()), "<html>a look-alike</html>");
@@ -122,8 +122,8 @@ TEST_F(AgreeDialogTest, APageWithoutTheMarkerIsStoredButNotOpened) {
 
 TEST_F(AgreeDialogTest, PageWithoutAnyAnswerButLogoFineShowsStatusZero) {
     test::SilentPageServer site("L");
-    env_.Set("ZEM_SITE_URL", site.BaseUrl());
-    CAgreeDialog dialog;
+    sessions_.siteBaseUrl = site.BaseUrl();
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     ASSERT_TRUE(view.Click(res::IDC_VIEW_POLICY));
     EXPECT_EQ(Boxes(), (BoxList{{"HTTP Status Code: 0", kMbOk | kMbIconError}}));
@@ -133,7 +133,7 @@ TEST_F(AgreeDialogTest, PageWithoutAnyAnswerButLogoFineShowsStatusZero) {
 TEST_F(AgreeDialogTest, PageTheShellCannotOpenShowsMessage77) {
     ServePolicy();
     harness_.SetShellOpenResult(false);
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     EXPECT_EQ(Boxes(), (BoxList{{app::GetMessageText(77), kMbOk | kMbIconError}}));
@@ -143,7 +143,7 @@ TEST_F(AgreeDialogTest, PageTheShellCannotOpenShowsMessage77) {
 
 TEST_F(AgreeDialogTest, AcceptDeletesTheCopyAndEndsWithOk) {
     ServePolicy();
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     ASSERT_TRUE(fs::exists(StoredLogo()));
@@ -156,7 +156,7 @@ TEST_F(AgreeDialogTest, AcceptDeletesTheCopyAndEndsWithOk) {
 TEST_F(AgreeDialogTest, DenyLeavesTheCopyAndASecondDialogStartsDisabled) {
     ServePolicy();
     {
-        CAgreeDialog dialog;
+        CAgreeDialog dialog(sessions_);
         auto view = harness_.Open(dialog);
         view.Click(res::IDC_VIEW_POLICY);
         ASSERT_TRUE(view.Enabled(kIdOk));
@@ -166,7 +166,7 @@ TEST_F(AgreeDialogTest, DenyLeavesTheCopyAndASecondDialogStartsDisabled) {
     EXPECT_EQ(zem::test::ReadWholeFile(StoredPage()), test::kPolicyPage);
     EXPECT_TRUE(fs::exists(StoredLogo()));
 
-    CAgreeDialog second;
+    CAgreeDialog second(sessions_);
     auto view = harness_.Open(second);
     EXPECT_FALSE(view.Enabled(kIdOk));
     EXPECT_NE(PolicyFolder, "");  // still names the earlier copy
@@ -176,7 +176,7 @@ TEST_F(AgreeDialogTest, DenyLeavesTheCopyAndASecondDialogStartsDisabled) {
 
 TEST_F(AgreeDialogTest, AFailingViewAfterASuccessfulOneKeepsAcceptEnabled) {
     ServePolicy();
-    CAgreeDialog dialog;
+    CAgreeDialog dialog(sessions_);
     auto view = harness_.Open(dialog);
     view.Click(res::IDC_VIEW_POLICY);
     ServePolicy(test::UserPolicyLanguage(), {.status = 404}, {.body = "L"});

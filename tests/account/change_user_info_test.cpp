@@ -8,6 +8,7 @@
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
 #include "program/program_jobs.h"
+#include "program/run_settings.h"
 #include "res/control_ids.h"
 #include "tests/account/dialog_fixture.h"
 #include "zem_build_settings.h"
@@ -52,7 +53,9 @@ class ChangeUserInfoTest : public test::AccountDialogTest {
     // Presses "Change user info" in the real main window with the program's jobs.
     void Press(const std::string& serial = "S1", const std::string& password = "pw",
                bool notify = true, bool batch = false) {
-        app::CPlovikDlg window(program::ProgramJobs());
+        app::RunSettings settings = program::BuiltRunSettings();
+        settings.sessions = sessions_;
+        app::CPlovikDlg window(program::ProgramJobs(settings));
         window.m_bBatch = batch;
         auto view = harness_.Open(window);
         view.Type(res::IDC_SERIAL, serial);

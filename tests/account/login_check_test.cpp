@@ -50,7 +50,7 @@ TEST_F(LoginCheckTest, RequestGoesThroughTheDiscoveredProxy) {
     test::TestServer proxy;
     proxy.Route("/script/update.php", test::Reply{.body = "I0"});
     env_.Set("http_proxy", proxy.ProxyAddress());
-    net::HttpSession session;
+    net::HttpSession session(sessions_);
     EXPECT_EQ(SendLoginRequest(session, "S1", "pw", false), 0);
     EXPECT_EQ(session.Reply(), "I0");
     EXPECT_EQ(server_.RequestCount(), 0u);

@@ -23,7 +23,8 @@ TEST_F(PolicyFetchTest, JapaneseFetchesTheJpPairAndEveryOtherLanguageTheEnPair) 
         server_.Route(page, test::Reply{.body = std::string("page ") + c.folder});
         server_.Route(page + "qv-logo/qv-logo_QV_0.6.png", test::Reply{.body = "logo"});
 
-        PolicyDownload download = DownloadPolicy(PolicyPageUrl(c.language));
+        PolicyDownload download =
+            DownloadPolicy(sessions_, PolicyPageUrl(sessions_.siteBaseUrl, c.language));
         EXPECT_EQ(download.pageResult, net::kTransferOk);
         EXPECT_EQ(download.pageStatus, 200);
         EXPECT_EQ(download.page, std::string("page ") + c.folder);
@@ -39,7 +40,8 @@ TEST_F(PolicyFetchTest, JapaneseFetchesTheJpPairAndEveryOtherLanguageTheEnPair) 
 TEST_F(PolicyFetchTest, BothTransfersRunWhateverTheFirstGave) {
     server_.Route("/priv-policy/usr-reg/en/", test::Reply{.body = "page", .cutAfter = 1});
     server_.Route("/priv-policy/usr-reg/en/qv-logo/qv-logo_QV_0.6.png", test::Reply{.body = "l"});
-    PolicyDownload download = DownloadPolicy(PolicyPageUrl(platform::kLangEnglishUs));
+    PolicyDownload download =
+        DownloadPolicy(sessions_, PolicyPageUrl(sessions_.siteBaseUrl, platform::kLangEnglishUs));
     EXPECT_NE(download.pageResult, net::kTransferOk);
     EXPECT_EQ(download.logoResult, net::kTransferOk);
     EXPECT_EQ(server_.RequestCount(), 2u);
@@ -49,7 +51,7 @@ TEST_F(PolicyFetchTest, GoesDirectlyEvenWhenTheEnvironmentNamesAProxy) {
     test::TestServer proxy;
     env_.Set("http_proxy", proxy.ProxyAddress());
     server_.Route("/priv-policy/usr-reg/en/", test::Reply{.body = "page"});
-    DownloadPolicy(PolicyPageUrl(platform::kLangEnglishUs));
+    DownloadPolicy(sessions_, PolicyPageUrl(sessions_.siteBaseUrl, platform::kLangEnglishUs));
     EXPECT_EQ(proxy.RequestCount(), 0u);
     EXPECT_EQ(server_.RequestCount(), 2u);
 }

@@ -35,7 +35,7 @@ class RegDialogTest : public test::AccountDialogTest {
         }
     }
 
-    net::HttpSession session_;
+    net::HttpSession session_{sessions_};
     RegistrationOutcome outcome_ = 0;
 };
 

@@ -41,8 +41,8 @@ TEST_F(RegistrationFlowTest, AWorkerRunsBothDialogsOnTheWindowThreadAndWaits) {
     bool consented = false;
     int result = 0;
     std::thread worker([&] {
-        net::HttpSession session;
-        consented = ObtainConsent();
+        net::HttpSession session(sessions_);
+        consented = ObtainConsent(sessions_);
         if (consented) result = RunRegistrationForm(session);
         done = true;
     });

@@ -30,7 +30,7 @@ class RegistrationRequestTest : public test::AccountTest {
     // The body that reached the service.
     std::string Send(const RegistrationForm& form, std::uint16_t language) {
         server_.ClearRequests();
-        net::HttpSession session;
+        net::HttpSession session(sessions_);
         EXPECT_EQ(SendRegistration(session, form, language), kRegistrationDone);
         EXPECT_EQ(server_.RequestCount(), 1u);
         EXPECT_EQ(server_.LastRequest().method, "POST");
@@ -75,7 +75,7 @@ TEST_F(RegistrationRequestTest, LangEnFollowsEveryLanguageButJapanese) {
 }
 
 TEST_F(RegistrationRequestTest, EarlierParametersOfTheBorrowedSessionAreDropped) {
-    net::HttpSession session;
+    net::HttpSession session(sessions_);
     session.AddParam("serial=S1&pwd=P1&clientversion=340");
     SendRegistration(session, AsciiForm(), platform::kLangEnglishUs);
     EXPECT_TRUE(server_.LastRequest().body.starts_with("name=61626300&"));
@@ -98,7 +98,7 @@ TEST_F(RegistrationRequestTest, OnlyExactlySpaceDoneIsSuccess) {
     };
     for (const Case& c : cases) {
         server_.Route("/script/register.php", c.reply);
-        net::HttpSession session;
+        net::HttpSession session(sessions_);
         EXPECT_EQ(SendRegistration(session, AsciiForm(), platform::kLangEnglishUs), c.outcome)
             << "'" << c.reply.body << "' status " << c.reply.status;
     }

@@ -10,12 +10,14 @@ namespace {
 
 TEST(RunLogTest, AnEntryHoldsTheRunWithUnixLineEnds) {
     const std::string entry = FormatRunRecord({.mode = "batch",
+                                               .service = "http://127.0.0.1:9",
                                                .statusText = "Connecting to server... OK\r\n\r\n",
                                                .notes = "request manifest.php: HTTP 404\n",
                                                .exitCode = 1},
                                               "2027-01-03T10:00:00Z");
     EXPECT_TRUE(entry.starts_with("=== zem run 2027-01-03T10:00:00Z ")) << entry;
     EXPECT_NE(entry.find(" batch\nservice: "), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nservice: http://127.0.0.1:9\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find(
                   "\nConnecting to server... OK\n\nrequest manifest.php: HTTP 404\nexit code: 1\n"),
               std::string::npos)

@@ -11,6 +11,7 @@
 #include "net/service_interface.h"
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/session_settings.h"
 #include "tests/support/test_server.h"
 
 namespace zem::device {
@@ -22,7 +23,6 @@ using Names = std::vector<std::string>;
 class LogUploadPosixTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        env_.Set("ZEM_SERVICE_URL", server_.BaseUrl());
         server_.Route(std::string(net::kLogSetDirPath), test::Reply{});
         server_.Route(std::string(net::kLogUploadPath), test::Reply{});
         net::UploadSession = &session_;
@@ -45,8 +45,7 @@ class LogUploadPosixTest : public ::testing::Test {
 
     test::CardSandbox card_;
     test::TestServer server_;
-    test::ScopedEnvironment env_;
-    net::HttpSession session_;
+    net::HttpSession session_{test::SessionsAt(server_.BaseUrl())};
 };
 
 TEST_F(LogUploadPosixTest, EntriesThatCouldNameAnotherFileAreSkipped) {

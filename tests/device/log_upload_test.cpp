@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/session_settings.h"
 #include "tests/support/test_server.h"
 #include "text/utf8.h"
 
@@ -31,7 +32,6 @@ const std::string kUpload(net::kLogUploadPath);
 class LogUploadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl());
         server_.Route(kSetDir, test::Reply{});
         server_.Route(kUpload, test::Reply{});
         net::UploadSession = &session_;
@@ -40,7 +40,6 @@ class LogUploadTest : public ::testing::Test {
     void TearDown() override {
         platform::SetFileFaultHook(nullptr);
         net::UploadSession = nullptr;
-        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
     }
 
     std::string LogFolder() const { return (card_.Root() / "logs").string(); }
@@ -80,7 +79,7 @@ class LogUploadTest : public ::testing::Test {
 
     test::CardSandbox card_;
     test::TestServer server_;
-    net::HttpSession session_;
+    net::HttpSession session_{test::SessionsAt(server_.BaseUrl())};
 };
 
 // The drive's logs are the card's only when the program runs from the drive's root, as it does

@@ -24,6 +24,7 @@
 #include "platform/headless/headless_ui.h"
 #include "platform/window_handle.h"
 #include "program/program_jobs.h"
+#include "program/run_settings.h"
 #include "res/control_ids.h"
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
@@ -75,7 +76,6 @@ class ManualDownloadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         app::SetUiLanguageIdForTesting(0x0409);
-        zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl());
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             zem::test::UnsetEnvironment(name);
         fs::create_directory(Staging());
@@ -84,7 +84,6 @@ class ManualDownloadTest : public ::testing::Test {
     }
     void TearDown() override {
         platform::SetFileFaultHook(nullptr);
-        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
         app::SetUiLanguageIdForTesting(0);
     }
 
@@ -106,7 +105,9 @@ class ManualDownloadTest : public ::testing::Test {
         const std::size_t boxesBefore = harness_.MessageBoxes().size();
         const std::size_t dialogsBefore = harness_.SaveDialogs().size();
         const std::size_t opensBefore = harness_.ShellOpens().size();
-        app::CPlovikDlg dialog(program::ProgramJobs());
+        app::RunSettings settings = program::BuiltRunSettings();
+        settings.sessions.serviceBaseUrl = server_.BaseUrl();
+        app::CPlovikDlg dialog(program::ProgramJobs(settings));
         auto window = harness_.Open(dialog);
         EXPECT_TRUE(window.Type(IDC_SERIAL, serial));
         EXPECT_TRUE(window.Type(IDC_PASSWORD, password));

@@ -84,7 +84,7 @@ class FileWriteFaultTest : public FaultFlowTest, public ::testing::WithParamInte
 // before it are in place, ver.dat is unchanged.
 TEST_P(FileWriteFaultTest, FailedFileIsNotLeftHalfWritten) {
     // One transfer at a time: the fault counts the staging file's operations in list order.
-    zem::test::ScopedEnvironment oneTransfer("ZEM_TRANSFERS", "1");
+    settings_.connections = settings_.streams = 1;
     ScopedInjectedError error(GetParam().kind);
     FailAfter(GetParam().op, GetParam().path, GetParam().pass);
     RunSession({.logsOnCard = true});

@@ -79,8 +79,8 @@ class CatalogRelayTest : public UpdateFlowTest {
             temp_.Path() / "service.log");
         ASSERT_NE(service_->Port(), 0) << zem::test::ReadFile(temp_.Path() / "service.log");
         relay_.emplace(service_->BaseUrl());
-        zem::test::SetEnvironment("ZEM_SERVICE_URL", relay_->BaseUrl());
-        trust_.emplace(policy, vendor_.publicHex);
+        settings_.sessions.serviceBaseUrl = relay_->BaseUrl();
+        zem::test::TrustCatalog(settings_, policy, vendor_.publicHex);
     }
 
     std::vector<std::string> FileRequests() const {
@@ -104,7 +104,6 @@ class CatalogRelayTest : public UpdateFlowTest {
     zem::test::VendorKey other_ = zem::test::MakeVendorKey(keys_, "other.pem");
     std::optional<zem::test::ServiceProcess> service_;
     std::optional<zem::test::TamperingRelay> relay_;
-    std::optional<zem::test::CatalogTrustScope> trust_;
 };
 
 TEST_F(CatalogRelayTest, AnUntouchedSignedCatalogUpdatesTheCard) {
@@ -232,7 +231,7 @@ TEST_F(CatalogRelayTest, AStrippedManifestStopsTheRunOnlyWhenOneIsRequired) {
     EXPECT_EQ(FileRequests(), std::vector<std::string>{"f=-1"});
     ExpectCardKept();
 
-    trust_.emplace(CatalogPolicy::Offered, vendor_.publicHex);
+    zem::test::TrustCatalog(settings_, CatalogPolicy::Offered, vendor_.publicHex);
     RunSession();
     EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
     EXPECT_EQ(card_.Read("Data/engine.bin"), kEngine);

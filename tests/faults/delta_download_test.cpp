@@ -71,7 +71,7 @@ class DeltaDownloadTest : public UpdateFlowTest {
             auto signing =
                 tools::SignCatalog(vendor_.pemPath, Catalog(), 3, 30, zem::test::NowSeconds());
             ASSERT_EQ(signing.error, "");
-            trust_.emplace(CatalogPolicy::Required, vendor_.publicHex);
+            zem::test::TrustCatalog(settings_, CatalogPolicy::Required, vendor_.publicHex);
         }
         const zem::test::ProcessResult added =
             zem::test::RunService({"account", "add", "--data", (temp_.Path() / "data").string(),
@@ -83,7 +83,7 @@ class DeltaDownloadTest : public UpdateFlowTest {
             temp_.Path() / "service.log");
         ASSERT_NE(service_->Port(), 0) << zem::test::ReadFile(temp_.Path() / "service.log");
         relay_.emplace(service_->BaseUrl());
-        zem::test::SetEnvironment("ZEM_SERVICE_URL", relay_->BaseUrl());
+        settings_.sessions.serviceBaseUrl = relay_->BaseUrl();
     }
 
     void RunOn(const std::string& oldMap) {
@@ -137,7 +137,6 @@ class DeltaDownloadTest : public UpdateFlowTest {
     zem::test::TempDir temp_;
     std::filesystem::path keys_ = zem::test::MakeTempFolder("zem-keys");
     zem::test::VendorKey vendor_ = zem::test::MakeVendorKey(keys_, "vendor.pem");
-    std::optional<zem::test::CatalogTrustScope> trust_;
     std::optional<zem::test::ServiceProcess> service_;
     std::optional<zem::test::TamperingRelay> relay_;
     std::string map_;

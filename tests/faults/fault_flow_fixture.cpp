@@ -161,7 +161,7 @@ std::map<std::string, std::string> FaultFlowTest::StoredLogs() const {
 
 void FaultFlowTest::ExpectNextRunRecovers(const Box& outcome) {
     platform::SetFileFaultHook(nullptr);
-    net::SetDefaultTransferLimits({});
+    settings_.sessions.limits = {};
     {
         std::lock_guard lock(logMutex_);
         logFaults_.clear();

@@ -55,9 +55,8 @@ std::string CaseName(const ::testing::TestParamInfo<ReplyFault>& info) {
 class ReplyFaultTest : public FaultFlowTest, public ::testing::WithParamInterface<ReplyFault> {
   protected:
     void SetUp() override {
-        if (GetParam().stalls) net::SetDefaultTransferLimits(kShortStall);
+        if (GetParam().stalls) settings_.sessions.limits = kShortStall;
     }
-    void TearDown() override { net::SetDefaultTransferLimits({}); }
 
     std::string ListAnswer() const {
         std::vector<UpdateFileRecord> records;

@@ -63,7 +63,7 @@ std::string Pattern(std::size_t from, std::size_t count) {
 class Http2PoolTest : public ::testing::Test {
   protected:
     Http2PoolTest() {
-        SetExtraTrustedRoots(authority_.RootPem());
+        trusting_.extraTrustedRootsPem = authority_.RootPem();
         server_.Route("/login",
                       test::Reply{.body = "in", .headers = {{"Set-Cookie", "sid=42; Path=/"}}});
         server_.Route("/held", [this](const test::ReceivedRequest& r) { return gate_.Answer(r); });
@@ -77,7 +77,6 @@ class Http2PoolTest : public ::testing::Test {
                                .headers = {{"Content-Range", "bytes 1000-2999/3000"}}};
         });
     }
-    ~Http2PoolTest() override { SetExtraTrustedRoots(""); }
 
     void LogIn(HttpSession& session, const std::string& base) {
         session.SetUrl(base + "/login");
@@ -107,13 +106,14 @@ class Http2PoolTest : public ::testing::Test {
     }
 
     test::TestAuthority authority_{"zem h2 root"};
+    SessionSettings trusting_;  // the sessions' settings: the test's root trusted
     Gate gate_{kSiblings};
     test::TestServer server_;
     test::Http2Front front_{server_.Port(), authority_.Issue({.names = {"IP:127.0.0.1"}})};
 };
 
 TEST_F(Http2PoolTest, EveryRequestGoesAtOnceOnTheSessionsOneConnection) {
-    HttpSession session;
+    HttpSession session(trusting_);
     LogIn(session, front_.BaseUrl());
     EXPECT_TRUE(session.SpokeHttp2());
     TransferPool pool(session, kSiblings);
@@ -126,7 +126,7 @@ TEST_F(Http2PoolTest, EveryRequestGoesAtOnceOnTheSessionsOneConnection) {
 
 TEST_F(Http2PoolTest, ThroughAProxyTheStreamsShareOneTunnel) {
     test::TunnelProxy proxy;
-    HttpSession session;
+    HttpSession session(trusting_);
     session.SetProxy(proxy.Address());
     LogIn(session, front_.BaseUrl());
     EXPECT_TRUE(session.SpokeHttp2());
@@ -141,7 +141,7 @@ TEST_F(Http2PoolTest, ThroughAProxyTheStreamsShareOneTunnel) {
 TEST_F(Http2PoolTest, AServiceWithoutHttp2GetsAConnectionPerRequest) {
     test::Http2Front http1Only(server_.Port(), authority_.Issue({.names = {"IP:127.0.0.1"}}),
                                false);
-    HttpSession session;
+    HttpSession session(trusting_);
     LogIn(session, http1Only.BaseUrl());
     EXPECT_FALSE(session.SpokeHttp2());
     TransferPool pool(session, kSiblings);
@@ -156,7 +156,7 @@ TEST_F(Http2PoolTest, TheReplyBoundStallRuleAndResumeHoldPerStream) {
     test::CardSandbox sandbox;
     const std::string kept = (sandbox.Root() / "kept.bin").string();
     std::ofstream(kept, std::ios::binary) << Pattern(0, 1000);
-    HttpSession session;
+    HttpSession session(trusting_);
     LogIn(session, front_.BaseUrl());
     TransferPool pool(session, 4);
     ASSERT_TRUE(pool.Multiplexed());
@@ -183,7 +183,7 @@ TEST_F(Http2PoolTest, TheReplyBoundStallRuleAndResumeHoldPerStream) {
 TEST_F(Http2PoolTest, ACertificateThatDoesNotVerifyIsRefusedOverHttp2) {
     test::TestAuthority stranger("nobody's root");
     test::Http2Front unknown(server_.Port(), stranger.Issue({.names = {"IP:127.0.0.1"}}));
-    HttpSession session;
+    HttpSession session(trusting_);
     session.SetUrl(unknown.BaseUrl() + "/login");
     EXPECT_EQ(session.Perform(), kTransferCertificateRefused);
     EXPECT_EQ(server_.RequestCount(), 0u);

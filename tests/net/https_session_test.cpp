@@ -17,11 +17,11 @@ using namespace std::chrono_literals;
 
 class HttpsSessionTest : public ::testing::Test {
   protected:
-    HttpsSessionTest() { SetExtraTrustedRoots(trusted_.RootPem()); }
-    ~HttpsSessionTest() override { SetExtraTrustedRoots(""); }
+    HttpsSessionTest() { trusting_.extraTrustedRootsPem = trusted_.RootPem(); }
 
     test::TestServer server_;
     test::TestAuthority trusted_{"zem test root"};
+    SessionSettings trusting_;  // the sessions' settings: the test's root trusted
     test::TestAuthority stranger_{"nobody's root"};
 };
 
@@ -57,7 +57,7 @@ TEST_F(HttpsSessionTest, OnlyACertificateThatVerifiesCarriesTheRequest) {
         SCOPED_TRACE(c.what);
         server_.ClearRequests();
         test::TlsFront front(server_.Port(), c.issuer.Issue(c.request));
-        HttpSession session;
+        HttpSession session(trusting_);
         session.AddParam("serial=SN1");
         session.SetUrl(front.BaseUrl() + "/script/update.php");
         EXPECT_EQ(c.result, session.Perform());
@@ -72,19 +72,18 @@ TEST_F(HttpsSessionTest, OnlyACertificateThatVerifiesCarriesTheRequest) {
 }
 
 TEST_F(HttpsSessionTest, TheSystemRootsAloneDoNotTrustTheTestAuthority) {
-    SetExtraTrustedRoots("");
     test::TlsFront front(server_.Port(), trusted_.Issue({.names = {"IP:127.0.0.1"}}));
-    HttpSession session;
+    HttpSession session;  // no roots but the system's
     session.SetUrl(front.BaseUrl() + "/");
     EXPECT_EQ(kTransferCertificateRefused, session.Perform());
 }
 
 TEST_F(HttpsSessionTest, ACertificateErrorIsNotANoConnection) {
     test::TlsFront front(server_.Port(), stranger_.Issue({.names = {"IP:127.0.0.1"}}));
-    HttpSession refused;
+    HttpSession refused(trusting_);
     refused.SetUrl(front.BaseUrl() + "/");
     const TransferResult certificate = refused.Perform();
-    HttpSession closed;
+    HttpSession closed(trusting_);
     closed.SetUrl("https://127.0.0.1:1/");  // nothing listens on port 1
     const TransferResult noConnection = closed.Perform();
     EXPECT_EQ(kTransferCertificateRefused, certificate);
@@ -94,7 +93,7 @@ TEST_F(HttpsSessionTest, ACertificateErrorIsNotANoConnection) {
 
 TEST_F(HttpsSessionTest, OnlyHttpAndHttpsAreSpoken) {
     for (const char* url : {"ftp://127.0.0.1/f", "file:///etc/hostname", "gopher://127.0.0.1/"}) {
-        HttpSession session;
+        HttpSession session(trusting_);
         session.SetUrl(url);
         EXPECT_EQ(kTransferUrlRefused, session.Perform()) << url;
         EXPECT_EQ(nullptr, session.ReplyData()) << url;

@@ -32,7 +32,7 @@ TEST_F(PosixProxySourcesTest, EnvironmentInTheUsualPrecedence) {
     EXPECT_EQ(platform::ReadUserProxySettings()->proxy, "http://user@http:1");
 
     std::string proxy;
-    ASSERT_TRUE(DiscoverProxy(proxy));
+    ASSERT_TRUE(DiscoverProxy("http://127.0.0.1:8470", proxy));
     EXPECT_EQ(proxy, "http://user@http:1");
 }
 

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "tests/support/environment.h"
-#include "zem_build_settings.h"
-
 namespace zem::net {
 namespace {
 
@@ -25,26 +20,6 @@ TEST(FormEncodeTest, OnlyLettersAndDigitsStay) {
         {std::string("\0\n\xFF", 3), "%00%0A%FF"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormEncode(c.value), c.encoded) << c.value;
-}
-
-class BaseUrlTest : public ::testing::Test {
-  protected:
-    void TearDown() override {
-        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
-        zem::test::UnsetEnvironment("ZEM_SITE_URL");
-    }
-};
-
-TEST_F(BaseUrlTest, EnvironmentOverridesTheBuildSettings) {
-    zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
-    zem::test::UnsetEnvironment("ZEM_SITE_URL");
-    EXPECT_EQ(ServiceUrl(kUpdatePath), std::string(ZEM_SERVICE_BASE_URL) + "/script/update.php");
-    EXPECT_EQ(SiteBaseUrl(), ZEM_SITE_BASE_URL);
-
-    zem::test::SetEnvironment("ZEM_SERVICE_URL", "http://127.0.0.1:9000/");
-    zem::test::SetEnvironment("ZEM_SITE_URL", "http://127.0.0.1:9001");
-    EXPECT_EQ(ServiceUrl(kGetPath), "http://127.0.0.1:9000/script/get.php");
-    EXPECT_EQ(SiteBaseUrl(), "http://127.0.0.1:9001");
 }
 
 }  // namespace

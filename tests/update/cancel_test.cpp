@@ -26,7 +26,7 @@ class CancelTest : public UpdateFlowTest {
 
     // Starts an update in the window and returns once `requests` requests have arrived.
     void Start(std::size_t requests) {
-        dialog_ = std::make_unique<app::CPlovikDlg>(program::ProgramJobs());
+        dialog_ = std::make_unique<app::CPlovikDlg>(program::ProgramJobs(settings_));
         window_.emplace(harness_.Open(*dialog_));
         ASSERT_TRUE(window_->Type(res::IDC_SERIAL, "SN1001"));
         ASSERT_TRUE(window_->Type(res::IDC_PASSWORD, "pw42"));
@@ -62,7 +62,7 @@ TEST_F(CancelTest, ALoginThatIsNeverAnsweredEndsAtOnce) {
 }
 
 TEST_F(CancelTest, ALargeDownloadStopsWithTheCardWholeAndItsBytesKept) {
-    zem::test::ScopedEnvironment oneTransfer("ZEM_TRANSFERS", "1");
+    settings_.connections = settings_.streams = 1;
     const ServedFile small{"Data\\small.txt", "small file"};
     const ServedFile large{"Data\\large.bin", std::string(3 << 20, 'L')};
     card_.Write("ver.dat", "previous record");

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/session_settings.h"
 #include "tests/support/test_server.h"
 #include "tests/update/record_bytes.h"
 #include "update/card_file_receive.h"
@@ -23,11 +24,7 @@ namespace {
 
 class CardFileDownloadTest : public ::testing::Test {
   protected:
-    void SetUp() override { zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl()); }
-    void TearDown() override {
-        platform::SetFileFaultHook(nullptr);
-        zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
-    }
+    void TearDown() override { platform::SetFileFaultHook(nullptr); }
 
     ReceivedReply Fetch(const zem::test::Reply& reply, std::uint64_t bound,
                         std::int64_t index = 0) {
@@ -38,7 +35,7 @@ class CardFileDownloadTest : public ::testing::Test {
 
     zem::test::CardSandbox card_;
     zem::test::TestServer server_;
-    net::HttpSession session_;
+    net::HttpSession session_{zem::test::SessionsAt(server_.BaseUrl())};
 };
 
 TEST_F(CardFileDownloadTest, FileArrivesWithoutItsPrefixUnderItsName) {
@@ -178,7 +175,7 @@ TEST_F(CardFileDownloadTest, ATransferPastItsDeadlineEndsAsAStallAndKeepsItsByte
     limits.stallSeconds = 2;
     limits.deadlineSeconds = 1;
     limits.deadlineBytesPerSecond = 1'000'000;
-    net::HttpSession session(limits);
+    net::HttpSession session(zem::test::SessionsAt(server_.BaseUrl(), limits));
     const UpdateFileRecord record =
         test::MakeRecord("Data\\slow.bin", static_cast<std::uint32_t>(body.size()));
 

@@ -32,6 +32,7 @@ std::string Text(app::MessageId id) {
 class CatalogLoopTest : public UpdateFlowTest {
   protected:
     CatalogLoopTest() {
+        zem::test::TrustCatalog(settings_, CatalogPolicy::Offered, key_.publicHex);
         server_.Route("/script/logupload.php", zem::test::Reply{.body = "OK"});
         server_.Route("/script/manifest.php", [this](const zem::test::ReceivedRequest&) {
             std::lock_guard lock(mutex_);
@@ -50,7 +51,6 @@ class CatalogLoopTest : public UpdateFlowTest {
 
     std::filesystem::path keys_ = zem::test::MakeTempFolder("zem-keys");
     zem::test::VendorKey key_ = zem::test::MakeVendorKey(keys_, "vendor.pem");
-    zem::test::CatalogTrustScope trust_{CatalogPolicy::Offered, key_.publicHex};
     std::string manifestText_;
 
     const ServedFile readme_{"readme.txt", "hello card"};

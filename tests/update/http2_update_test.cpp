@@ -36,7 +36,7 @@ static_assert(ZEM_PARALLEL_TRANSFERS < kHeldTogether && kHeldTogether < ZEM_HTTP
 class Http2UpdateTest : public UpdateFlowTest {
   protected:
     Http2UpdateTest() {
-        net::SetExtraTrustedRoots(authority_.RootPem());
+        settings_.sessions.extraTrustedRootsPem = authority_.RootPem();
         server_.Route("/script/logupload.php", Reply{.body = "OK"});
         for (int i = 0; i < kFiles; ++i) {
             files_.push_back({"Data\\f" + std::to_string(i) + ".bin",
@@ -46,7 +46,6 @@ class Http2UpdateTest : public UpdateFlowTest {
         server_.Route("/script/get.php", [this](const ReceivedRequest& r) { return Answer(r); });
         card_.Write("pass.ini", "serial=A\npass=B\n");  // a card, filled without a question
     }
-    ~Http2UpdateTest() override { net::SetExtraTrustedRoots(""); }
 
     // get.php, each answer held until heldTogether_ requests were open at once (or 10 s: under
     // Wine on a loaded machine the last connections can take seconds to come up).
@@ -63,7 +62,7 @@ class Http2UpdateTest : public UpdateFlowTest {
     }
 
     void RunOver(const zem::test::Http2Front& front) {
-        zem::test::SetEnvironment("ZEM_SERVICE_URL", front.BaseUrl());
+        settings_.sessions.serviceBaseUrl = front.BaseUrl();
         RunSession({.batch = true});
         EXPECT_EQ(static_cast<int>(app::kExitDone), window_->Result());
         for (const ServedFile& file : files_) {

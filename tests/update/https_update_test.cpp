@@ -26,15 +26,14 @@ class HttpsUpdateTest : public UpdateFlowTest {
   protected:
     HttpsUpdateTest() {
         server_.Route("/script/logupload.php", zem::test::Reply{.body = "OK"});
-        net::SetExtraTrustedRoots(trusted_.RootPem());
+        settings_.sessions.extraTrustedRootsPem = trusted_.RootPem();
     }
-    ~HttpsUpdateTest() override { net::SetExtraTrustedRoots(""); }
 
     // The service behind https with this certificate, for the next sessions.
     void ServeOverTls(const zem::test::PemPair& certificate) {
         front_.reset();
         front_.emplace(server_.Port(), certificate);
-        zem::test::SetEnvironment("ZEM_SERVICE_URL", front_->BaseUrl());
+        settings_.sessions.serviceBaseUrl = front_->BaseUrl();
     }
 
     zem::test::TestAuthority trusted_{"zem test root"};
@@ -78,7 +77,7 @@ TEST_F(HttpsUpdateTest, ACertificateThatDoesNotVerifyEndsTheRunWithItsOwnMessage
             SCOPED_TRACE(std::string(c.what) + (language == 0x0411 ? " (ja)" : " (en)"));
             card_.Write("readme.txt", "old");
             card_.Write("ver.dat", "kept as it is");
-            net::SetExtraTrustedRoots(c.systemRootsOnly ? "" : trusted_.RootPem());
+            settings_.sessions.extraTrustedRootsPem = c.systemRootsOnly ? "" : trusted_.RootPem();
             AnswerWithList({readme_});
             ServeOverTls(c.issuer.Issue(c.request));
             RunSession({.batch = true});

@@ -106,8 +106,8 @@ class ParallelDownloadTest : public UpdateFlowTest {
     }
 
     // Runs with `transfers` in flight and records the order card files were installed in.
-    void RunWith(const char* transfers) {
-        zem::test::ScopedEnvironment env("ZEM_TRANSFERS", transfers);
+    void RunWith(unsigned transfers) {
+        settings_.connections = settings_.streams = transfers;
         installed_.clear();
         platform::SetFileFaultHook([this](platform::FileOp op, const std::string& path) {
             if (op != platform::FileOp::Rename || path.find("~zem-staging") == std::string::npos) {
@@ -154,7 +154,7 @@ class ParallelDownloadTest : public UpdateFlowTest {
 TEST_F(ParallelDownloadTest, OverlappingRequestsGiveTheCardAndTextsOfOneAtATime) {
     GatedFiles oneByOne(files_);
     Serve(oneByOne);
-    RunWith("1");
+    RunWith(1);
     ASSERT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
     EXPECT_EQ(oneByOne.MostOpen(), 1);
     const std::string status = Status();
@@ -168,7 +168,7 @@ TEST_F(ParallelDownloadTest, OverlappingRequestsGiveTheCardAndTextsOfOneAtATime)
     GatedFiles gated(files_);
     gated.gateAt_ = 4;  // no reply leaves before four requests are open at once
     Serve(gated);
-    RunWith("8");
+    RunWith(8);
     EXPECT_GE(gated.MostOpen(), 4);
     EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
     EXPECT_EQ(Status(), status);
@@ -184,7 +184,7 @@ TEST_F(ParallelDownloadTest, RepliesThatFinishFirstWaitForTheFilesBeforeThem) {
     // The first files answer last: the later replies arrive whole before them.
     gated.delays_ = {{0, 400ms}, {1, 300ms}, {3, 200ms}};
     Serve(gated);
-    RunWith("8");
+    RunWith(8);
     EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
     EXPECT_EQ(installed_, ContentsOf({0, 1, 3, 4, 6, 7, 9, 10}));
     std::string status = kLoggedIn;
@@ -200,7 +200,7 @@ TEST_F(ParallelDownloadTest, EightTransfersInFlightHoldEightConnections) {
     GatedFiles gated(files_);
     gated.gateAt_ = 8;  // no reply leaves before eight requests are open at once
     Serve(gated);
-    RunWith("8");
+    RunWith(8);
     EXPECT_EQ(Boxes(), std::vector<Box>{kCompleteBox});
     EXPECT_EQ(gated.MostOpen(), 8);
     std::set<int> connections;
@@ -245,7 +245,7 @@ TEST_F(ParallelDownloadTest, AFailedRecordDropsTheRepliesAfterIt) {
         GatedFiles gated(files_);
         gated.instead_[3] = c.reply;
         Serve(gated);
-        RunWith("8");
+        RunWith(8);
         EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_EQ(Status(), kLoggedIn + Downloaded(files_[0]) + Downloaded(files_[1]) + failedName +
                                 c.statusTail);

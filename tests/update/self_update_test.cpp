@@ -26,6 +26,7 @@
 #include "platform/headless/headless_ui.h"
 #include "platform/system.h"
 #include "program/program_jobs.h"
+#include "program/run_settings.h"
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tools/client_signing.h"
@@ -308,13 +309,9 @@ class RestartClientTest : public SelfUpdateTest {
 
     // The program's jobs, with the window's check bound to the test's key.
     app::MainWindowJobs Jobs() const {
-        app::MainWindowJobs jobs = program::ProgramJobs();
-        const ClientTrust trust{key_.publicHex, kClientVersionNumber};
-        jobs.restartClient = [trust](app::MainWindow& window, app::HandOver handOver,
-                                     int exitCode) {
-            OnRestartClient(window, handOver, exitCode, trust);
-        };
-        return jobs;
+        app::RunSettings settings = program::BuiltRunSettings();
+        settings.updatePublicKeyHex = key_.publicHex;
+        return program::ProgramJobs(settings);
     }
 
     void WriteSignedClient(const std::string& relative, const TestKey& key,
@@ -343,7 +340,7 @@ class RestartClientTest : public SelfUpdateTest {
 
 TEST_F(RestartClientTest, ZeroEndsTheDialogAfterThePauseStartingNothing) {
     card_.Write(kNewClientName, ClientBytes(100));  // present, but not asked for
-    app::CPlovikDlg dialog(program::ProgramJobs());
+    app::CPlovikDlg dialog(program::ProgramJobs(program::BuiltRunSettings()));
     auto window = harness_.Open(dialog);
 
     const auto ended = PostRestart(window, 0);
@@ -463,7 +460,7 @@ TEST_F(RestartClientTest, TwoStartsNothingWhenStagingFailsOrTheCopyIsUntrusted) 
 
 TEST_F(RestartClientTest, ZeroEndsTheDialogWithTheBatchRunsCode) {
     for (const unsigned code : {app::kExitDone, app::kExitUpdateFailed, app::kExitLoginRefused}) {
-        app::CPlovikDlg dialog(program::ProgramJobs());
+        app::CPlovikDlg dialog(program::ProgramJobs(program::BuiltRunSettings()));
         auto window = harness_.Open(dialog);
         ASSERT_TRUE(PostRestart(window, 0, 3s, static_cast<platform::LParam>(code)).has_value());
         EXPECT_EQ(static_cast<int>(code), window.Result());

@@ -68,15 +68,11 @@ inline std::string Signed(const VendorKey& key, const update::CatalogManifest& m
     return text.value_or("");
 }
 
-// Sets the program's catalog trust for the test's lifetime.
-class CatalogTrustScope {
-  public:
-    CatalogTrustScope(update::CatalogPolicy policy, const std::string& publicHex) {
-        update::SetCatalogTrust(update::CatalogTrust{policy, publicHex});
-    }
-    ~CatalogTrustScope() { update::SetCatalogTrust(std::nullopt); }
-    CatalogTrustScope(const CatalogTrustScope&) = delete;
-    CatalogTrustScope& operator=(const CatalogTrustScope&) = delete;
-};
+// Makes the run trust the catalog under `policy` with the vendor's key.
+inline void TrustCatalog(app::RunSettings& settings, update::CatalogPolicy policy,
+                         const std::string& publicHex) {
+    settings.catalogPolicy = policy;
+    settings.updatePublicKeyHex = publicHex;
+}
 
 }  // namespace zem::test

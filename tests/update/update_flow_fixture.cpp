@@ -13,6 +13,7 @@
 #include "app/message_catalog.h"
 #include "platform/files.h"
 #include "program/program_jobs.h"
+#include "program/run_settings.h"
 #include "res/control_ids.h"
 #include "tests/support/environment.h"
 #include "tests/update/record_bytes.h"
@@ -52,7 +53,8 @@ constexpr std::chrono::milliseconds kRunBound = std::chrono::seconds(60);
 
 UpdateFlowTest::UpdateFlowTest() {
     app::SetUiLanguageIdForTesting(0x0409);
-    zem::test::SetEnvironment("ZEM_SERVICE_URL", server_.BaseUrl());
+    settings_ = program::BuiltRunSettings();
+    settings_.sessions.serviceBaseUrl = server_.BaseUrl();
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
         zem::test::UnsetEnvironment(name);
     }
@@ -63,7 +65,6 @@ UpdateFlowTest::UpdateFlowTest() {
 UpdateFlowTest::~UpdateFlowTest() {
     platform::SetFileFaultHook(nullptr);
     window_.reset();
-    zem::test::UnsetEnvironment("ZEM_SERVICE_URL");
     app::SetUiLanguageIdForTesting(0);
 }
 
@@ -126,7 +127,7 @@ zem::test::Reply RangeOf(const std::string& body, const std::string& range) {
 }
 
 void UpdateFlowTest::RunSession(const SessionOptions& options) {
-    app::MainWindowJobs jobs = program::ProgramJobs();
+    app::MainWindowJobs jobs = program::ProgramJobs(settings_);
     auto programRestart = jobs.restartClient;
     jobs.restartClient = [this, programRestart](app::MainWindow& window, app::HandOver handOver,
                                                 int exitCode) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/plovik_dlg.h"
+#include "app/run_settings.h"
 #include "platform/headless/headless_ui.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
@@ -106,6 +107,8 @@ class UpdateFlowTest : public ::testing::Test {
     // At a drive's root where the platform has one for the test, as a card is.
     zem::test::CardSandbox card_{zem::test::CardPlace::DriveRoot};
     zem::test::TestServer server_;
+    // What the run is given: the build's settings with `server_` as the service.
+    app::RunSettings settings_;
     platform::headless::Harness harness_;
     std::unique_ptr<app::CPlovikDlg> dialog_;
     std::optional<platform::headless::OpenDialog> window_;

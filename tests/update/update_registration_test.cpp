@@ -38,7 +38,7 @@ class UpdateRegistrationTest : public UpdateFlowTest {
         const std::filesystem::path runtime = card_.Root() / "runtime";
         std::filesystem::create_directory(runtime);
         zem::test::UsePrivateTempIn(env_, runtime);
-        env_.Set("ZEM_SITE_URL", server_.BaseUrl());
+        settings_.sessions.siteBaseUrl = server_.BaseUrl();
         account::PolicyFolder.clear();
         server_.Route(zem::test::UserPolicyPath(),
                       zem::test::Reply{.body = zem::test::kPolicyPage});

@@ -103,7 +103,7 @@ TEST_F(UpdateSessionTest, EveryTagOfTheAnswer) {
 }
 
 TEST_F(UpdateSessionTest, NoServerMeansCannotConnect) {
-    zem::test::SetEnvironment("ZEM_SERVICE_URL", "http://127.0.0.1:1");
+    settings_.sessions.serviceBaseUrl = "http://127.0.0.1:1";
     RunSession();
     EXPECT_EQ(Status(), kConnecting + kError);
     EXPECT_EQ(Boxes(), (std::vector<Box>{{"Cannot connect to server", 0}}));

@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "update/self_update/signature_block.h"
-#include "zem_build_settings.h"
+#include "zem_program_version.h"
 
 namespace zem::update::self_update {
 

@@ -3,10 +3,10 @@
 #include "app/job_report.h"
 #include "app/main_window.h"
 #include "app/messages.h"
+#include "app/run_settings.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
-#include "zem_build_settings.h"
 
 namespace zem::update::self_update {
 namespace {
@@ -26,8 +26,8 @@ bool AcceptNewClient(const ClientTrust& trust, const app::JobReport& report) {
 
 }  // namespace
 
-ClientTrust BuildClientTrust() {
-    return ClientTrust{ZEM_UPDATE_PUBLIC_KEY, kClientVersionNumber};
+ClientTrust ClientTrustOf(const app::RunSettings& settings) {
+    return ClientTrust{settings.updatePublicKeyHex, kClientVersionNumber};
 }
 
 void OnRestartClient(app::MainWindow& window, app::HandOver handOver, int exitCode,

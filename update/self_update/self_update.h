@@ -19,6 +19,7 @@
 namespace zem::app {
 class JobReport;
 class MainWindow;
+struct RunSettings;
 }  // namespace zem::app
 
 namespace zem::update::self_update {
@@ -29,15 +30,15 @@ struct ClientTrust {
     std::uint32_t minimumVersion;  // the running program's client version
 };
 
-// The build's key and this program's version.
-ClientTrust BuildClientTrust();
+// The run's key and this program's version.
+ClientTrust ClientTrustOf(const app::RunSettings& settings);
 
 // WM_RESTART_CLIENT. EndBatchRun: end the dialog after 200 ms with `exitCode` as its result;
 // StartDownloadedClient: verify "new_zem.exe", start it with "/e" and end; StartUpdaterCopy:
 // stage the updater copy into "new_zem.exe", then the same. A client that fails the check is
 // deleted and reported, the window stays and the run counts as failed. Window thread.
 void OnRestartClient(app::MainWindow& window, app::HandOver handOver, int exitCode,
-                     const ClientTrust& trust = BuildClientTrust());
+                     const ClientTrust& trust);
 
 // Results of StageUpdaterCopy.
 enum class Staging {
