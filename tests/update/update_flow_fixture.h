@@ -20,7 +20,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tests/update/record_bytes.h"
-#include "update/update_file_record.h"
+#include "update/list/update_file_record.h"
 
 namespace zem::update::test {
 
