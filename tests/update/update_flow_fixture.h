@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/plovik_dlg.h"
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tests/update/record_bytes.h"
