@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/system.h"
-#include "update/catalog_check.h"
-#include "update/program_files.h"
-#include "update/transfer_setting.h"
+#include "update/card_files/transfer_setting.h"
+#include "update/catalog/catalog_check.h"
+#include "update/list/program_files.h"
 #include "zem_build_settings.h"
 
 namespace zem::program {

@@ -2,7 +2,7 @@
 
 #include "account/registration_flow.h"
 #include "net/http_session.h"
-#include "update/session_messages.h"
+#include "update/card_files/session_messages.h"
 
 namespace zem::update {
 

@@ -8,8 +8,8 @@
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "tests/support/environment.h"
-#include "update/program_files.h"
-#include "update/transfer_setting.h"
+#include "update/card_files/transfer_setting.h"
+#include "update/list/program_files.h"
 #include "zem_build_settings.h"
 
 namespace zem::program {
