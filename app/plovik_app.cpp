@@ -12,8 +12,8 @@
 
 namespace zem::app {
 
-CPlovikApp::CPlovikApp(MainWindowJobs jobs, std::string serviceBaseUrl)
-    : jobs_(std::move(jobs)), serviceBaseUrl_(std::move(serviceBaseUrl)) {}
+CPlovikApp::CPlovikApp(MainWindowJobs jobs, RunSettings settings)
+    : jobs_(std::move(jobs)), settings_(std::move(settings)) {}
 
 bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
     // Fixed before the first worker can start.
@@ -37,11 +37,11 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
         ShowMessage(msg::kAlreadyRunning, platform::kMbIconWarning);
         SetUnattended(false);
         exitCode_ = static_cast<int>(kExitAlreadyRunning);
-        AppendRunLog({.mode = mode,
-                      .service = serviceBaseUrl_,
-                      .statusText = MessageText(msg::kAlreadyRunning),
-                      .notes = {},
-                      .exitCode = exitCode_});
+        AppendRunLog(settings_.runLogPath, {.mode = mode,
+                                            .service = settings_.sessions.serviceBaseUrl,
+                                            .statusText = MessageText(msg::kAlreadyRunning),
+                                            .notes = {},
+                                            .exitCode = exitCode_});
         return false;
     }
     const int result = window.DoModal();
@@ -50,12 +50,12 @@ bool CPlovikApp::InitInstance(const std::vector<std::string>& arguments) {
     SetUnattended(false);
     // The batch run's window is closed with the job's code; other runs end as the user chose.
     exitCode_ = window.m_bBatch ? result : static_cast<int>(kExitDone);
-    DumpStatusText(window.m_strStatus.str());
-    AppendRunLog({.mode = mode,
-                  .service = serviceBaseUrl_,
-                  .statusText = window.m_strStatus.str(),
-                  .notes = RunNotes(),
-                  .exitCode = exitCode_});
+    DumpStatusText(settings_.statusDumpPath, window.m_strStatus.str());
+    AppendRunLog(settings_.runLogPath, {.mode = mode,
+                                        .service = settings_.sessions.serviceBaseUrl,
+                                        .statusText = window.m_strStatus.str(),
+                                        .notes = RunNotes(),
+                                        .exitCode = exitCode_});
     return false;
 }
 

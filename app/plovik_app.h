@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "app/main_window_jobs.h"
+#include "app/run_settings.h"
 
 namespace zem::app {
 
 class CPlovikApp {
   public:
-    // `serviceBaseUrl` is the service the run log names.
-    explicit CPlovikApp(MainWindowJobs jobs, std::string serviceBaseUrl = {});
+    // `settings` name the run log, the service it names and the status dump.
+    explicit CPlovikApp(MainWindowJobs jobs, RunSettings settings = {});
 
     // Window thread. `arguments` are those after the program name. Returns false in every
     // case: no message loop runs after the main window has closed.
@@ -23,7 +24,7 @@ class CPlovikApp {
 
   private:
     MainWindowJobs jobs_;
-    std::string serviceBaseUrl_;
+    RunSettings settings_;
     int exitCode_ = 0;
 };
 

@@ -37,8 +37,7 @@ void MakeFolders(const std::string& path) {
 
 }  // namespace
 
-std::string RunLogPath() {
-    const std::string chosen = platform::EnvironmentValue(kRunLogVariable);
+std::string RunLogPath(const std::string& chosen) {
     if (!chosen.empty()) return chosen;
     return platform::ProgramStateFile("run.log");
 }
@@ -67,8 +66,7 @@ std::string AppendBounded(std::string log, const std::string& entry, std::size_t
     return log + entry;
 }
 
-bool AppendRunLog(const RunRecord& run) {
-    const std::string path = RunLogPath();
+bool AppendRunLog(const std::string& path, const RunRecord& run) {
     if (path.empty()) return false;
     MakeFolders(path);
     const std::string log =

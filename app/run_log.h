@@ -16,9 +16,9 @@ inline constexpr const char* kRunLogVariable = "ZEM_RUN_LOG";
 inline constexpr std::size_t kRunLogMaxBytes = 256 * 1024;
 inline constexpr const char* kRunHeader = "=== zem run ";
 
-// ZEM_RUN_LOG when set, otherwise run.log in the program's state folder off the card
-// (platform::ProgramStateFile); empty when there is none.
-std::string RunLogPath();
+// `chosen` (ZEM_RUN_LOG) when not empty, otherwise run.log in the program's state folder off
+// the card (platform::ProgramStateFile); empty when there is none.
+std::string RunLogPath(const std::string& chosen);
 
 struct RunRecord {
     std::string mode;     // "window", "batch", "unattended"
@@ -33,8 +33,8 @@ std::string FormatRunRecord(const RunRecord& run, const std::string& utcTime);
 // `log` with `entry` appended and as many of its oldest runs dropped as keep it within
 // `maxBytes` (the new entry alone is cut to fit).
 std::string AppendBounded(std::string log, const std::string& entry, std::size_t maxBytes);
-// Appends the run to the log at RunLogPath(), through a file beside it that replaces it. False
-// when it could not be written (the run goes on as it ended).
-bool AppendRunLog(const RunRecord& run);
+// Appends the run to the log at `path`, through a file beside it that replaces it. False when
+// it could not be written or there is no path (the run goes on as it ended).
+bool AppendRunLog(const std::string& path, const RunRecord& run);
 
 }  // namespace zem::app

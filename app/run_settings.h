@@ -20,6 +20,10 @@ struct RunSettings {
     CatalogPolicy catalogPolicy = CatalogPolicy::Offered;
     unsigned connections = 1;  // card-file downloads in flight over HTTP/1.1
     unsigned streams = 1;      // the same as streams of one HTTP/2 connection
+    // Where the process leaves its record when the window has gone: the run log (empty: none)
+    // and the status box's last text (ZEM_STATUS_DUMP; empty: nowhere).
+    std::string runLogPath;
+    std::string statusDumpPath;
 };
 
 }  // namespace zem::app

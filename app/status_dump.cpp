@@ -1,12 +1,10 @@
 #include "app/status_dump.h"
 
 #include "platform/files.h"
-#include "platform/system.h"
 
 namespace zem::app {
 
-bool DumpStatusText(const std::string& statusText) {
-    const std::string path = platform::EnvironmentValue(kStatusDumpVariable);
+bool DumpStatusText(const std::string& path, const std::string& statusText) {
     if (path.empty()) return true;
     auto file = platform::File::Open(path, platform::File::Mode::WriteTruncate);
     if (!file) return false;

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     zem::net::StartCryptoWithoutConfiguration();
     // Read once: every job of the run is given the same.
     const zem::app::RunSettings settings = zem::program::ReadRunSettings();
-    zem::app::CPlovikApp app(zem::program::ProgramJobs(settings), settings.sessions.serviceBaseUrl);
+    zem::app::CPlovikApp app(zem::program::ProgramJobs(settings), settings);
     const int uiCode = zem::platform::RunApplication(
         argc, argv,
         [&app](const std::vector<std::string>& arguments) { app.InitInstance(arguments); });

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/run_log.h"
+#include "app/status_dump.h"
 #include "platform/system.h"
 #include "update/card_files/transfer_setting.h"
 #include "update/catalog/catalog_check.h"
@@ -47,9 +49,13 @@ app::RunSettings BuiltRunSettings() {
 }
 
 app::RunSettings ReadRunSettings() {
-    return MakeSettings({.serviceUrl = platform::EnvironmentValue("ZEM_SERVICE_URL"),
-                         .siteUrl = platform::EnvironmentValue("ZEM_SITE_URL"),
-                         .transfers = platform::EnvironmentValue("ZEM_TRANSFERS")});
+    app::RunSettings settings =
+        MakeSettings({.serviceUrl = platform::EnvironmentValue("ZEM_SERVICE_URL"),
+                      .siteUrl = platform::EnvironmentValue("ZEM_SITE_URL"),
+                      .transfers = platform::EnvironmentValue("ZEM_TRANSFERS")});
+    settings.runLogPath = app::RunLogPath(platform::EnvironmentValue(app::kRunLogVariable));
+    settings.statusDumpPath = platform::EnvironmentValue(app::kStatusDumpVariable);
+    return settings;
 }
 
 }  // namespace zem::program

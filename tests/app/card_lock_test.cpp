@@ -31,7 +31,7 @@ TEST(CardLockTest, ASecondHolderWaitsForTheFirst) {
 TEST_F(MainWindowTest, ASecondProgramOnTheCardSaysSoAndEnds) {
     const auto held = LockCard(false);
     ASSERT_NE(nullptr, held);
-    CPlovikApp app(Jobs());
+    CPlovikApp app(Jobs(), AppSettings());
     EXPECT_FALSE(app.InitInstance({"/b"}));
     EXPECT_EQ(static_cast<int>(kExitAlreadyRunning), app.ExitCode());
     EXPECT_TRUE(harness_.ModalRuns().empty());  // no window

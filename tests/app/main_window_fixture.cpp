@@ -77,12 +77,15 @@ std::thread::id SteppedJob::WorkerThread() const {
 
 MainWindowTest::MainWindowTest() {
     SetUiLanguageIdForTesting(0x0409);
-    // A run's log goes beside the card, never into the user's own.
-    zem::test::SetEnvironment(kRunLogVariable, zem::test::Utf8(card_.Root() / "run.log"));
+}
+
+RunSettings MainWindowTest::AppSettings() const {
+    RunSettings settings;
+    settings.runLogPath = zem::test::Utf8(card_.Root() / "run.log");
+    return settings;
 }
 
 MainWindowTest::~MainWindowTest() {
-    zem::test::UnsetEnvironment(kRunLogVariable);
     // A job still waiting for steps would wait for ever.
     updateJob_.Finish();
     manualJob_.Finish();

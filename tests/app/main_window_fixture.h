@@ -14,6 +14,7 @@
 
 #include "app/main_window_jobs.h"
 #include "app/plovik_dlg.h"
+#include "app/run_settings.h"
 #include "platform/ui/headless/headless_ui.h"
 #include "res/control_ids.h"
 #include "tests/support/sandbox.h"
@@ -65,6 +66,8 @@ class MainWindowTest : public ::testing::Test {
 
     // Jobs: the stepped one for the update and the manual download.
     MainWindowJobs Jobs();
+    // What the application is given: its run log beside the card, never in the user's own.
+    RunSettings AppSettings() const;
 
     zem::test::CardSandbox card_;
     platform::headless::Harness harness_;

@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, SwitchesDecideWhatTheWindowDoesByItself) {
             harness_.PumpUntil([&] { return window.Ended(); }, std::chrono::milliseconds(200));
             endedByItself = window.Ended();
         });
-        CPlovikApp app(std::move(jobs));
+        CPlovikApp app(std::move(jobs), AppSettings());
         EXPECT_FALSE(app.InitInstance(c.arguments));
 
         std::vector<std::string> expected;
@@ -87,14 +87,15 @@ TEST_F(MainWindowTest, OnlyABatchRunEndsWithItsJobsCode) {
                 [&] { return window.Ended() || window.Enabled(res::IDC_START_UPDATE); });
             harness_.PumpUntil([&] { return window.Ended(); }, std::chrono::milliseconds(200));
         });
-        CPlovikApp app(std::move(jobs));
+        CPlovikApp app(std::move(jobs), AppSettings());
         app.InitInstance(c.arguments);
         EXPECT_EQ(c.exitCode, app.ExitCode()) << c.arguments.size() << " " << c.jobResult;
     }
 }
 
 TEST_F(MainWindowTest, StatusTextGoesToTheDumpFileWhenTheWindowCloses) {
-    zem::test::SetEnvironment(kStatusDumpVariable, zem::test::Utf8(card_.Root() / "status.txt"));
+    RunSettings settings = AppSettings();
+    settings.statusDumpPath = zem::test::Utf8(card_.Root() / "status.txt");
     MainWindowJobs jobs = NotBuiltJobs();
     jobs.runUpdate = [](WorkerJob& job) {
         GetProgressBoard().statusText = "Connecting...";
@@ -104,9 +105,8 @@ TEST_F(MainWindowTest, StatusTextGoesToTheDumpFileWhenTheWindowCloses) {
     harness_.OnModal(res::IDD_MAIN, [&](ModalDialog& window) {
         harness_.PumpUntil([&] { return window.Ended(); });
     });
-    CPlovikApp app(std::move(jobs));
+    CPlovikApp app(std::move(jobs), settings);
     app.InitInstance({"/b"});
-    zem::test::UnsetEnvironment(kStatusDumpVariable);
     EXPECT_EQ(card_.Read("status.txt"), "Connecting... OK\r\n");
 }
 

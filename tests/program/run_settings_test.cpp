@@ -7,6 +7,7 @@
 
 #include "net/http_session.h"
 #include "net/service_interface.h"
+#include "platform/system.h"
 #include "tests/support/environment.h"
 #include "update/card_files/transfer_setting.h"
 #include "update/list/program_files.h"
@@ -18,7 +19,8 @@ namespace {
 class RunSettingsTest : public ::testing::Test {
   protected:
     RunSettingsTest() {
-        for (const char* name : {"ZEM_SERVICE_URL", "ZEM_SITE_URL", "ZEM_TRANSFERS"})
+        for (const char* name :
+             {"ZEM_SERVICE_URL", "ZEM_SITE_URL", "ZEM_TRANSFERS", "ZEM_RUN_LOG", "ZEM_STATUS_DUMP"})
             env_.Unset(name);
     }
 
@@ -40,6 +42,17 @@ TEST_F(RunSettingsTest, EnvironmentOverridesTheBuildSettings) {
     EXPECT_EQ(chosen.sessions.siteBaseUrl, "http://127.0.0.1:9001");
     // The build's alone, whatever the environment says.
     EXPECT_EQ(BuiltRunSettings().sessions.serviceBaseUrl, built.sessions.serviceBaseUrl);
+}
+
+TEST_F(RunSettingsTest, TheRunsRecordGoesWhereTheEnvironmentNamesIt) {
+    EXPECT_EQ(ReadRunSettings().runLogPath, platform::ProgramStateFile("run.log"));
+    EXPECT_EQ(ReadRunSettings().statusDumpPath, "");
+    env_.Set("ZEM_RUN_LOG", "/tmp/a/run.log");
+    env_.Set("ZEM_STATUS_DUMP", "/tmp/a/status.txt");
+    EXPECT_EQ(ReadRunSettings().runLogPath, "/tmp/a/run.log");
+    EXPECT_EQ(ReadRunSettings().statusDumpPath, "/tmp/a/status.txt");
+    EXPECT_EQ(BuiltRunSettings().runLogPath, "");
+    EXPECT_EQ(BuiltRunSettings().statusDumpPath, "");
 }
 
 TEST_F(RunSettingsTest, TransfersComeFromTheEnvironmentWithinTheirBounds) {
