@@ -10,10 +10,4 @@ std::int32_t Kilobytes(std::int64_t bytes) {
     return static_cast<std::int32_t>(bytes) / 1024;
 }
 
-int PostKilobyteProgress(const WorkerJob& job, std::int64_t downloadTotal,
-                         std::int64_t downloadNow) {
-    job.Report().ShowKilobytes(downloadTotal, downloadNow);
-    return 0;
-}
-
 }  // namespace zem::app

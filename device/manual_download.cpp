@@ -6,7 +6,6 @@
 #include <optional>
 #include <random>
 
-#include "app/kilobyte_progress.h"
 #include "app/message_catalog.h"
 #include "app/messages.h"
 #include "net/proxy_discovery.h"
@@ -272,7 +271,8 @@ std::string DefaultManualFileName(std::string_view answer) {
 
 int OnManualProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow) {
-    return app::PostKilobyteProgress(job, downloadTotal, downloadNow);
+    job.Report().ShowKilobytes(downloadTotal, downloadNow);
+    return 0;
 }
 
 }  // namespace zem::device

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/kilobyte_progress.h"
 #include "net/http_session.h"
 #include "platform/files.h"
 #include "update/card_files/file_fault_message.h"
@@ -40,7 +39,8 @@ bool IsTheSignedClient(const CatalogStanding& catalog, const net::HttpSession& s
 
 int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow, std::int64_t, std::int64_t) {
-    return app::PostKilobyteProgress(job, downloadTotal, downloadNow);
+    job.Report().ShowKilobytes(downloadTotal, downloadNow);
+    return 0;
 }
 
 void RemoveClientStagingFile() {

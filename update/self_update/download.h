@@ -26,7 +26,7 @@ inline constexpr std::size_t kClientUrlOffset = 15;
 // Removes the client's staging file if there is one. A failure is ignored.
 void RemoveClientStagingFile();
 
-// Progress of the client download: kilobytes to the counter (app::PostKilobyteProgress).
+// Progress of the client download: kilobytes to the counter (JobReport::ShowKilobytes).
 // Always 0.
 int OnClientProgress(const app::WorkerJob& job, std::int64_t downloadTotal,
                      std::int64_t downloadNow, std::int64_t uploadTotal, std::int64_t uploadNow);
