@@ -2,7 +2,8 @@
 # The real Windows zem.exe under Wine, driven from outside through zem_driver against the
 # reference service on loopback: the title in English and Japanese, the empty password, a
 # wrong login, a whole batch update of a stale card, consent and registration up to the
-# confirmation notice, and the manual saved through the real save dialog.
+# confirmation notice, and the manual saved through the real save dialog, which opens in the
+# user's Documents folder.
 #
 # Usage: program_driver_test.sh ZEM_EXE DRIVER_EXE SERVICE SAMPLE_CATALOG
 # (under a display, with WINEPREFIX set; SERVICE is the Linux zem-service)
@@ -218,6 +219,10 @@ card=$(new_card manual TOOL0001 pass-1)
 start_in "$card" zem.exe
 drive wait "$title_en" >/dev/null
 drive click "$title_en" 1010 >/dev/null
+# It opens in the user's Documents folder, not on the card the program runs from.
+documents="$(wine_run cmd /c 'echo %USERPROFILE%' | tr -d '\r')\\Documents"
+expect_eq "save dialog opens in Documents" "$documents" \
+  "$(drive --timeout 30000 save-folder "Save As")"
 expect_ok "manual saved" drive --timeout 30000 save-as "Save As" "$(windows_path "$card")\\saved.pdf"
 drive wait-enabled "$title_en" 1010 >/dev/null
 expect_ok "saved bytes are the manual" cmp "$sample/manual/zem_manual.pdf" "$card/saved.pdf"
