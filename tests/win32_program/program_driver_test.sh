@@ -136,7 +136,9 @@ silent_pid=$!
 started_pids+=("$silent_pid")
 for _ in $(seq 50); do [ -s "$silent_port" ] && break; sleep 0.1; done
 card=$(new_card silent TOOL0001 pass-1)
-ZEM_SERVICE_URL=http://127.0.0.1:$(cat "$silent_port") start_in "$card" zem.exe
+ZEM_SERVICE_URL=http://127.0.0.1:$(cat "$silent_port") \
+  ZEM_RUN_LOG="$(windows_path "$work")\\silent-run.log" start_in "$card" zem.exe
+silent_zem_pid=${started_pids[-1]}
 drive wait "$title_en" >/dev/null
 for how in cancel escape; do
   drive click "$title_en" 1000 >/dev/null
@@ -150,6 +152,10 @@ for how in cancel escape; do
 done
 drive click "$title_en" 1 >/dev/null
 expect_ok "exit closes the idle window" drive gone "$title_en"
+# The window's two jobs, each under its own heading in the run's one log entry.
+for _ in $(seq 100); do kill -0 "$silent_zem_pid" 2>/dev/null || break; sleep 0.1; done
+expect_eq "run log: a heading per job" "job 1: update|request update.php (login)|job 2: update|request update.php (login)" \
+  "$(tr -d '\r' <"$work/silent-run.log" 2>/dev/null | grep -E '^(job |request )' | sed 's/: failed.*//' | paste -sd '|')"
 
 # Unattended (/q) with a wrong password: no box waits, the window closes by itself, and the
 # run log names the refusal and exit code 2.
