@@ -18,12 +18,18 @@ if [ "${3:-}" = --inside ]; then
     [ -n "$geometry" ] && break
     sleep 0.1
   done
-  sleep 2  # the job's first calls have come and gone
-  [ -n "$geometry" ] && import -window root -crop "$geometry" +repage window.png
+  # An unpainted window stays black for as long as the job waits: ten seconds tell.
+  colours=0
+  for _ in $(seq 50); do
+    [ -n "$geometry" ] || break
+    sleep 0.2
+    import -window root -crop "$geometry" +repage window.png
+    colours=$(identify -format '%k' window.png)
+    [ "$colours" -ge 16 ] && break
+  done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   [ -n "$geometry" ] || { cat zem.log; echo "FAIL: the window did not appear"; exit 1; }
-  colours=$(identify -format '%k' window.png)
   [ "$colours" -ge 16 ] || { echo "FAIL: the window shows $colours colours: unpainted"; exit 1; }
   echo "batch_window_paint_test: ok ($colours colours)"
   exit 0
