@@ -9,6 +9,9 @@ build=$2
 
 if [ "${3:-}" = --inside ]; then
   cd "$4" || exit 1
+  # Under AddressSanitizer: the X keyboard library's strndup of a name that is not ended
+  # within its length trips the strict string checks; that read is the library's, not ours.
+  [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
   QT_QPA_PLATFORM=xcb ./zem.exe /b >zem.log 2>&1 &
   pid=$!
   geometry=
@@ -29,6 +32,7 @@ if [ "${3:-}" = --inside ]; then
   done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  grep -q 'Sanitizer' zem.log && { cat zem.log; echo "FAIL: a sanitizer report"; exit 1; }
   [ -n "$geometry" ] || { cat zem.log; echo "FAIL: the window did not appear"; exit 1; }
   [ "$colours" -ge 16 ] || { echo "FAIL: the window shows $colours colours: unpainted"; exit 1; }
   echo "batch_window_paint_test: ok ($colours colours)"
