@@ -289,18 +289,30 @@ struct Command {
 };
 
 const std::map<std::wstring, Command>& Commands() {
+    // One command a line, as the usage text lists them.
+    // clang-format off
     static const std::map<std::wstring, Command> commands = {
-        {L"wait", {1, Wait}},       {L"gone", {1, Gone}},
-        {L"text", {2, Text}},       {L"wait-text", {3, WaitText}},
-        {L"set", {3, SetText}},     {L"click", {2, Click}},
-        {L"state", {2, State}},     {L"box-text", {1, BoxText}},
-        {L"save-as", {2, SaveAs}},  {L"save-folder", {1, SaveFolder}},
-        {L"titles", {0, Titles}},   {L"record", {2, Record}},
-        {L"rect", {1, Rect}},       {L"wait-enabled", {2, WaitEnabled}},
-        {L"clipped", {1, Clipped}}, {L"threads", {2, Threads}},
-        {L"focus", {1, Focus}},     {L"style", {2, Style}},
+        {L"wait", {1, Wait}},
+        {L"gone", {1, Gone}},
+        {L"text", {2, Text}},
+        {L"wait-text", {3, WaitText}},
+        {L"set", {3, SetText}},
+        {L"click", {2, Click}},
+        {L"state", {2, State}},
+        {L"box-text", {1, BoxText}},
+        {L"save-as", {2, SaveAs}},
+        {L"save-folder", {1, SaveFolder}},
+        {L"titles", {0, Titles}},
+        {L"record", {2, Record}},
+        {L"rect", {1, Rect}},
+        {L"wait-enabled", {2, WaitEnabled}},
+        {L"clipped", {1, Clipped}},
+        {L"threads", {2, Threads}},
+        {L"focus", {1, Focus}},
+        {L"style", {2, Style}},
         {L"key", {2, Key}},
     };
+    // clang-format on
     return commands;
 }
 
