@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,6 +83,7 @@ class ConnectionGate {
     void Flush(Connection& connection);
     void Sweep();
     void Watch(int fd);
+    void WatchConnection(Connection& connection, std::uint32_t events);
 
     GateSettings settings_;
     RequestHandler handler_;

@@ -16,8 +16,7 @@ void ConnectionGate::Dispatch(Connection& connection) {
     connection.body.shrink_to_fit();
     connection.state = Connection::State::InWorker;
     int fd = connection.fd.Get();
-    if (connection.watched) ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
-    connection.watched = false;
+    if (connection.watched) WatchConnection(connection, 0);
     connection.request.unsent.limit = settings_.unsentPerAnswer;
     connection.request.unsent.budget = &unsentBudget_;
     Connection* handed = &connection;
@@ -79,8 +78,7 @@ void ConnectionGate::Resume(Connection& connection) {
     connection.framer.reset();
     connection.continueSent = false;
     connection.readyAt = Clock::now();
-    Watch(connection.fd.Get());
-    connection.watched = true;
+    WatchConnection(connection, EPOLLIN);
     std::string pending = std::move(connection.carry);
     connection.carry.clear();
     Take(connection, pending);

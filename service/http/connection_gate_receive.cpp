@@ -1,5 +1,6 @@
 // Reading a connection: its bytes through the framer into memory or a spool file, and the
 // refusals that end it.
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,8 +122,7 @@ void ConnectionGate::Linger(Connection& connection) {
     connection.carry.clear();
     connection.request = FramedRequest();
     connection.lingerUntil = Clock::now() + kLingerTime;
-    if (!connection.watched) Watch(connection.fd.Get());
-    connection.watched = true;
+    WatchConnection(connection, EPOLLIN);
 }
 
 }  // namespace zem::service

@@ -63,11 +63,7 @@ void ConnectionGate::StartWriting(Connection& connection, bool keep) {
     connection.state = Connection::State::Writing;
     connection.keepAfterWriting = keep;
     connection.lastWrite = Clock::now();
-    epoll_event event{};
-    event.events = EPOLLOUT;
-    event.data.fd = connection.fd.Get();
-    ::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, connection.fd.Get(), &event);
-    connection.watched = true;
+    WatchConnection(connection, EPOLLOUT);
     Flush(connection);
 }
 
@@ -83,8 +79,6 @@ void ConnectionGate::Flush(Connection& connection) {
     if (file == Sent::Failed) return Close(fd);
     connection.unsent = std::string();
     connection.unsentAt = 0;
-    ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
-    connection.watched = false;
     if (connection.keepAfterWriting)
         Resume(connection);
     else
