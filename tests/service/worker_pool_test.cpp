@@ -15,10 +15,9 @@ namespace {
 TEST(WorkerPoolTest, EveryJobRunsWhateverTheGapsBetweenThem) {
     // Gaps around the time a thread looks before it sleeps, so that jobs meet threads in
     // every state; a job lost between looking and sleeping would never run.
-    const std::chrono::microseconds gaps[] = {std::chrono::microseconds(0),
-                                              std::chrono::microseconds(30),
-                                              std::chrono::microseconds(60),
-                                              std::chrono::microseconds(200)};
+    const std::chrono::microseconds gaps[] = {
+        std::chrono::microseconds(0), std::chrono::microseconds(30), std::chrono::microseconds(60),
+        std::chrono::microseconds(200)};
     for (auto gap : gaps) {
         std::atomic<int> ran{0};
         constexpr int kSenders = 3, kJobs = 400;
