@@ -70,6 +70,7 @@ class ConnectionGate {
 
     void Accept();
     void OnReadable(Connection& connection);
+    void AckPartRead(Connection& connection);
     void Take(Connection& connection, std::string_view data);
     bool StoreBody(Connection& connection, std::string_view body);
     void Dispatch(Connection& connection);

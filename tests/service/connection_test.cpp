@@ -122,9 +122,9 @@ TEST_F(ConnectionTest, FileAnswersToClientsThatDoNotReadHoldNoWorkerWithoutABuff
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         readers.push_back(std::make_unique<RawConnection>(Service().Port(), Source(int(i)), 4096));
         ASSERT_TRUE(readers.back()->Connected()) << i;
-        ASSERT_TRUE(readers.back()->Send("POST /script/get.php HTTP/1.1\r\nHost: x\r\nCookie: " +
-                                         cookie + "\r\n" + cases[i].range +
-                                         "Content-Length: 3\r\n\r\nf=1"))
+        ASSERT_TRUE(
+            readers.back()->Send("POST /script/get.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                                 "\r\n" + cases[i].range + "Content-Length: 3\r\n\r\nf=1"))
             << i;
     }
     std::this_thread::sleep_for(milliseconds(300));
@@ -179,6 +179,24 @@ TEST_F(ConnectionTest, OneAddressOpensABoundedNumberOfConnections) {
     RawConnection again(Service().Port(), "127.3.0.1");
     again.Send("GET /priv-policy/usr-reg/en/ HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(0u, again.ReadAnswer(milliseconds(2000)).rfind("HTTP/1.1 200 ", 0));
+}
+
+// A client that sends each request's head and body in two writes and holds the second until
+// the first is acknowledged (as proxies do) is not kept waiting for a delayed acknowledgement
+// (some 40 ms each time) before its body may follow.
+TEST_F(ConnectionTest, ARequestSentInPiecesIsAcknowledgedAtOnce) {
+    StartService();
+    RawConnection connection(Service().Port());
+    const std::string request = FormRequest("/script/get.php", "f=0");
+    const std::size_t headEnd = request.find("\r\n\r\n") + 4;
+    constexpr int kRequests = 20;
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_TRUE(connection.Send(request.substr(0, headEnd))) << i;
+        ASSERT_TRUE(connection.Send(request.substr(headEnd))) << i;
+        ASSERT_EQ(0u, connection.ReadAnswer(milliseconds(2000)).rfind("HTTP/1.1 403 ", 0)) << i;
+    }
+    EXPECT_LT(Clock::now() - start, milliseconds(kRequests * 15));
 }
 
 TEST_F(ConnectionTest, OneConnectionServesEveryRequestOfARun) {
