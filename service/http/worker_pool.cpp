@@ -20,15 +20,17 @@ WorkerPool::~WorkerPool() {
     Shutdown();
 }
 
-// A thread that is looking takes the job once the lock is released; it reads the queue after
-// leaving `looking_`, so a job queued before that is always seen by someone.
+// Each thread that is looking takes one job: a sleeping one is woken for every job beyond
+// them. One that stops looking without a job reads the queue again before it sleeps.
 void WorkerPool::Enqueue(std::function<void()> job) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
         ++queued_;
+        wake = queued_.load() > looking_.load();
     }
-    if (looking_.load() == 0) wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 void WorkerPool::Shutdown() {
@@ -46,18 +48,18 @@ void WorkerPool::Shutdown() {
 bool WorkerPool::TakeLooking(std::function<void()>& job) {
     ++looking_;
     auto until = std::chrono::steady_clock::now() + kLookFor;
-    bool taken = false;
-    while (!taken && std::chrono::steady_clock::now() < until) {
+    while (std::chrono::steady_clock::now() < until) {
         if (queued_.load() == 0) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         if (jobs_.empty()) continue;
         job = std::move(jobs_.front());
         jobs_.pop_front();
         --queued_;
-        taken = true;
+        --looking_;  // with the lock held: the next Enqueue counts this thread as busy
+        return true;
     }
     --looking_;
-    return taken;
+    return false;
 }
 
 // False once the pool stops with nothing left to run.

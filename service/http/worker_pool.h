@@ -1,7 +1,7 @@
 // A fixed set of threads taking jobs in order. Enqueue from any thread; Shutdown runs the
 // jobs already queued and joins. A thread that finished a job looks for the next one a
-// moment before it sleeps, and a job queued while one looks wakes no thread: under a steady
-// load of short jobs the queue costs no wake-up per job.
+// moment before it sleeps, and a job that a looking thread will take wakes no other: under a
+// steady load of short jobs the queue costs no wake-up per job.
 #pragma once
 
 #include <atomic>

@@ -43,6 +43,27 @@ TEST(WorkerPoolTest, EveryJobRunsWhateverTheGapsBetweenThem) {
     }
 }
 
+// A thread that looks for work takes one job: a second job queued beside a long first one
+// wakes a sleeping thread rather than waiting for the first to end.
+TEST(WorkerPoolTest, AJobBesideALongOneDoesNotWaitForIt) {
+    WorkerPool pool(2);
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<bool> warm{false}, second{false};
+        pool.Enqueue([&] { warm = true; });
+        while (!warm) std::this_thread::yield();
+        // The thread that ran the first job is now looking for the next one.
+        auto asked = std::chrono::steady_clock::now();
+        pool.Enqueue([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+        pool.Enqueue([&] { second = true; });
+        while (!second && std::chrono::steady_clock::now() - asked < std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(150))
+            << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(320));  // the long job ends
+    }
+}
+
 TEST(WorkerPoolTest, ShutdownRunsTheQueuedJobs) {
     std::atomic<int> ran{0};
     WorkerPool pool(1);
