@@ -19,6 +19,8 @@ void NoteRun(std::string_view line);
 // "request <what>: HTTP <status>" or, when the transfer failed, its short text.
 void NoteRequest(std::string_view what, const net::HttpSession& session,
                  net::TransferResult result);
+// The same line for an answer taken apart from its session: `status` when `result` is OK.
+void NoteAnswer(std::string_view what, net::TransferResult result, long status);
 // Everything noted since the process started.
 std::string RunNotes();
 

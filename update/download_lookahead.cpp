@@ -37,6 +37,7 @@ std::optional<digest::Digest> DownloadLookahead::Take(std::size_t index) {
     std::optional<digest::Digest> verdict;
     const auto found = judged_.find(index);
     if (found == judged_.end()) {
+        ScanBeforeJudging(index);
         verdict = setup_.cards.Take(index);
         judgedEnd_ = std::max(judgedEnd_, index + 1);
     } else if (found->second.generation == generation_) {
@@ -49,6 +50,7 @@ std::optional<digest::Digest> DownloadLookahead::Take(std::size_t index) {
     }
     const std::optional<unsigned> slot = SlotOf(index);
     if (verdict && slot) Release(*slot);
+    if (verdict) DropScan(index);
     return verdict;
 }
 
@@ -122,7 +124,11 @@ bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
         judgedEnd_ = index + 1;
     }
     const auto found = judged_.find(index);
-    if (found == judged_.end() || found->second.verdict || FromOldCopy(index)) return false;
+    if (found == judged_.end() || found->second.verdict) return false;
+    if (FromOldCopy(index)) {
+        ScanAhead(index);
+        return false;
+    }
     return keptPartialName_.empty() || NameOf(setup_.records[index]) != keptPartialName_;
 }
 

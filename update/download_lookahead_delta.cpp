@@ -2,8 +2,12 @@
 // so, and their missing ranges on the transfers run beside the session (free ones only, so that
 // the downloads begun ahead go on). Update worker thread.
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <string>
 
+#include "digest/block_index.h"
+#include "digest/file_digest.h"
 #include "net/transfer_pool.h"
 #include "update/delta_download.h"
 #include "update/download_lookahead.h"
@@ -27,11 +31,12 @@ class DownloadLookahead::PoolRanges final : public RangeTransfers {
         return true;
     }
 
-    std::optional<std::string> TakeOldest(std::uint64_t fileSize) override {
+    std::optional<std::string> TakeOldest(std::uint64_t fileSize, RangeAnswer& answer) override {
         const InFlight oldest = inFlight_.front();
         inFlight_.pop_front();
         const net::TransferResult result = owner_.pool_->Wait(oldest.slot);
         net::HttpSession& sibling = owner_.pool_->Sibling(oldest.slot);
+        answer = {result, result == net::kTransferOk ? sibling.ResponseCode() : 0};
         std::optional<std::string> bytes;
         if (IsRangeAnswer(sibling, result, oldest.range, fileSize)) bytes.emplace(sibling.Reply());
         sibling.ClearReply();
@@ -84,11 +89,11 @@ net::ProgressCallback DownloadLookahead::SessionProgress() const {
     };
 }
 
-std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
+// Under a manifest the index's digest is asked for here, once per run.
+DeltaRequest DownloadLookahead::DeltaRequestFor(std::size_t index, RangeTransfers* beside) {
     const app::WorkerJob& job = setup_.job;
     const std::uint32_t size = setup_.records[index].size;
-    PoolRanges beside(*this);
-    return AssembleFromOldCopy({
+    return {
         .session = setup_.session,
         .record = setup_.records[index],
         .index = static_cast<std::int64_t>(index),
@@ -99,8 +104,51 @@ std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t inde
                 OnFileProgress(job, size, static_cast<std::int64_t>(written), 0, 0);
             },
         .sessionProgress = SessionProgress(),
-        .beside = pool_ ? &beside : nullptr,
-    });
+        .beside = beside,
+    };
+}
+
+// Whether ver.dat says the card holds the listed file as the last run installed it: then the
+// judgement most likely finds it current, and its index is not asked for before it.
+bool DownloadLookahead::LikelyCurrent(std::size_t index) const {
+    const UpdateFileRecord& record = setup_.records[index];
+    const std::string name(NameOf(record));
+    if (digest::QueryFileSize(name) != static_cast<std::int64_t>(record.size)) return false;
+    const UpdateFileRecord* installed =
+        setup_.verDat.IsOpen() ? setup_.verDat.Find(NameOf(record)) : nullptr;
+    if (!installed || installed->size != record.size) return false;
+    return record.versionCheck != 0
+               ? std::memcmp(installed->version, record.version, kVersionBytes) == 0
+               : std::memcmp(installed->digest, record.digest, kDigestBytes) == 0;
+}
+
+// Before the current record is judged: the scan of a copy that is most likely old goes beside
+// the judgement's read of it, and is dropped should the copy turn out current.
+void DownloadLookahead::ScanBeforeJudging(std::size_t index) {
+    if (setup_.records[index].size < digest::kMinIndexedFileBytes) return;
+    if ((scan_ && scanIndex_ == index) || LikelyCurrent(index) || !FromOldCopy(index)) return;
+    scan_ = OldCopyScan::Begin(DeltaRequestFor(index, nullptr));
+    scanIndex_ = index;
+}
+
+// A record ahead judged not current: its scan runs while the records before it are received.
+void DownloadLookahead::ScanAhead(std::size_t index) {
+    if (scan_ && scanIndex_ >= current_) return;  // one ahead at a time
+    scan_ = OldCopyScan::Begin(DeltaRequestFor(index, nullptr));
+    scanIndex_ = index;
+}
+
+void DownloadLookahead::DropScan(std::size_t index) {
+    if (scan_ && scanIndex_ == index) scan_.reset();
+}
+
+std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
+    PoolRanges beside(*this);
+    OldCopyScan* scan = scan_ && scanIndex_ == index ? scan_.get() : nullptr;
+    std::optional<ReceivedReply> reply =
+        AssembleFromOldCopy(DeltaRequestFor(index, pool_ ? &beside : nullptr), scan);
+    DropScan(index);
+    return reply;
 }
 
 }  // namespace zem::update
