@@ -1,0 +1,263 @@
+#include "update/card_files/delta_download.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "app/run_notes.h"
+#include "digest/block_index.h"
+#include "digest/block_scan.h"
+#include "digest/file_digest.h"
+#include "net/http_session.h"
+#include "net/service_interface.h"
+#include "platform/files.h"
+#include "update/card_files/assembly_writer.h"
+#include "update/card_files/block_assembly.h"
+#include "update/list/create_folder_path.h"
+#include "update/list/program_files.h"
+#include "update/list/update_file_record.h"
+
+namespace zem::update {
+namespace {
+
+constexpr long kHttpOk = 200;
+constexpr long kHttpPartial = 206;
+
+std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
+    net::HttpSession& session = request.session;
+    const std::uint64_t size = request.record.size;
+    const std::uint64_t blocks =
+        (size + digest::BlockSizeFor(size) - 1) / digest::BlockSizeFor(size);
+    session.ClearReply();
+    session.ClearParams();
+    session.SetUrl(net::ServiceUrl(net::kBlockIndexPath) + "?f=" + std::to_string(request.index));
+    session.SetReplyLimit(static_cast<std::int64_t>(digest::kBlockIndexHeaderBytes +
+                                                    blocks * digest::kBlockEntryBytes));
+    const net::TransferResult result = session.Perform();
+    app::NoteRequest("blocks.php f=" + std::to_string(request.index), session, result);
+    if (result != net::kTransferOk || session.ResponseCode() != kHttpOk) return std::nullopt;
+    if (request.signedIndexSha) {
+        digest::Sha256Hash hash;
+        hash.Update(session.Reply().data(), session.Reply().size());
+        if (hash.Final() != *request.signedIndexSha) return std::nullopt;
+    }
+    std::optional<digest::BlockIndex> index = digest::ParseBlockIndex(session.Reply());
+    session.ClearReply();
+    if (!index || index->fileSize != size) return std::nullopt;
+    return index;
+}
+
+// A range on the session itself, the bar moving as its bytes arrive on top of those written.
+std::optional<std::string> FetchRangeHere(const DeltaRequest& request, const ByteRange& range,
+                                          const AssemblyWriter& writer, RangeAnswer& answer) {
+    net::HttpSession& session = request.session;
+    PrepareRangeRequest(session, request.index, range);
+    session.SetProgressCallback([&](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) {
+        if (request.progress) request.progress(writer.Written() + static_cast<std::uint64_t>(now));
+        return 0;
+    });
+    const net::TransferResult result = session.Perform();
+    session.SetProgressCallback({});
+    answer = {result, result == net::kTransferOk ? session.ResponseCode() : 0};
+    std::optional<std::string> bytes;
+    if (IsRangeAnswer(session, result, range, request.record.size)) bytes.emplace(session.Reply());
+    session.ClearReply();
+    return bytes;
+}
+
+// The ranges in list order, up to kMaxRangesAhead of them in flight beside the session.
+class RangeQueue {
+  public:
+    RangeQueue(const DeltaRequest& request, const std::vector<ByteRange>& ranges)
+        : request_(request), ranges_(ranges) {}
+    // The run log's one line for the file's ranges: how many were answered as asked.
+    ~RangeQueue() {
+        if (next_ > taken_) request_.beside->AbandonAll();
+        if (ranges_.empty()) return;
+        std::uint64_t total = 0;
+        for (const ByteRange& range : ranges_) total += range.length;
+        std::string what = "get.php f=" + std::to_string(request_.index) + " ranges (";
+        if (answered_ == ranges_.size()) {
+            what += std::to_string(answered_) + ", " + std::to_string(total) + " bytes)";
+        } else {
+            what += std::to_string(answered_) + " of " + std::to_string(ranges_.size()) + ", " +
+                    std::to_string(answeredBytes_) + " of " + std::to_string(total) + " bytes)";
+        }
+        app::NoteAnswer(what, last_.result, last_.status);
+    }
+
+    // The bytes of range `i` (the one after the last taken), those after it asked for meanwhile.
+    std::optional<std::string> Take(std::size_t i, const AssemblyWriter& writer) {
+        while (next_ < ranges_.size() && next_ < i + kMaxRangesAhead && BeginNext()) {
+        }
+        ++taken_;
+        std::optional<std::string> bytes;
+        if (next_ < taken_) {  // nothing beside the session was free for it
+            next_ = taken_;
+            bytes = FetchRangeHere(request_, ranges_[i], writer, last_);
+        } else {
+            bytes = request_.beside->TakeOldest(request_.record.size, last_);
+        }
+        if (bytes) {
+            ++answered_;
+            answeredBytes_ += bytes->size();
+        }
+        return bytes;
+    }
+
+  private:
+    bool BeginNext() {
+        if (!request_.beside || !request_.beside->Begin(request_.index, ranges_[next_])) {
+            return false;
+        }
+        ++next_;
+        return true;
+    }
+
+    const DeltaRequest& request_;
+    const std::vector<ByteRange>& ranges_;
+    std::size_t next_ = 0;   // the first range not asked for beside the session
+    std::size_t taken_ = 0;  // the first range not written
+    std::size_t answered_ = 0;
+    std::uint64_t answeredBytes_ = 0;
+    RangeAnswer last_;  // of the last range taken
+};
+
+struct Assembled {
+    std::optional<digest::Md5Digest> md5;
+    std::optional<digest::Sha256Digest> sha256;
+};
+
+// The old copy's blocks are written on the writer's thread while the ranges arrive here.
+std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::BlockIndex& index,
+                                  const digest::BlockSources& sources, platform::File& old) {
+    RemoveStagingFile();
+    auto out = platform::File::Open(kStagingPath, platform::File::Mode::CreateNew);
+    if (!out) return std::nullopt;
+    BlockAssembly assembly(index, sources, old, *out, request.signedSha != nullptr);
+    const std::vector<ByteRange> ranges = MissingRanges(index, sources, kMaxRangeBytes);
+    RangeQueue queue(request, ranges);
+    {
+        AssemblyWriter writer(assembly, ranges);
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            std::optional<std::string> bytes = queue.Take(i, writer);
+            if (!bytes || !writer.Put(std::move(*bytes))) return std::nullopt;
+            if (request.progress) request.progress(writer.Written());
+        }
+        if (!writer.Finish(request.progress)) return std::nullopt;
+    }
+    if (!out->Close()) return std::nullopt;
+    if (request.progress) request.progress(assembly.Written());
+    return Assembled{assembly.Md5(), assembly.Sha256()};
+}
+
+bool Agrees(const Assembled& assembled, const DeltaRequest& request) {
+    if (!assembled.md5 ||
+        !std::equal(assembled.md5->begin(), assembled.md5->end(), request.record.digest)) {
+        return false;
+    }
+    return !request.signedSha || assembled.sha256 == *request.signedSha;
+}
+
+std::optional<ReceivedReply> Build(const DeltaRequest& request, OldCopyScan* begun) {
+    std::unique_ptr<OldCopyScan> own;
+    OldCopyScan* scan = begun;
+    if (!scan) {
+        own = OldCopyScan::Begin(request);
+        scan = own.get();
+    }
+    if (!scan) return std::nullopt;
+    const digest::BlockIndex& index = scan->Index();
+    const std::optional<digest::BlockSources>& sources = scan->Sources();
+    // Nothing in common: the whole file costs one request instead of one per range.
+    if (!sources || FoundBytes(index, *sources) == 0) return std::nullopt;
+    const std::optional<Assembled> assembled = Assemble(request, index, *sources, scan->Copy());
+    // A copy that changed while it was read gave blocks of neither version.
+    if (!assembled ||
+        digest::QueryFileSize(std::string(NameOf(request.record))) != scan->CopySize() ||
+        !Agrees(*assembled, request)) {
+        return std::nullopt;
+    }
+    ReceivedReply reply;
+    reply.reception = Reception::Received;
+    reply.length = static_cast<std::int64_t>(request.record.size + kFilePrefixBytes);
+    reply.prefixOk = true;
+    if (request.signedSha) {
+        reply.sha256 = assembled->sha256;
+    } else {
+        reply.digest = assembled->md5;
+    }
+    return reply;
+}
+
+}  // namespace
+
+void PrepareRangeRequest(net::HttpSession& session, std::int64_t index, const ByteRange& range) {
+    const std::uint64_t first = range.first + kFilePrefixBytes;
+    PrepareFileRequest(session, index);
+    session.SetReplyLimit(static_cast<std::int64_t>(range.length));
+    session.SetRequestRange(static_cast<std::int64_t>(first),
+                            static_cast<std::int64_t>(first + range.length - 1));
+}
+
+// get.php's body is the prefix and the file: only a 206 of exactly that part of it is taken.
+bool IsRangeAnswer(const net::HttpSession& session, net::TransferResult result,
+                   const ByteRange& range, std::uint64_t fileSize) {
+    const std::uint64_t first = range.first + kFilePrefixBytes;
+    const std::string named = "bytes " + std::to_string(first) + "-" +
+                              std::to_string(first + range.length - 1) + "/" +
+                              std::to_string(fileSize + kFilePrefixBytes);
+    return result == net::kTransferOk && session.ResponseCode() == kHttpPartial &&
+           session.ContentRange() == named &&
+           static_cast<std::uint64_t>(session.ReplyLength()) == range.length;
+}
+
+bool HasOldCopy(const UpdateFileRecord& record) {
+    if (record.size < digest::kMinIndexedFileBytes) return false;
+    if (!IsUsableName(record)) return false;
+    const std::string name(NameOf(record));
+    return !platform::IsLink(name) && !HasLinkedFolder(name) && digest::QueryFileSize(name) > 0;
+}
+
+OldCopyScan::OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old)
+    : index_(std::move(index)), old_(std::move(old)), oldSize_(old_->Size()) {
+    old_->ExpectWholeRead();
+    thread_ = std::thread([this] { sources_ = digest::ScanForBlocks(index_, *old_, &stop_); });
+}
+
+OldCopyScan::~OldCopyScan() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
+    // The index's bytes are none of the file's: the bar moves with what is written.
+    request.session.SetProgressCallback({});
+    std::optional<digest::BlockIndex> index = FetchIndex(request);
+    request.session.SetProgressCallback(request.sessionProgress);
+    if (!index) return nullptr;
+    auto old =
+        platform::File::Open(std::string(NameOf(request.record)), platform::File::Mode::Read);
+    if (!old) return nullptr;
+    try {
+        return std::unique_ptr<OldCopyScan>(new OldCopyScan(std::move(*index), std::move(old)));
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread: the file is fetched whole
+    }
+}
+
+const std::optional<digest::BlockSources>& OldCopyScan::Sources() {
+    if (thread_.joinable()) thread_.join();
+    return sources_;
+}
+
+std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request, OldCopyScan* scan) {
+    request.session.SetProgressCallback({});
+    std::optional<ReceivedReply> reply = Build(request, scan);
+    request.session.SetProgressCallback(request.sessionProgress);
+    if (!reply) RemoveStagingFile();
+    return reply;
+}
+
+}  // namespace zem::update
