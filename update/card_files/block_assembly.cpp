@@ -44,9 +44,9 @@ BlockAssembly::BlockAssembly(const digest::BlockIndex& index, const digest::Bloc
       sources_(sources),
       old_(old),
       out_(out),
-      digests_(sha256),
-      sha256_(sha256),
-      buffer_(std::max<std::size_t>(index.blockSize, kCopyBytes)) {}
+      buffer_(std::max<std::size_t>(index.blockSize, kCopyBytes)) {
+    if (sha256) sha256_ = std::make_unique<DigestPipe>(DigestPipe::Kind::Sha256);
+}
 
 BlockAssembly::~BlockAssembly() = default;
 
@@ -98,19 +98,19 @@ bool BlockAssembly::CopyBlock(std::size_t block, std::uint64_t from, std::uint64
 
 bool BlockAssembly::Append(const void* data, std::size_t size) {
     ok_ = ok_ && size <= index_.fileSize - written_ && out_.Write(data, size) &&
-          digests_.Update(data, size);
+          md5_.Update(data, size) && (!sha256_ || sha256_->Update(data, size));
     if (ok_) written_ += size;
     return ok_;
 }
 
 std::optional<digest::Md5Digest> BlockAssembly::Md5() {
     if (!ok_ || written_ != index_.fileSize) return std::nullopt;
-    return digests_.Md5();
+    return md5_.Md5();
 }
 
 std::optional<digest::Sha256Digest> BlockAssembly::Sha256() {
     if (!ok_ || written_ != index_.fileSize || !sha256_) return std::nullopt;
-    return digests_.Sha256();
+    return sha256_->Sha256();
 }
 
 }  // namespace zem::update

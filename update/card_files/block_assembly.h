@@ -64,8 +64,8 @@ class BlockAssembly {
     const digest::BlockSources& sources_;
     platform::File& old_;
     platform::File& out_;
-    DigestPipe digests_;
-    bool sha256_;
+    DigestPipe md5_{DigestPipe::Kind::Md5};
+    std::unique_ptr<DigestPipe> sha256_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t written_ = 0;
     std::int64_t oldPosition_ = -1;  // where `old` stands; -1 while unknown

@@ -12,8 +12,12 @@ constexpr std::size_t kMaxHanded = 3;
 
 }  // namespace
 
-DigestPipe::DigestPipe(bool sha256) {
-    if (sha256) sha256_ = std::make_unique<digest::Sha256Hash>();
+DigestPipe::DigestPipe(Kind kind) {
+    if (kind == Kind::Md5) {
+        md5_ = std::make_unique<digest::Md5Hash>();
+    } else {
+        sha256_ = std::make_unique<digest::Sha256Hash>();
+    }
     filling_.reserve(kPieceBytes);
     try {
         thread_ = std::thread([this] { Run(); });
@@ -41,7 +45,7 @@ bool DigestPipe::Update(const void* data, std::size_t size) {
 
 std::optional<digest::Md5Digest> DigestPipe::Md5() {
     Drain();
-    return ok_ ? md5_.Final() : std::nullopt;
+    return ok_ && md5_ ? md5_->Final() : std::nullopt;
 }
 
 std::optional<digest::Sha256Digest> DigestPipe::Sha256() {
@@ -51,8 +55,8 @@ std::optional<digest::Sha256Digest> DigestPipe::Sha256() {
 
 // Called on the pipe's thread, or on the feeder's without one.
 void DigestPipe::Hash(const Piece& piece) {
-    const bool ok = md5_.Update(piece.data(), piece.size()) &&
-                    (!sha256_ || sha256_->Update(piece.data(), piece.size()));
+    const bool ok = md5_ ? md5_->Update(piece.data(), piece.size())
+                         : sha256_->Update(piece.data(), piece.size());
     if (!ok) {
         std::lock_guard lock(mutex_);
         ok_ = false;

@@ -1,6 +1,6 @@
-// The MD5, and the SHA-256 when asked for, of bytes fed in order, taken on a thread of its own,
-// so that writing a large file and hashing it go side by side. Without a thread the bytes are
-// hashed as they are fed. Fed from one thread.
+// The MD5 or the SHA-256 of bytes fed in order, taken on a thread of its own, so that writing a
+// large file and hashing it go side by side (and two digests of it beside each other). Without
+// a thread the bytes are hashed as they are fed. Fed from one thread.
 #pragma once
 
 #include <condition_variable>
@@ -20,7 +20,8 @@ namespace zem::update {
 
 class DigestPipe {
   public:
-    explicit DigestPipe(bool sha256);
+    enum class Kind { Md5, Sha256 };
+    explicit DigestPipe(Kind kind);
     // Waits for the thread, whatever it still holds.
     ~DigestPipe();
     DigestPipe(const DigestPipe&) = delete;
@@ -28,7 +29,8 @@ class DigestPipe {
 
     // Copies the bytes; false once hashing failed.
     bool Update(const void* data, std::size_t size);
-    // Waits until everything fed is hashed. Nothing after a failure; call each once.
+    // Waits until everything fed is hashed: the pipe's kind of digest. Nothing after a failure
+    // or for the other kind; call once.
     std::optional<digest::Md5Digest> Md5();
     std::optional<digest::Sha256Digest> Sha256();
 
@@ -40,7 +42,7 @@ class DigestPipe {
     void Drain();
     void Run();
 
-    digest::Md5Hash md5_;
+    std::unique_ptr<digest::Md5Hash> md5_;
     std::unique_ptr<digest::Sha256Hash> sha256_;
     Piece filling_;
     std::mutex mutex_;
