@@ -37,8 +37,7 @@ std::optional<digest::Digest> DownloadLookahead::Take(std::size_t index) {
     std::optional<digest::Digest> verdict;
     const auto found = judged_.find(index);
     if (found == judged_.end()) {
-        ScanBeforeJudging(index);
-        verdict = setup_.cards.Take(index);
+        verdict = JudgeCurrent(index);
         judgedEnd_ = std::max(judgedEnd_, index + 1);
     } else if (found->second.generation == generation_) {
         verdict = found->second.verdict;

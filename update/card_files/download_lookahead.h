@@ -90,7 +90,7 @@ class DownloadLookahead {
     net::ProgressCallback SessionProgress() const;
     DeltaRequest DeltaRequestFor(std::size_t index, RangeTransfers* beside);
     bool LikelyCurrent(std::size_t index) const;
-    void ScanBeforeJudging(std::size_t index);
+    std::optional<digest::Digest> JudgeCurrent(std::size_t index);
     void ScanAhead(std::size_t index);
     void DropScan(std::size_t index);
     std::optional<ReceivedReply> AssembleCurrent(std::size_t index);

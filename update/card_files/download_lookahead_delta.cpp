@@ -5,6 +5,8 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "digest/block_index.h"
 #include "digest/file_digest.h"
@@ -12,6 +14,7 @@
 #include "update/card_files/delta_download.h"
 #include "update/card_files/download_lookahead.h"
 #include "update/card_files/file_progress.h"
+#include "update/card_files/judge.h"
 
 namespace zem::update {
 
@@ -122,13 +125,27 @@ bool DownloadLookahead::LikelyCurrent(std::size_t index) const {
                : std::memcmp(installed->digest, record.digest, kDigestBytes) == 0;
 }
 
-// Before the current record is judged: the scan of a copy that is most likely old goes beside
-// the judgement's read of it, and is dropped should the copy turn out current.
-void DownloadLookahead::ScanBeforeJudging(std::size_t index) {
-    if (setup_.records[index].size < digest::kMinIndexedFileBytes) return;
-    if ((scan_ && scanIndex_ == index) || LikelyCurrent(index) || !FromOldCopy(index)) return;
+// The current record's judgement. A copy that is most likely old is judged on a thread of its
+// own while its index is fetched here and its scan starts, so that the judgement's read and the
+// scan's go side by side; the scan is dropped should the copy turn out current.
+std::optional<digest::Digest> DownloadLookahead::JudgeCurrent(std::size_t index) {
+    const UpdateFileRecord& record = setup_.records[index];
+    if (record.size < digest::kMinIndexedFileBytes || (scan_ && scanIndex_ == index) ||
+        LikelyCurrent(index) || !FromOldCopy(index)) {
+        return setup_.cards.Take(index);
+    }
+    std::optional<digest::Digest> verdict;
+    std::thread judge;
+    try {
+        judge = std::thread(
+            [&] { verdict = JudgeCardFile(record, setup_.verDat, nullptr, SignedDigest(index)); });
+    } catch (const std::system_error&) {
+        verdict = setup_.cards.Take(index);
+    }
     scan_ = OldCopyScan::Begin(DeltaRequestFor(index, nullptr));
     scanIndex_ = index;
+    if (judge.joinable()) judge.join();
+    return verdict;
 }
 
 // A record ahead judged not current: its scan runs while the records before it are received.
