@@ -22,6 +22,8 @@ namespace zem::update {
 namespace {
 
 constexpr long kHttpOk = 200;
+// From this size on a copy is scanned in two halves at once.
+constexpr std::int64_t kHalvedScanBytes = 16 << 20;
 constexpr long kHttpPartial = 206;
 
 std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
@@ -220,15 +222,34 @@ bool HasOldCopy(const UpdateFileRecord& record) {
     return !platform::IsLink(name) && !HasLinkedFolder(name) && digest::QueryFileSize(name) > 0;
 }
 
-OldCopyScan::OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old)
-    : index_(std::move(index)), old_(std::move(old)), oldSize_(old_->Size()) {
+OldCopyScan::OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
+                         std::unique_ptr<platform::File> later)
+    : index_(std::move(index)),
+      old_(std::move(old)),
+      later_(std::move(later)),
+      oldSize_(old_->Size()),
+      half_(later_ ? oldSize_ / 2 : -1) {
     old_->ExpectWholeRead();
-    thread_ = std::thread([this] { sources_ = digest::ScanForBlocks(index_, *old_, &stop_); });
+    if (later_) later_->ExpectWholeRead();
+    thread_ = std::thread([this] {
+        sources_ = digest::ScanForBlocks(index_, *old_, &stop_, {0, half_});
+    });
+    if (!later_) return;
+    try {
+        laterThread_ = std::thread([this] {
+            laterSources_ = digest::ScanForBlocks(index_, *later_, &stop_, {half_, -1});
+        });
+    } catch (const std::system_error&) {
+        stop_ = true;
+        thread_.join();
+        throw;
+    }
 }
 
 OldCopyScan::~OldCopyScan() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    if (laterThread_.joinable()) laterThread_.join();
 }
 
 std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
@@ -237,11 +258,18 @@ std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
     std::optional<digest::BlockIndex> index = FetchIndex(request);
     request.session.SetProgressCallback(request.sessionProgress);
     if (!index) return nullptr;
-    auto old =
-        platform::File::Open(std::string(NameOf(request.record)), platform::File::Mode::Read);
+    const std::string name(NameOf(request.record));
+    auto old = platform::File::Open(name, platform::File::Mode::Read);
     if (!old) return nullptr;
+    // A large copy is scanned in two halves side by side.
+    std::unique_ptr<platform::File> later;
+    if (old->Size() >= kHalvedScanBytes) {
+        later = platform::File::Open(name, platform::File::Mode::Read);
+        if (later && !later->SeekTo(old->Size() / 2)) later.reset();
+    }
     try {
-        return std::unique_ptr<OldCopyScan>(new OldCopyScan(std::move(*index), std::move(old)));
+        return std::unique_ptr<OldCopyScan>(
+            new OldCopyScan(std::move(*index), std::move(old), std::move(later)));
     } catch (const std::system_error&) {
         return nullptr;  // no thread: the file is fetched whole
     }
@@ -249,6 +277,14 @@ std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
 
 const std::optional<digest::BlockSources>& OldCopyScan::Sources() {
     if (thread_.joinable()) thread_.join();
+    if (laterThread_.joinable()) {
+        laterThread_.join();
+        if (sources_ && laterSources_) {
+            digest::MergeSources(*sources_, *laterSources_);
+        } else {
+            sources_.reset();
+        }
+    }
     return sources_;
 }
 

@@ -94,14 +94,21 @@ class OldCopyScan {
     std::int64_t CopySize() const { return oldSize_; }
 
   private:
-    OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old);
+    // With `later` (a second open of the copy) the copy's second half is scanned beside the
+    // first, on a thread of its own.
+    OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
+                std::unique_ptr<platform::File> later);
 
     digest::BlockIndex index_;
     std::unique_ptr<platform::File> old_;
+    std::unique_ptr<platform::File> later_;
     std::int64_t oldSize_ = -1;
+    std::int64_t half_ = -1;  // where the second half starts; -1: one scan
     std::atomic<bool> stop_{false};
     std::optional<digest::BlockSources> sources_;
+    std::optional<digest::BlockSources> laterSources_;
     std::thread thread_;
+    std::thread laterThread_;
 };
 
 // Whether the record's card file is an old copy to build from: a regular file of the card,
