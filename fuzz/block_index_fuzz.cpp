@@ -10,7 +10,7 @@
 #include "digest/block_index.h"
 #include "digest/block_scan.h"
 #include "platform/files.h"
-#include "update/block_assembly.h"
+#include "update/card_files/block_assembly.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "update/catalog_manifest.h"
+#include "update/signed_formats/catalog_manifest.h"
 #include "zem_build_settings.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "update/card_path_check.h"
-#include "update/file_list.h"
+#include "update/list/card_path_check.h"
+#include "update/list/file_list.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "update/self_update/client_signature.h"
-#include "update/self_update/pe_layout.h"
+#include "update/signed_formats/client_signature.h"
+#include "update/signed_formats/pe_layout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "update/ver_dat.h"
+#include "update/list/ver_dat.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "program/program_jobs.h"
 #include "res/control_ids.h"
 #include "tests/support/test_server.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "digest/block_index.h"
-#include "update/card_name_key.h"
-#include "update/card_path_check.h"
-#include "update/catalog_blocks.h"
-#include "update/catalog_manifest_fields.h"
+#include "update/list/card_name_key.h"
+#include "update/list/card_path_check.h"
+#include "update/signed_formats/catalog_blocks.h"
+#include "update/signed_formats/catalog_manifest_fields.h"
 
 namespace zem::tools {
 namespace {

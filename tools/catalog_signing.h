@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tools/client_signing.h"
-#include "update/catalog_manifest.h"
+#include "update/signed_formats/catalog_manifest.h"
 
 namespace zem::tools {
 

@@ -12,8 +12,8 @@
 
 #include "platform/files.h"
 #include "tools/pe_checksum.h"
-#include "update/self_update/signature_block.h"
-#include "update/self_update/signed_file.h"
+#include "update/signed_formats/signature_block.h"
+#include "update/signed_formats/signed_file.h"
 
 namespace zem::tools {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/self_update/signature_block.h"
+#include "update/signed_formats/signature_block.h"
 
 namespace zem::tools {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "update/self_update/pe_layout.h"
+#include "update/signed_formats/pe_layout.h"
 
 namespace zem::tools {
 

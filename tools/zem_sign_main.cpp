@@ -13,7 +13,7 @@
 #include "tools/catalog_signing.h"
 #include "tools/client_signing.h"
 #include "tools/signing_keys.h"
-#include "update/self_update/client_signature.h"
+#include "update/signed_formats/client_signature.h"
 
 namespace {
 

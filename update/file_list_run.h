@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/worker_job.h"
-#include "update/answer_copy.h"
-#include "update/card_file_download.h"
-#include "update/card_file_lookahead.h"
-#include "update/catalog_check.h"
-#include "update/download_lookahead.h"
-#include "update/update_file_record.h"
-#include "update/ver_dat.h"
+#include "update/card_files/download_lookahead.h"
+#include "update/card_files/judge_lookahead.h"
+#include "update/card_files/stage_and_install.h"
+#include "update/catalog/catalog_check.h"
+#include "update/list/answer_copy.h"
+#include "update/list/update_file_record.h"
+#include "update/list/ver_dat.h"
 
 namespace zem::net {
 class HttpSession;

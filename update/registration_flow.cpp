@@ -1,7 +1,7 @@
 #include "update/registration_flow.h"
 
 #include "account/registration_flow.h"
-#include "update/session_messages.h"
+#include "update/card_files/session_messages.h"
 
 namespace zem::update {
 

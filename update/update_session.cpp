@@ -9,14 +9,14 @@
 #include "net/http_session.h"
 #include "net/proxy_discovery.h"
 #include "net/service_interface.h"
-#include "update/answer_copy.h"
-#include "update/card_file_download.h"
-#include "update/catalog_check.h"
-#include "update/client_download.h"
-#include "update/file_list.h"
+#include "update/card_files/session_messages.h"
+#include "update/card_files/stage_and_install.h"
+#include "update/catalog/catalog_check.h"
 #include "update/file_list_run.h"
+#include "update/list/answer_copy.h"
+#include "update/list/file_list.h"
 #include "update/registration_flow.h"
-#include "update/session_messages.h"
+#include "update/self_update/download.h"
 
 namespace zem::update {
 namespace {

@@ -18,7 +18,7 @@
 #include "app/message_catalog.h"
 #include "app/plovik_dlg.h"
 #include "app/progress_board.h"
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "res/control_ids.h"
 
 namespace {

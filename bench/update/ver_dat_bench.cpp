@@ -13,8 +13,8 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
-#include "update/update_file_record.h"
-#include "update/ver_dat.h"
+#include "update/list/update_file_record.h"
+#include "update/list/ver_dat.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "account/reg_dialog.h"
 #include "app/message_catalog.h"
 #include "platform/language_id.h"
-#include "platform/qt/dialog_window.h"
-#include "platform/qt/qt_dialog_host.h"
+#include "platform/ui/qt/dialog_qt.h"
+#include "platform/ui/qt/dialog_window.h"
 #include "res/control_ids.h"
 #include "tests/platform/qt/qt_test_support.h"
 

@@ -6,9 +6,9 @@
 
 #include "account/policy_store.h"
 #include "app/message_catalog.h"
-#include "platform/headless/headless_ui.h"
 #include "platform/language_id.h"
 #include "platform/system.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "tests/account/account_fixture.h"
 
 namespace zem::test {

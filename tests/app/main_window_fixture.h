@@ -14,7 +14,7 @@
 
 #include "app/main_window_jobs.h"
 #include "app/plovik_dlg.h"
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "res/control_ids.h"
 #include "tests/support/sandbox.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 
 namespace zem::app {
 namespace {

@@ -21,7 +21,7 @@
 #include "app/window_messages.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "platform/window_handle.h"
 #include "program/program_jobs.h"
 #include "res/control_ids.h"

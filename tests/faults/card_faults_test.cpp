@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "tests/faults/fault_flow_fixture.h"
 #include "tests/support/environment.h"
-#include "update/card_file_download.h"
+#include "update/card_files/stage_and_install.h"
 
 namespace zem::update::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "tests/faults/fault_flow_fixture.h"
 #include "tests/support/environment.h"
-#include "update/partial_download.h"
-#include "update/program_files.h"
+#include "update/card_files/kept_bytes.h"
+#include "update/list/program_files.h"
 
 namespace zem::update::test {
 namespace {

@@ -22,7 +22,7 @@
 #include "tests/update/signed_catalog.h"
 #include "tests/update/update_flow_fixture.h"
 #include "tools/catalog_signing.h"
-#include "update/program_files.h"
+#include "update/list/program_files.h"
 
 namespace zem::update::test {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "tests/faults/fault_flow_fixture.h"
 #include "tests/support/sandbox.h"
-#include "update/program_files.h"
+#include "update/list/program_files.h"
 
 extern char** environ;
 

@@ -13,10 +13,10 @@
 
 #include "net/http_session.h"
 #include "tests/faults/fault_flow_fixture.h"
-#include "update/card_file_download.h"
-#include "update/file_list.h"
-#include "update/partial_download.h"
-#include "update/program_files.h"
+#include "update/card_files/kept_bytes.h"
+#include "update/card_files/stage_and_install.h"
+#include "update/list/file_list.h"
+#include "update/list/program_files.h"
 
 namespace zem::update::test {
 namespace {

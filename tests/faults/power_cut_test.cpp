@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/faults/fault_flow_fixture.h"
-#include "update/update_file_record.h"
+#include "update/list/update_file_record.h"
 
 namespace zem::update::test {
 namespace {

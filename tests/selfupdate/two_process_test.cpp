@@ -24,8 +24,8 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tools/client_signing.h"
-#include "update/self_update/client_signature.h"
-#include "update/update_file_record.h"
+#include "update/list/update_file_record.h"
+#include "update/signed_formats/client_signature.h"
 
 extern char** environ;
 

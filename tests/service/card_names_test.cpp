@@ -11,9 +11,9 @@
 
 #include "service/catalog/catalog.h"
 #include "tests/support/sandbox.h"
-#include "update/card_name_key.h"
-#include "update/card_path_check.h"
-#include "update/program_files.h"
+#include "update/list/card_name_key.h"
+#include "update/list/card_path_check.h"
+#include "update/list/program_files.h"
 
 namespace zem::service {
 namespace {

@@ -17,7 +17,7 @@
 #include "tests/update/pe_fixture.h"
 #include "tools/client_signing.h"
 #include "tools/pe_checksum.h"
-#include "update/self_update/client_signature.h"
+#include "update/signed_formats/client_signature.h"
 
 namespace zem::update::self_update {
 void PrintTo(VerifyResult result, std::ostream* out) {

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "tests/tools/signing_fixture.h"
-#include "update/self_update/client_signature.h"
+#include "update/signed_formats/client_signature.h"
 
 namespace zem::tools {
 

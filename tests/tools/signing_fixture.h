@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "tests/support/sandbox.h"
 #include "tools/client_signing.h"
-#include "update/self_update/client_signature.h"
+#include "update/signed_formats/client_signature.h"
 
 namespace zem::test {
 

@@ -12,8 +12,8 @@
 #include "digest/block_index.h"
 #include "tests/support/sandbox.h"
 #include "tests/update/signed_catalog.h"
-#include "update/catalog_manifest.h"
-#include "update/self_update/client_signature.h"
+#include "update/signed_formats/catalog_manifest.h"
+#include "update/signed_formats/client_signature.h"
 #include "zem_build_settings.h"
 
 namespace zem::tools {

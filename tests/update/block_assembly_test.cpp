@@ -1,7 +1,7 @@
 // A changed file put together from its old copy and the ranges the old copy lacks, for a table
 // of edits: the block index of the new file, the scan of the old one, the missing ranges and
 // the assembly, each real, and the result compared with the new file byte for byte.
-#include "update/block_assembly.h"
+#include "update/card_files/block_assembly.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "res/control_ids.h"
 #include "tests/support/environment.h"
 #include "tests/update/update_flow_fixture.h"
-#include "update/card_file_download.h"
-#include "update/program_files.h"
+#include "update/card_files/stage_and_install.h"
+#include "update/list/program_files.h"
 
 namespace zem::update::test {
 namespace {

@@ -1,6 +1,6 @@
 // One card file through the staging file: request, reception with its bounds, and the move
 // into place.
-#include "update/card_file_download.h"
+#include "update/card_files/stage_and_install.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,9 +14,9 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tests/update/record_bytes.h"
-#include "update/card_file_receive.h"
-#include "update/partial_download.h"
-#include "update/update_file_record.h"
+#include "update/card_files/kept_bytes.h"
+#include "update/card_files/retry_and_resume.h"
+#include "update/list/update_file_record.h"
 
 namespace zem::update {
 namespace {

@@ -1,6 +1,6 @@
 // Judging the card's files against the list and ver.dat, and the running program against the
 // updater entry.
-#include "update/card_file_judge.h"
+#include "update/card_files/judge.h"
 
 #include <gtest/gtest.h>
 

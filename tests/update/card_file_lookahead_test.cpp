@@ -1,6 +1,6 @@
 // Judging the coming card files on helper threads: the same answers as judging each record in
 // turn, whatever the number of helpers, and a file written during the run judged anew.
-#include "update/card_file_lookahead.h"
+#include "update/card_files/judge_lookahead.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "tests/support/sandbox.h"
 #include "tests/update/record_bytes.h"
-#include "update/card_file_judge.h"
+#include "update/card_files/judge.h"
 
 namespace zem::update {
 namespace {

@@ -1,12 +1,12 @@
-#include "update/card_path_check.h"
+#include "update/list/card_path_check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/update/record_bytes.h"
-#include "update/program_files.h"
-#include "update/update_file_record.h"
+#include "update/list/program_files.h"
+#include "update/list/update_file_record.h"
 
 namespace zem::update {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/files.h"
 #include "tests/update/signed_catalog.h"
 #include "tests/update/update_flow_fixture.h"
-#include "update/card_file_download.h"
-#include "update/program_files.h"
+#include "update/card_files/stage_and_install.h"
+#include "update/list/program_files.h"
 
 namespace zem::update::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/update/signed_catalog.h"
-#include "update/catalog_manifest.h"
+#include "update/signed_formats/catalog_manifest.h"
 
 namespace zem::update::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/self_update/client_signature.h"
+#include "update/signed_formats/client_signature.h"
 
 #include <gtest/gtest.h>
 

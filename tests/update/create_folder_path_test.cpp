@@ -1,4 +1,4 @@
-#include "update/create_folder_path.h"
+#include "update/list/create_folder_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The status line of a card file that cannot be written, in both languages: the file, the
 // reason the user can act on, and the system's own words.
-#include "update/file_fault_message.h"
+#include "update/card_files/file_fault_message.h"
 
 #include <gtest/gtest.h>
 

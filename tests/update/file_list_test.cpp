@@ -1,4 +1,4 @@
-#include "update/file_list.h"
+#include "update/list/file_list.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "app/progress_board.h"
 #include "app/window_messages.h"
-#include "update/client_download.h"
-#include "update/file_progress.h"
+#include "update/card_files/file_progress.h"
+#include "update/self_update/download.h"
 
 namespace zem::update {
 namespace {

@@ -18,7 +18,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/sandbox.h"
 #include "tests/update/update_flow_fixture.h"
-#include "update/program_files.h"
+#include "update/list/program_files.h"
 
 namespace zem::update::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/self_update/pe_layout.h"
+#include "update/signed_formats/pe_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/update_file_record.h"
+#include "update/list/update_file_record.h"
 
 namespace zem::update::test {
 

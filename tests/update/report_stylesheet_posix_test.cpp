@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "tests/support/sandbox.h"
-#include "update/report_stylesheet.h"
+#include "update/card_files/report_stylesheet.h"
 
 namespace zem::update {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/report_stylesheet.h"
+#include "update/card_files/report_stylesheet.h"
 
 #include <gtest/gtest.h>
 

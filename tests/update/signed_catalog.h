@@ -15,8 +15,8 @@
 #include "tests/support/sandbox.h"
 #include "tests/tools/signing_fixture.h"
 #include "tools/catalog_signing.h"
-#include "update/catalog_check.h"
-#include "update/catalog_manifest.h"
+#include "update/catalog/catalog_check.h"
+#include "update/signed_formats/catalog_manifest.h"
 
 namespace zem::test {
 

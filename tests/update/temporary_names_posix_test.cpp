@@ -9,8 +9,8 @@
 #include "net/http_session.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
-#include "update/report_stylesheet.h"
-#include "update/ver_dat.h"
+#include "update/card_files/report_stylesheet.h"
+#include "update/list/ver_dat.h"
 
 namespace zem::update {
 namespace {

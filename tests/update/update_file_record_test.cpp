@@ -1,4 +1,4 @@
-#include "update/update_file_record.h"
+#include "update/list/update_file_record.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "res/control_ids.h"
 #include "tests/support/environment.h"
 #include "tests/update/record_bytes.h"
-#include "update/file_list.h"
+#include "update/list/file_list.h"
 
 namespace zem::update::test {
 

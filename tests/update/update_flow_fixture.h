@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "app/plovik_dlg.h"
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_server.h"
 #include "tests/update/record_bytes.h"
-#include "update/update_file_record.h"
+#include "update/list/update_file_record.h"
 
 namespace zem::update::test {
 

@@ -1,4 +1,4 @@
-#include "update/ver_dat.h"
+#include "update/list/ver_dat.h"
 
 #include <gtest/gtest.h>
 

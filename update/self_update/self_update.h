@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/hand_over.h"
-#include "update/self_update/client_names.h"
-#include "update/self_update/client_signature.h"
+#include "update/list/client_names.h"
+#include "update/signed_formats/client_signature.h"
 
 namespace zem::app {
 class MainWindow;

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/headless/headless_ui.h"
 #include "platform/process.h"
+#include "platform/ui/headless/headless_ui.h"
 #include "tests/support/sandbox.h"
 
 namespace zem::platform::headless {

@@ -1,5 +1,5 @@
 // The headless UI itself: ordering, cross-thread calls, scripted answers, user actions.
-#include "platform/headless/headless_ui.h"
+#include "platform/ui/headless/headless_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/qt/dialog_window.h"
+#include "platform/ui/qt/dialog_window.h"
 #include "res/app_icon.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/dialog_units.h"
-#include "platform/qt/dialog_window.h"
+#include "platform/ui/qt/dialog_units.h"
+#include "platform/ui/qt/dialog_window.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 #include "tests/platform/qt/main_window_captions.h"

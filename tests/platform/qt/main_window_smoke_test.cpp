@@ -12,7 +12,7 @@
 #include "app/messages.h"
 #include "app/plovik_dlg.h"
 #include "platform/language_id.h"
-#include "platform/qt/dialog_window.h"
+#include "platform/ui/qt/dialog_window.h"
 #include "res/control_ids.h"
 #include "tests/platform/qt/main_window_captions.h"
 #include "tests/platform/qt/qt_test_support.h"

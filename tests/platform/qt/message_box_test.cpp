@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/language_id.h"
-#include "platform/qt/dialog_font.h"
 #include "platform/system.h"
 #include "platform/ui.h"
+#include "platform/ui/qt/dialog_font.h"
 #include "tests/platform/qt/qt_test_support.h"
 
 namespace zem::platform {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/qt/qt_application.h"
+#include "platform/ui/qt/qt_application.h"
 
 namespace zem::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
-#include "platform/qt/qt_dialog_host.h"
+#include "platform/ui/qt/dialog_qt.h"
 #include "tests/support/environment.h"
 
 #include <QString>

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/qt/save_filter.h"
 #include "platform/system.h"
 #include "platform/ui.h"
+#include "platform/ui/qt/save_filter.h"
 #include "tests/platform/qt/qt_test_support.h"
 #include "tests/support/sandbox.h"
 

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/qt/dialog_window.h"
 #include "platform/ui.h"
+#include "platform/ui/qt/dialog_window.h"
 #include "res/control_ids.h"
 #include "res/dialog_templates.h"
 #include "tests/platform/qt/qt_test_support.h"

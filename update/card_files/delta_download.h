@@ -1,0 +1,68 @@
+// A changed card file made from its old copy on the card: the service's block index of the new
+// file, a scan of the old copy for the blocks it still holds, and get.php asked with Range for
+// the others alone. The file goes together in the staging file, is checked whole (the list's
+// size and MD5, and with the manifest its SHA-256) and is then handed over as a received reply,
+// to be installed as any other download. Any doubt gives nothing, with the staging file removed,
+// and the caller fetches the file whole. Update worker thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "digest/sha256.h"
+#include "net/http_session.h"
+#include "update/card_files/block_assembly.h"
+#include "update/card_files/stage_and_install.h"
+
+namespace zem::update {
+
+struct UpdateFileRecord;
+
+// The most bytes asked for in one range, which the answer holds in memory, and the most ranges
+// in flight at once: their answers stay within a few MiB.
+inline constexpr std::uint64_t kMaxRangeBytes = 1u << 20;
+inline constexpr std::size_t kMaxRangesAhead = 8;
+
+// Readies `session` to ask get.php for bytes `range` of record `index`'s file alone.
+void PrepareRangeRequest(net::HttpSession& session, std::int64_t index, const ByteRange& range);
+// Whether the answer `session` received is exactly that range of a file of `fileSize` bytes.
+bool IsRangeAnswer(const net::HttpSession& session, net::TransferResult result,
+                   const ByteRange& range, std::uint64_t fileSize);
+
+// Transfers beside the session that ranges may go on, taken back in the order begun.
+class RangeTransfers {
+  public:
+    virtual ~RangeTransfers() = default;
+    // Starts asking for `range` of record `index`; false when no transfer is free.
+    virtual bool Begin(std::int64_t index, const ByteRange& range) = 0;
+    // Waits for the oldest range begun: its bytes when the answer is exactly the range.
+    virtual std::optional<std::string> TakeOldest(std::uint64_t fileSize) = 0;
+    // Abandons every range still in flight.
+    virtual void AbandonAll() = 0;
+};
+
+struct DeltaRequest {
+    net::HttpSession& session;
+    const UpdateFileRecord& record;
+    std::int64_t index;  // in the list
+    // With the manifest in force: its digests of the file and of the file's index.
+    const digest::Sha256Digest* signedSha = nullptr;
+    const digest::Sha256Digest* signedIndexSha = nullptr;
+    // Called with the bytes of the new file written so far.
+    std::function<void(std::uint64_t written)> progress;
+    // The session's own progress callback, which it gets back at the end.
+    net::ProgressCallback sessionProgress;
+    // Transfers beside the session for ranges ahead; none: one range after another on it.
+    RangeTransfers* beside = nullptr;
+};
+
+// Whether the record's card file is an old copy to build from: a regular file of the card,
+// reached through no link, of a record large enough to have an index. With the manifest in
+// force the caller also needs the manifest's digest of that index.
+bool HasOldCopy(const UpdateFileRecord& record);
+
+// The record's file in kStagingPath, as ReceiveIntoStaging would give a whole reply of it.
+std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request);
+
+}  // namespace zem::update

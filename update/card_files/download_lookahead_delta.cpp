@@ -1,0 +1,106 @@
+// The lookahead's part in building a changed file from its old copy: which records are built
+// so, and their missing ranges on the transfers run beside the session (free ones only, so that
+// the downloads begun ahead go on). Update worker thread.
+#include <cstdint>
+#include <deque>
+
+#include "net/transfer_pool.h"
+#include "update/card_files/delta_download.h"
+#include "update/card_files/download_lookahead.h"
+#include "update/card_files/file_progress.h"
+
+namespace zem::update {
+
+class DownloadLookahead::PoolRanges final : public RangeTransfers {
+  public:
+    explicit PoolRanges(DownloadLookahead& owner) : owner_(owner) {}
+    ~PoolRanges() override { AbandonAll(); }
+
+    bool Begin(std::int64_t index, const ByteRange& range) override {
+        const std::optional<unsigned> slot = owner_.FreeSlot();
+        if (!owner_.pool_ || !slot) return false;
+        PrepareRangeRequest(owner_.pool_->Sibling(*slot), index, range);
+        // No record's: its bytes move the bar only once written.
+        owner_.transfers_[*slot] = Transfer{kNoRecord, true};
+        owner_.pool_->Start(*slot);
+        inFlight_.push_back({*slot, range});
+        return true;
+    }
+
+    std::optional<std::string> TakeOldest(std::uint64_t fileSize) override {
+        const InFlight oldest = inFlight_.front();
+        inFlight_.pop_front();
+        const net::TransferResult result = owner_.pool_->Wait(oldest.slot);
+        net::HttpSession& sibling = owner_.pool_->Sibling(oldest.slot);
+        std::optional<std::string> bytes;
+        if (IsRangeAnswer(sibling, result, oldest.range, fileSize)) bytes.emplace(sibling.Reply());
+        sibling.ClearReply();
+        owner_.transfers_[oldest.slot].busy = false;
+        return bytes;
+    }
+
+    void AbandonAll() override {
+        for (const InFlight& range : inFlight_) {
+            owner_.pool_->Abandon(range.slot);
+            owner_.pool_->Sibling(range.slot).ClearReply();
+            owner_.transfers_[range.slot].busy = false;
+        }
+        inFlight_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kNoRecord = SIZE_MAX;
+    struct InFlight {
+        unsigned slot;
+        ByteRange range;
+    };
+
+    DownloadLookahead& owner_;
+    std::deque<InFlight> inFlight_;
+};
+
+// A changed file whose old copy is on the card is built from it at its turn; bytes kept of an
+// earlier transfer of it are gone on from instead.
+bool DownloadLookahead::FromOldCopy(std::size_t index) {
+    const UpdateFileRecord& record = setup_.records[index];
+    if (!partialName_.empty() && NameOf(record) == partialName_) return false;
+    if (!HasOldCopy(record)) return false;
+    return !setup_.signedDigests || SignedIndexDigest(index);
+}
+
+// Asked for at the first file that could use it; meanwhile the bar stays the current file's.
+const digest::Sha256Digest* DownloadLookahead::SignedIndexDigest(std::size_t index) {
+    if (!setup_.signedIndexes) return nullptr;
+    setup_.session.SetProgressCallback({});
+    const digest::Sha256Digest* digest = setup_.signedIndexes->Of(index);
+    setup_.session.SetProgressCallback(SessionProgress());
+    return digest;
+}
+
+net::ProgressCallback DownloadLookahead::SessionProgress() const {
+    const app::WorkerJob& job = setup_.job;
+    return [&job](std::int64_t total, std::int64_t now, std::int64_t upTotal, std::int64_t upNow) {
+        return OnFileProgress(job, total, now, upTotal, upNow);
+    };
+}
+
+std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
+    const app::WorkerJob& job = setup_.job;
+    const std::uint32_t size = setup_.records[index].size;
+    PoolRanges beside(*this);
+    return AssembleFromOldCopy({
+        .session = setup_.session,
+        .record = setup_.records[index],
+        .index = static_cast<std::int64_t>(index),
+        .signedSha = SignedDigest(index),
+        .signedIndexSha = setup_.signedDigests ? SignedIndexDigest(index) : nullptr,
+        .progress =
+            [&job, size](std::uint64_t written) {
+                OnFileProgress(job, size, static_cast<std::int64_t>(written), 0, 0);
+            },
+        .sessionProgress = SessionProgress(),
+        .beside = pool_ ? &beside : nullptr,
+    });
+}
+
+}  // namespace zem::update
