@@ -14,9 +14,4 @@ bool FaultInjected(FileOp op, const std::string& nativePath);
 // The kind of error an injected fault reports.
 FileErrorKind InjectedErrorKind();
 
-// FaultInjected, and when it is, the injected kind's system error made the calling thread's
-// LastFileError, as a real failure would leave it. Each OS implementation of platform/files.h
-// has it; its portable operations (files.cpp) ask it too.
-bool InjectedFailure(FileOp op, const std::string& nativePath);
-
 }  // namespace zem::platform::detail

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "platform/file_faults.h"
-
 namespace zem::platform {
 
 bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) {
