@@ -80,7 +80,9 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     // window goes back to idle when the job has ended.
     bool CancelRunningJob();
     using ThreadProc = unsigned (*)(std::unique_ptr<WorkerJob>, WorkerJobFunction);
-    void StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job, const WorkerJobFunction& run);
+    // `name` heads the job's lines in the run log.
+    void StartWorker(const char* name, ThreadProc proc, std::unique_ptr<WorkerJob> job,
+                     const WorkerJobFunction& run);
 
     MainWindowJobs m_jobs;
     StatusBoxSync m_statusSync;

@@ -6,6 +6,7 @@
 #include "app/exit_codes.h"
 #include "app/messages.h"
 #include "app/plovik_dlg.h"
+#include "app/run_notes.h"
 #include "res/control_ids.h"
 
 namespace zem::app {
@@ -32,7 +33,7 @@ void CPlovikDlg::OnStartUpdate() {
     m_progressFile.SetPos(0);
     m_progressFile.SetRange(0, 100);
     EnableInputs(false);
-    StartWorker(&CPlovikDlg::UpdateThreadProc, std::move(job), m_jobs.runUpdate);
+    StartWorker("update", &CPlovikDlg::UpdateThreadProc, std::move(job), m_jobs.runUpdate);
 }
 
 void CPlovikDlg::OnDownloadManual() {
@@ -41,7 +42,8 @@ void CPlovikDlg::OnDownloadManual() {
     m_progressCount.SetPos(0);
     m_progressCount.SetRange(0, 100);
     EnableInputs(false);
-    StartWorker(&CPlovikDlg::ManualThreadProc, std::move(job), m_jobs.downloadManual);
+    StartWorker("user manual", &CPlovikDlg::ManualThreadProc, std::move(job),
+                m_jobs.downloadManual);
 }
 
 std::unique_ptr<WorkerJob> CPlovikDlg::MakeJob() {
@@ -78,8 +80,9 @@ void CPlovikDlg::NoteRunFailed() {
     m_bRunFailed = true;
 }
 
-void CPlovikDlg::StartWorker(ThreadProc proc, std::unique_ptr<WorkerJob> job,
+void CPlovikDlg::StartWorker(const char* name, ThreadProc proc, std::unique_ptr<WorkerJob> job,
                              const WorkerJobFunction& run) {
+    NoteJob(name);
     m_runningJobCancel = job->cancel;
     SetItemText(res::IDC_EXIT, GetMessageText(msg::kCancelCaption));
     try {

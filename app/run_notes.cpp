@@ -9,6 +9,7 @@ namespace {
 
 std::mutex g_notesMutex;
 std::string g_notes;
+int g_jobs = 0;
 
 }  // namespace
 
@@ -29,6 +30,11 @@ void NoteRequest(std::string_view what, const net::HttpSession& session,
         line += "failed (" + net::TransferErrorText(result) + ")";
     }
     NoteRun(line);
+}
+
+void NoteJob(std::string_view name) {
+    std::lock_guard lock(g_notesMutex);
+    g_notes.append("job ").append(std::to_string(++g_jobs)).append(": ").append(name).append("\n");
 }
 
 std::string RunNotes() {

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "app/append_status.h"
 #include "app/message_catalog.h"
 #include "app/messages.h"
 #include "app/progress_board.h"
+#include "app/run_notes.h"
 #include "platform/system.h"
 #include "tests/app/main_window_fixture.h"
 #include "zem_build_settings.h"
@@ -179,6 +181,28 @@ TEST_F(MainWindowTest, ManualDownloadDisablesTheSameControlsAndResetsTheCounter)
     ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_DOWNLOAD_MANUAL); }));
     for (int id : kInputControls) EXPECT_TRUE(window.Enabled(id)) << id;
     EXPECT_FALSE(window.Ended());  // no batch close after the manual job
+}
+
+TEST_F(MainWindowTest, EachJobOfAWindowRunHeadsItsOwnLinesInTheRunLog) {
+    const std::size_t before = RunNotes().size();
+    CPlovikDlg dialog(Jobs());
+    auto window = harness_.Open(dialog);
+    ASSERT_TRUE(window.Click(IDC_START_UPDATE));
+    ASSERT_TRUE(updateJob_.Run(harness_, [](WorkerJob&) { NoteRun("request update.php: 200"); }));
+    updateJob_.Finish();
+    ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_DOWNLOAD_MANUAL); }));
+    ASSERT_TRUE(window.Click(IDC_DOWNLOAD_MANUAL));
+    ASSERT_TRUE(manualJob_.Run(harness_, [](WorkerJob&) { NoteRun("request manual: 200"); }));
+    manualJob_.Finish();
+    ASSERT_TRUE(harness_.PumpUntil([&] { return window.Enabled(IDC_START_UPDATE); }));
+
+    const std::string notes = RunNotes().substr(before);
+    std::smatch numbers;
+    ASSERT_TRUE(std::regex_match(notes, numbers,
+                                 std::regex("job ([0-9]+): update\nrequest update.php: 200\n"
+                                            "job ([0-9]+): user manual\nrequest manual: 200\n")))
+        << notes;
+    EXPECT_EQ(std::stoi(numbers[1]) + 1, std::stoi(numbers[2]));
 }
 
 TEST_F(MainWindowTest, BatchRunClosesTheWindowAfterTheJob) {

@@ -4,15 +4,19 @@
 # no box waiting (a box would hold the run until the timeout), the message in the status text
 # and the log; a whole update writes its files, each request's result (the card's logs one by
 # one), the catalog check and the exit code to the log; the log holds no
-# password and no cookie, and stays within its bound over many runs.
-# Usage: unattended_run_test.sh SOURCE_DIR BUILD_DIR
+# password and no cookie, and stays within its bound over many runs. A copy of the catalog
+# signed with the build's development key: the log says the manifest was accepted, with its
+# version.
+# Usage: unattended_run_test.sh SOURCE_DIR BUILD_DIR [DEV_SIGNING_KEY]
 set -uo pipefail
 source_dir=$1
 build=$2
+signing_key=${3:-}
 work=$(mktemp -d)
-pid=
+pids=()
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,17 +24,23 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 service=$build/service/zem-service
-printf 'secret-pw-1\n' | "$service" account add --data "$work/data" TOOL0001 - --registered >/dev/null
-"$service" --catalog "$source_dir/service/sample" --data "$work/data" --listen 127.0.0.1:0 \
-  >"$work/service.out" 2>"$work/service.log" &
-pid=$!
-url=
-for _ in $(seq 100); do
-  url=$(sed -n 's/^listening on //p' "$work/service.out" 2>/dev/null)
-  [ -n "$url" ] && break
-  sleep 0.05
-done
-[ -n "$url" ] || { fail "the service did not start"; exit 1; }
+# serve NAME CATALOG: a service of its own on CATALOG with TOOL0001 registered; sets url.
+serve() {
+  local data=$work/$1-data
+  url=
+  printf 'secret-pw-1\n' | "$service" account add --data "$data" TOOL0001 - --registered >/dev/null
+  "$service" --catalog "$2" --data "$data" --listen 127.0.0.1:0 \
+    >"$work/$1-service.out" 2>"$work/$1-service.log" &
+  pids+=($!)
+  for _ in $(seq 100); do
+    url=$(sed -n 's/^listening on //p' "$work/$1-service.out" 2>/dev/null)
+    [ -n "$url" ] && return 0
+    sleep 0.05
+  done
+  cat "$work/$1-service.log"
+  return 1
+}
+serve sample "$source_dir/service/sample" || { fail "the service did not start"; exit 1; }
 card=$work/card
 mkdir -p "$card" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -84,5 +94,34 @@ size=$(stat -c %s "$log")
 [ "$size" -le $((256 * 1024)) ] || fail "the log is $size bytes"
 tail -n 1 "$log" | grep -q '^exit code: 0$' || fail "the newest run is not whole at the end"
 
-[ "$failures" -eq 0 ] && { echo "unattended_run_test: ok"; sed 's/^/  | /' "$work/whole-update.log"; }
+# The catalog signed with the key this build trusts: its manifest is checked and in force.
+if [ -n "$signing_key" ]; then
+  cp -r "$source_dir/service/sample" "$work/signed"
+  "$build/tools/zem-sign" catalog "$signing_key" "$work/signed" --version 7 --expires 2 \
+    >"$work/sign.log" 2>&1 || { cat "$work/sign.log"; fail "the catalog could not be signed"; }
+  if serve signed "$work/signed"; then
+    card=$work/signed-card log=$work/signed-run.log
+    mkdir -p "$card"
+    cp "$build/program/zem.exe" "$card/zem.exe"
+    printf 'serial=TOOL0001\r\npass=secret-pw-1\r\n' >"$card/pass.ini"
+    run /q || fail "the update of the signed catalog ended with $?"
+    for line in 'request manifest.php: HTTP 200' \
+      'catalog check: manifest accepted, version 7 \(policy [a-z]+\)'; do
+      grep -qE "^$line$" "$log" || { cat "$log"; fail "the signed run's log has no line '$line'"; }
+    done
+    [ "$(cat "$card/catalog.ver" 2>/dev/null)" = 7 ] || fail "the card did not keep version 7"
+    cmp -s "$source_dir/service/sample/card/readme.txt" "$card/readme.txt" ||
+      fail "the signed catalog's files are not on the card"
+  else
+    fail "the signed catalog's service did not start"
+  fi
+else
+  echo "no development signing key (a vendor key build): the signed catalog is not tried"
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "unattended_run_test: ok"
+  sed 's/^/  | /' "$work/whole-update.log"
+  [ -f "$work/signed-run.log" ] && sed -n '/^job /,$s/^/  signed | /p' "$work/signed-run.log"
+fi
 exit "$failures"

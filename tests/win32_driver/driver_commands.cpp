@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/win32_driver/caption_fit.h"
+#include "tests/win32_driver/dialog_folder.h"
 
 namespace zem::tests::driver {
 namespace {
@@ -157,6 +158,13 @@ CommandResult SaveAs(const DriverOptions& options, const Words& words) {
     return Fail(L"no file name box in \"" + words[1] + L"\"");
 }
 
+CommandResult SaveFolder(const DriverOptions& options, const Words& words) {
+    HWND window = WaitForWindow(options, words[1]);
+    if (!window) return Fail(L"no window titled \"" + words[1] + L"\"");
+    const std::optional<std::wstring> folder = DialogFolder(window);
+    return folder ? CommandResult{true, *folder} : Fail(L"\"" + words[1] + L"\" shows no folder");
+}
+
 BOOL CALLBACK CollectTitle(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<std::pair<const ProcessFilter*, std::wstring>*>(context);
     if (IsWindowVisible(window) && Matches(*search->first, window)) {
@@ -281,6 +289,8 @@ struct Command {
 };
 
 const std::map<std::wstring, Command>& Commands() {
+    // One command a line, as the usage text lists them.
+    // clang-format off
     static const std::map<std::wstring, Command> commands = {
         {L"wait", {1, Wait}},
         {L"gone", {1, Gone}},
@@ -291,6 +301,7 @@ const std::map<std::wstring, Command>& Commands() {
         {L"state", {2, State}},
         {L"box-text", {1, BoxText}},
         {L"save-as", {2, SaveAs}},
+        {L"save-folder", {1, SaveFolder}},
         {L"titles", {0, Titles}},
         {L"record", {2, Record}},
         {L"rect", {1, Rect}},
@@ -301,6 +312,7 @@ const std::map<std::wstring, Command>& Commands() {
         {L"style", {2, Style}},
         {L"key", {2, Key}},
     };
+    // clang-format on
     return commands;
 }
 
@@ -325,6 +337,7 @@ const wchar_t* CommandSummary() {
            L"  state TITLE ID             enabled=, visible=, checked=\n"
            L"  box-text TITLE             the texts of a message box\n"
            L"  save-as TITLE PATH         answers a save dialog with PATH\n"
+           L"  save-folder TITLE          the folder a save dialog shows\n"
            L"  titles                     the titles of the program's visible windows\n"
            L"  rect TITLE                 the window's left, top, width and height\n"
            L"  clipped TITLE              the dialog face; fails naming each clipped caption\n"

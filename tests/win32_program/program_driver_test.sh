@@ -2,7 +2,8 @@
 # The real Windows zem.exe under Wine, driven from outside through zem_driver against the
 # reference service on loopback: the title in English and Japanese, the empty password, a
 # wrong login, a whole batch update of a stale card, consent and registration up to the
-# confirmation notice, and the manual saved through the real save dialog.
+# confirmation notice, and the manual saved through the real save dialog, which opens in the
+# user's Documents folder.
 #
 # Usage: program_driver_test.sh ZEM_EXE DRIVER_EXE SERVICE SAMPLE_CATALOG
 # (under a display, with WINEPREFIX set; SERVICE is the Linux zem-service)
@@ -135,7 +136,9 @@ silent_pid=$!
 started_pids+=("$silent_pid")
 for _ in $(seq 50); do [ -s "$silent_port" ] && break; sleep 0.1; done
 card=$(new_card silent TOOL0001 pass-1)
-ZEM_SERVICE_URL=http://127.0.0.1:$(cat "$silent_port") start_in "$card" zem.exe
+ZEM_SERVICE_URL=http://127.0.0.1:$(cat "$silent_port") \
+  ZEM_RUN_LOG="$(windows_path "$work")\\silent-run.log" start_in "$card" zem.exe
+silent_zem_pid=${started_pids[-1]}
 drive wait "$title_en" >/dev/null
 for how in cancel escape; do
   drive click "$title_en" 1000 >/dev/null
@@ -149,6 +152,10 @@ for how in cancel escape; do
 done
 drive click "$title_en" 1 >/dev/null
 expect_ok "exit closes the idle window" drive gone "$title_en"
+# The window's two jobs, each under its own heading in the run's one log entry.
+for _ in $(seq 100); do kill -0 "$silent_zem_pid" 2>/dev/null || break; sleep 0.1; done
+expect_eq "run log: a heading per job" "job 1: update|request update.php (login)|job 2: update|request update.php (login)" \
+  "$(tr -d '\r' <"$work/silent-run.log" 2>/dev/null | grep -E '^(job |request )' | sed 's/: failed.*//' | paste -sd '|')"
 
 # Unattended (/q) with a wrong password: no box waits, the window closes by itself, and the
 # run log names the refusal and exit code 2.
@@ -218,6 +225,10 @@ card=$(new_card manual TOOL0001 pass-1)
 start_in "$card" zem.exe
 drive wait "$title_en" >/dev/null
 drive click "$title_en" 1010 >/dev/null
+# It opens in the user's Documents folder, not on the card the program runs from.
+documents="$(wine_run cmd /c 'echo %USERPROFILE%' | tr -d '\r')\\Documents"
+expect_eq "save dialog opens in Documents" "$documents" \
+  "$(drive --timeout 30000 save-folder "Save As")"
 expect_ok "manual saved" drive --timeout 30000 save-as "Save As" "$(windows_path "$card")\\saved.pdf"
 drive wait-enabled "$title_en" 1010 >/dev/null
 expect_ok "saved bytes are the manual" cmp "$sample/manual/zem_manual.pdf" "$card/saved.pdf"

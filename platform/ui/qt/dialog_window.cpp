@@ -1,6 +1,7 @@
 #include "platform/ui/qt/dialog_window.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 
 #include "platform/ui/qt/window_handle_qt.h"
 #include "platform/ui/qt/window_stack.h"
@@ -30,8 +31,10 @@ bool DialogWindow::event(QEvent* event) {
 
 // The first posted call after a quiet interval paints as usual; those that follow within the
 // interval hold painting until it ends, and the window is then painted once for all of them.
+// Not before the window is on the screen: its first paint, held, never reaches the screen, and
+// a window whose job starts with it stayed black.
 void DialogWindow::PaceRepaints() {
-    if (paintingHeld_) return;
+    if (paintingHeld_ || !windowHandle() || !windowHandle()->isExposed()) return;
     if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kRepaintIntervalMs) {
         sincePaint_.start();
         return;
