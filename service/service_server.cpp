@@ -171,7 +171,7 @@ bool ServiceServer::HandleRequest(int socket, FramedRequest& request, const Endp
     FramedStream stream(socket, request, remote, local, std::chrono::seconds(15));
     bool closed = false;
     lastAnswer = {};
-    bool written = server_.Handle(stream, closed);
+    bool written = server_.Handle(stream, closed) && stream.Finish();
     return written && !closed && !EndsConnection(lastAnswer);
 }
 

@@ -50,6 +50,17 @@ void ConnectionGate::Watch(int fd) {
     ::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event);
 }
 
+// A connection stays in the set from its accept to its close; only what it waits for changes
+// (nothing while a worker has it), which costs less than leaving the set and joining again.
+void ConnectionGate::WatchConnection(Connection& connection, std::uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = connection.fd.Get();
+    ::epoll_ctl(epoll_.Get(), connection.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD,
+                connection.fd.Get(), &event);
+    connection.watched = true;
+}
+
 bool ConnectionGate::Run(UniqueFd listener) {
     listener_ = std::move(listener);
     if (!listener_.Valid() || !epoll_.Valid() || !wake_.Valid()) return false;
@@ -71,7 +82,11 @@ bool ConnectionGate::Run(UniqueFd listener) {
                 [[maybe_unused]] ssize_t n = ::read(wake_.Get(), &drained, sizeof drained);
                 TakeReturned();
             } else if (auto found = connections_.find(fd); found != connections_.end()) {
-                if (found->second->state == Connection::State::Writing) {
+                if (found->second->state == Connection::State::InWorker) {
+                    // A hang-up or an error, reported whatever the events: the worker sees it.
+                    ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
+                    found->second->watched = false;
+                } else if (found->second->state == Connection::State::Writing) {
                     Flush(*found->second);
                 } else {
                     OnReadable(*found->second);
@@ -117,8 +132,7 @@ void ConnectionGate::Accept() {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         connection->local = LocalEndpoint(fd);
         connection->readyAt = Clock::now();
-        connection->watched = true;
-        Watch(fd);
+        WatchConnection(*connection, EPOLLIN);
         connections_.emplace(fd, std::move(connection));
     }
 }

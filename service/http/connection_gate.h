@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -69,6 +70,7 @@ class ConnectionGate {
 
     void Accept();
     void OnReadable(Connection& connection);
+    void AckPartRead(Connection& connection);
     void Take(Connection& connection, std::string_view data);
     bool StoreBody(Connection& connection, std::string_view body);
     void Dispatch(Connection& connection);
@@ -82,6 +84,7 @@ class ConnectionGate {
     void Flush(Connection& connection);
     void Sweep();
     void Watch(int fd);
+    void WatchConnection(Connection& connection, std::uint32_t events);
 
     GateSettings settings_;
     RequestHandler handler_;

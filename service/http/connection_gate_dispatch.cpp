@@ -16,8 +16,7 @@ void ConnectionGate::Dispatch(Connection& connection) {
     connection.body.shrink_to_fit();
     connection.state = Connection::State::InWorker;
     int fd = connection.fd.Get();
-    if (connection.watched) ::epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
-    connection.watched = false;
+    if (connection.watched) WatchConnection(connection, 0);
     connection.request.unsent.limit = settings_.unsentPerAnswer;
     connection.request.unsent.budget = &unsentBudget_;
     Connection* handed = &connection;
@@ -31,6 +30,7 @@ void ConnectionGate::Dispatch(Connection& connection) {
                          : handler_(fd, handed->request, handed->remote, handed->local);
         handed->unsent = std::move(handed->request.unsent.bytes);
         handed->unsentAt = 0;
+        handed->unsentFile = std::move(handed->request.unsent.file);
         handed->request = FramedRequest();
         {
             std::lock_guard<std::mutex> lock(returnedMutex_);
@@ -51,7 +51,8 @@ bool ConnectionGate::AnswerBusy(int fd, Connection& connection, const std::strin
     FramedStream stream(fd, connection.request, connection.remote, connection.local,
                         settings_.writeStall);
     log_(RequestLogLine(connection.remote.ip, "POST", path, 503, text.size()));
-    return stream.write(answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    return stream.write(answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) &&
+           stream.Finish();
 }
 
 void ConnectionGate::TakeReturned() {
@@ -63,7 +64,7 @@ void ConnectionGate::TakeReturned() {
     for (auto [fd, keep] : returned) {
         auto found = connections_.find(fd);
         if (found == connections_.end()) continue;
-        if (!found->second->unsent.empty())
+        if (!found->second->unsent.empty() || found->second->unsentFile.length > 0)
             StartWriting(*found->second, keep);
         else if (keep)
             Resume(*found->second);
@@ -77,8 +78,7 @@ void ConnectionGate::Resume(Connection& connection) {
     connection.framer.reset();
     connection.continueSent = false;
     connection.readyAt = Clock::now();
-    Watch(connection.fd.Get());
-    connection.watched = true;
+    WatchConnection(connection, EPOLLIN);
     std::string pending = std::move(connection.carry);
     connection.carry.clear();
     Take(connection, pending);

@@ -1,5 +1,8 @@
 // Reading a connection: its bytes through the framer into memory or a spool file, and the
 // refusals that end it.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,13 +40,22 @@ const char* Reason(int status) {
 
 }  // namespace
 
+// A client that sends a request in pieces and waits for each to be acknowledged (Nagle's
+// rule: a proxy's head, then its body) would wait for the delayed acknowledgement, some
+// 40 ms, between them: the part read so far is acknowledged at once.
+void ConnectionGate::AckPartRead(Connection& connection) {
+    if (connection.state != Connection::State::Reading || !connection.framer) return;
+    int on = 1;
+    ::setsockopt(connection.fd.Get(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 void ConnectionGate::OnReadable(Connection& connection) {
     char buffer[kReadBuffer];
     int fd = connection.fd.Get();
     for (int reads = 0; reads < 16; ++reads) {
         ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return AckPartRead(connection);
         if (n <= 0) return Close(fd);
         if (connection.state == Connection::State::Lingering) {
             connection.lingered += static_cast<std::size_t>(n);
@@ -121,8 +133,7 @@ void ConnectionGate::Linger(Connection& connection) {
     connection.carry.clear();
     connection.request = FramedRequest();
     connection.lingerUntil = Clock::now() + kLingerTime;
-    if (!connection.watched) Watch(connection.fd.Get());
-    connection.watched = true;
+    WatchConnection(connection, EPOLLIN);
 }
 
 }  // namespace zem::service

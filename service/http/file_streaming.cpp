@@ -11,6 +11,7 @@
 
 #include "service/common/unique_fd.h"
 #include "service/http/byte_range.h"
+#include "service/http/framed_stream.h"
 #include "service/http/text_reply.h"
 
 namespace zem::service {
@@ -19,10 +20,14 @@ namespace {
 
 constexpr std::size_t kBlockSize = 256u << 10;
 
+// What the library is told was written for a file region that goes out by sendfile; never
+// sent nor read. Untouched, it costs no memory.
+char standIn[4u << 20];
+
 struct OpenFile {
-    UniqueFd fd;
+    std::shared_ptr<const UniqueFd> fd;
     std::string prefix;
-    std::vector<char> block;
+    std::vector<char> block;  // only where there is no stream to send from the file
 };
 
 bool StillAsCatalogued(int fd, const FileStamp& stamp) {
@@ -39,11 +44,17 @@ bool ProvideBlock(OpenFile& file, std::size_t offset, std::size_t length, httpli
         std::size_t count = std::min(file.prefix.size() - offset, length);
         return sink.write(file.prefix.data() + offset, count);
     }
-    std::size_t want = std::min(length, file.block.size());
     off_t fileOffset = static_cast<off_t>(offset - file.prefix.size());
+    if (FramedStream* stream = FramedStream::Current()) {
+        std::size_t count = std::min(length, sizeof standIn);
+        return stream->SendFile(file.fd, static_cast<std::uint64_t>(fileOffset), count) &&
+               sink.write(standIn, count);
+    }
+    if (file.block.empty()) file.block.resize(std::min(length, kBlockSize));
+    std::size_t want = std::min(length, file.block.size());
     ssize_t got;
     do {
-        got = ::pread(file.fd.Get(), file.block.data(), want, fileOffset);
+        got = ::pread(file.fd->Get(), file.block.data(), want, fileOffset);
     } while (got < 0 && errno == EINTR);
     // A file that shrank under us ends the transfer short rather than padding it.
     if (got <= 0) return false;
@@ -63,18 +74,16 @@ void StreamFile(const httplib::Request& request, httplib::Response& response,
                 const std::filesystem::path& path, const FileStamp& stamp, std::string prefix,
                 std::string_view contentType) {
     auto file = std::make_shared<OpenFile>();
-    file->fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file->fd.Valid()) {
+    file->fd = std::make_shared<const UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file->fd->Valid()) {
         ReplyText(response, 503, "Error: the file cannot be read");
         return;
     }
-    if (!StillAsCatalogued(file->fd.Get(), stamp)) {
+    if (!StillAsCatalogued(file->fd->Get(), stamp)) {
         ReplyText(response, 503, "Error: the catalog changed; it must be read again");
         return;
     }
     file->prefix = std::move(prefix);
-    file->block.resize(
-        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, stamp.size + 1)));
     std::size_t total = file->prefix.size() + static_cast<std::size_t>(stamp.size);
     const RangeDecision range = DecideRange(RequestedRange(request), total);
     if (range.answer == RangeDecision::Answer::Unsatisfiable) {

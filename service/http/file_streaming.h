@@ -1,5 +1,7 @@
-// Streams a catalog file as a response body in blocks, straight from disk, so that a file of
-// several GiB costs a worker only one block of memory. Server worker threads.
+// Streams a catalog file as a response body straight from disk: on the gate's stream the
+// file's bytes go from the file to the socket (sendfile) and never through memory, elsewhere
+// in blocks, so that a file of several GiB costs a worker at most one block. Server worker
+// threads.
 #pragma once
 
 #include <httplib.h>

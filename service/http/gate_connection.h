@@ -24,6 +24,7 @@ struct ConnectionGate::Connection {
     std::size_t lingered = 0;
     std::string unsent;  // the answer's rest, sent from here as the client takes it
     std::size_t unsentAt = 0;
+    FileRegion unsentFile;  // after `unsent`
     bool keepAfterWriting = false;
     Clock::time_point readyAt, headStart, bodyStart, lingerUntil, lastWrite;
 };

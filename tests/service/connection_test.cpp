@@ -93,6 +93,49 @@ TEST_F(ConnectionTest, ClientsThatReadSlowlyHoldNoWorker) {
     }
 }
 
+// A card file's answer goes from the file: with no answer buffer at all and one worker, clients
+// that read nothing of a large file (whole or from a range) hold no worker, and each then
+// gets its bytes exactly.
+TEST_F(ConnectionTest, FileAnswersToClientsThatDoNotReadHoldNoWorkerWithoutABuffer) {
+    std::string large(8 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
+    AddCardFile("Data\\large.bin", large);
+    StartService({"--threads", "1", "--answer-buffer-kib", "0"});
+    auto tool = NewClient();
+    HttpReply login = Login(*tool, "SN1", "good1");
+    ASSERT_EQ('L', login.body.empty() ? 0 : login.body[0]);
+    std::string cookie;
+    for (const std::string& header : login.headers) {
+        if (header.rfind("Set-Cookie: ", 0) == 0) cookie = header.substr(12, header.find(';') - 12);
+    }
+    ASSERT_FALSE(cookie.empty());
+    const struct {
+        std::string range;
+        std::string status;
+        std::string body;
+    } cases[] = {
+        {"", "200", "BF" + large},
+        {"Range: bytes=1000001-\r\n", "206", ("BF" + large).substr(1000001)},
+        {"Range: bytes=1-5000000\r\n", "206", ("BF" + large).substr(1, 5000000)},
+    };
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        readers.push_back(std::make_unique<RawConnection>(Service().Port(), Source(int(i)), 4096));
+        ASSERT_TRUE(readers.back()->Connected()) << i;
+        ASSERT_TRUE(
+            readers.back()->Send("POST /script/get.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                                 "\r\n" + cases[i].range + "Content-Length: 3\r\n\r\nf=1"))
+            << i;
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    ExpectToolServed(milliseconds(3000));
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        std::string answer = readers[i]->ReadAnswer(milliseconds(10000));
+        ASSERT_EQ(0u, answer.rfind("HTTP/1.1 " + cases[i].status + " ", 0)) << i;
+        EXPECT_TRUE(answer.substr(answer.find("\r\n\r\n") + 4) == cases[i].body) << i;
+    }
+}
+
 TEST_F(ConnectionTest, DeadlinesEndSlowHeadsSlowBodiesAndIdleConnections) {
     StartService({"--request-timeout", "1", "--idle-timeout", "1"});
     RawConnection idle(Service().Port());
@@ -136,6 +179,24 @@ TEST_F(ConnectionTest, OneAddressOpensABoundedNumberOfConnections) {
     RawConnection again(Service().Port(), "127.3.0.1");
     again.Send("GET /priv-policy/usr-reg/en/ HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(0u, again.ReadAnswer(milliseconds(2000)).rfind("HTTP/1.1 200 ", 0));
+}
+
+// A client that sends each request's head and body in two writes and holds the second until
+// the first is acknowledged (as proxies do) is not kept waiting for a delayed acknowledgement
+// (some 40 ms each time) before its body may follow.
+TEST_F(ConnectionTest, ARequestSentInPiecesIsAcknowledgedAtOnce) {
+    StartService();
+    RawConnection connection(Service().Port());
+    const std::string request = FormRequest("/script/get.php", "f=0");
+    const std::size_t headEnd = request.find("\r\n\r\n") + 4;
+    constexpr int kRequests = 20;
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_TRUE(connection.Send(request.substr(0, headEnd))) << i;
+        ASSERT_TRUE(connection.Send(request.substr(headEnd))) << i;
+        ASSERT_EQ(0u, connection.ReadAnswer(milliseconds(2000)).rfind("HTTP/1.1 403 ", 0)) << i;
+    }
+    EXPECT_LT(Clock::now() - start, milliseconds(kRequests * 15));
 }
 
 TEST_F(ConnectionTest, OneConnectionServesEveryRequestOfARun) {

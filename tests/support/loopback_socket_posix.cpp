@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,7 +19,13 @@ bool Readable(int fd, std::chrono::milliseconds timeout) {
 
 class PosixConnection final : public LoopbackConnection {
   public:
-    explicit PosixConnection(int fd) : fd_(fd) {}
+    // Each send leaves at once: held for the peer's acknowledgement (Nagle's rule), a small
+    // piece after another would wait out the peer's delayed acknowledgement, a delay that a
+    // relay standing for a line must not add.
+    explicit PosixConnection(int fd) : fd_(fd) {
+        int on = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
     ~PosixConnection() override { ::close(fd_); }
     Receipt ReceiveSome(std::string& into, std::size_t size,
                         std::chrono::milliseconds timeout) override {
