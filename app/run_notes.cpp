@@ -20,12 +20,16 @@ void NoteRun(std::string_view line) {
 
 void NoteRequest(std::string_view what, const net::HttpSession& session,
                  net::TransferResult result) {
+    NoteAnswer(what, result, result == net::kTransferOk ? session.ResponseCode() : 0);
+}
+
+void NoteAnswer(std::string_view what, net::TransferResult result, long status) {
     std::string line = "request ";
     // A card's file name cannot start a line of its own.
     for (char c : what) line += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     line += ": ";
     if (result == net::kTransferOk) {
-        line += "HTTP " + std::to_string(session.ResponseCode());
+        line += "HTTP " + std::to_string(status);
     } else {
         line += "failed (" + net::TransferErrorText(result) + ")";
     }

@@ -19,6 +19,8 @@ void NoteRun(std::string_view line);
 // "request <what>: HTTP <status>" or, when the transfer failed, its short text.
 void NoteRequest(std::string_view what, const net::HttpSession& session,
                  net::TransferResult result);
+// The same line for an answer taken apart from its session: `status` when `result` is OK.
+void NoteAnswer(std::string_view what, net::TransferResult result, long status);
 // Opens a job's part of the entry, "job N: <name>" (N counts the process's jobs from 1), so
 // that the lines noted after it read as that job's when a window runs several.
 void NoteJob(std::string_view name);

@@ -35,14 +35,16 @@ std::uint32_t BlockSizeFor(std::uint64_t size) {
 }
 
 void RollingChecksum::Reset(const std::uint8_t* bytes) {
+    // b is the sum of (window - i) * byte i, taken as window * a less the sum of i * byte i:
+    // two sums without a chain between the steps, which the compiler can take in wide steps.
     std::uint32_t a = 0;
-    std::uint32_t b = 0;
+    std::uint32_t weighted = 0;
     for (std::uint32_t i = 0; i < window_; ++i) {
         a += bytes[i];
-        b += (window_ - i) * std::uint32_t{bytes[i]};
+        weighted += i * std::uint32_t{bytes[i]};
     }
     a_ = static_cast<std::uint16_t>(a);
-    b_ = static_cast<std::uint16_t>(b);
+    b_ = static_cast<std::uint16_t>(window_ * a - weighted);
 }
 
 std::optional<StrongBlockDigest> StrongDigestOf(const std::uint8_t* window,

@@ -1,6 +1,7 @@
 #include "digest/block_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <tuple>
@@ -96,8 +97,13 @@ class BlockLookup {
 // ahead of the scan, and zeros of one block follow the copy's end.
 class OldCopy {
   public:
-    OldCopy(platform::File& file, std::uint32_t blockSize)
-        : file_(file), blockSize_(blockSize), buffer_(kReadBytes + 2 * std::size_t{blockSize}) {}
+    OldCopy(platform::File& file, std::uint32_t blockSize, ScanPart part)
+        : file_(file),
+          blockSize_(blockSize),
+          buffer_(kReadBytes + 2 * std::size_t{blockSize}),
+          start_(part.first),
+          partEnd_(part.end),
+          readEnd_(part.end < 0 ? INT64_MAX : part.end + blockSize) {}
 
     // Makes the window at `pos` and the byte after it readable; false on a read error.
     bool Ready(std::size_t& pos) {
@@ -108,13 +114,13 @@ class OldCopy {
         pos = 0;
         const std::size_t room = buffer_.size() - blockSize_;
         while (held_ < room) {
-            const std::int64_t got = file_.Read(buffer_.data() + held_, room - held_);
+            const std::int64_t left = readEnd_ - start_ - static_cast<std::int64_t>(held_);
+            const std::size_t want = std::min<std::size_t>(
+                room - held_, static_cast<std::size_t>(std::max<std::int64_t>(left, 0)));
+            const std::int64_t got = want == 0 ? 0 : file_.Read(buffer_.data() + held_, want);
             if (got < 0) return false;
             if (got == 0) {
-                ended_ = true;
-                end_ = start_ + static_cast<std::int64_t>(held_);
-                std::fill_n(buffer_.data() + held_, blockSize_, 0);
-                held_ += blockSize_;
+                End();
                 break;
             }
             held_ += static_cast<std::size_t>(got);
@@ -137,23 +143,40 @@ class OldCopy {
     std::int64_t OffsetOf(std::size_t pos) const { return start_ + static_cast<std::int64_t>(pos); }
 
   private:
+    // The copy's end or the part's: windows start before end_; zeros follow what is held.
+    void End() {
+        ended_ = true;
+        end_ = start_ + static_cast<std::int64_t>(held_);
+        if (partEnd_ >= 0) end_ = std::min(end_, partEnd_);
+        std::fill_n(buffer_.data() + held_, blockSize_, 0);
+        held_ += blockSize_;
+    }
+
     platform::File& file_;
     std::uint32_t blockSize_;
     std::vector<std::uint8_t> buffer_;
     std::size_t held_ = 0;
     std::int64_t start_ = 0;  // the copy's offset of buffer_[0]
+    std::int64_t partEnd_;    // -1: the copy's end
+    std::int64_t readEnd_;    // nothing at or past this offset is read
     bool ended_ = false;
-    std::int64_t end_ = 0;  // the copy's size, once ended_
+    std::int64_t end_ = 0;  // where windows stop, once ended_
 };
 
 }  // namespace
 
+void MergeSources(BlockSources& into, const BlockSources& later) {
+    for (std::size_t block = 0; block < into.size() && block < later.size(); ++block) {
+        if (into[block] == kBlockNotFound) into[block] = later[block];
+    }
+}
+
 std::optional<BlockSources> ScanForBlocks(const BlockIndex& index, platform::File& old,
-                                          const std::atomic<bool>* stop) {
+                                          const std::atomic<bool>* stop, ScanPart part) {
     BlockSources sources(index.BlockCount(), kBlockNotFound);
-    if (index.BlockCount() == 0) return sources;
+    if (index.BlockCount() == 0 || (part.end >= 0 && part.first >= part.end)) return sources;
     BlockLookup lookup(index);
-    OldCopy copy(old, index.blockSize);
+    OldCopy copy(old, index.blockSize, part);
     RollingChecksum rolling(index.blockSize);
     bool fresh = true;
     bool looked = false;  // the window at `pos` was looked up already

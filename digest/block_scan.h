@@ -25,9 +25,20 @@ inline constexpr std::int64_t kBlockNotFound = -1;
 // zeros.
 using BlockSources = std::vector<std::int64_t>;
 
-// Reads `old` from where it stands to its end. Nothing on a read error or once `stop` is
-// seen true.
+// A part of the copy to scan: the windows that start in [first, end) (end -1: to the copy's
+// end), the bytes up to a block past `end` read for them. Offsets are the copy's own.
+struct ScanPart {
+    std::int64_t first = 0;
+    std::int64_t end = -1;
+};
+
+// Reads `old` from where it stands (which is `part.first`) to its end or to the part's.
+// Nothing on a read error or once `stop` is seen true.
 std::optional<BlockSources> ScanForBlocks(const BlockIndex& index, platform::File& old,
-                                          const std::atomic<bool>* stop = nullptr);
+                                          const std::atomic<bool>* stop = nullptr,
+                                          ScanPart part = {});
+
+// The scans of parts of one copy as one scan's: for each block the first part that found it.
+void MergeSources(BlockSources& into, const BlockSources& later);
 
 }  // namespace zem::digest

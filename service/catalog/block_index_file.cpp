@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <vector>
@@ -99,12 +100,36 @@ bool StoreIndex(const fs::path& dir, const fs::path& target, const std::string& 
     return !ec;
 }
 
+bool IsHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// "<32 hex digits>-<digits>.zbi", and the same with ".new-<digits>" after it.
+bool IsKeptIndexName(const std::string& name, bool& temporary) {
+    const std::size_t dash = name.find('-');
+    if (dash != 32 || !std::all_of(name.begin(), name.begin() + 32, IsHex)) return false;
+    const std::size_t dot = name.find(".zbi", dash);
+    if (dot == std::string::npos || dot == dash + 1) return false;
+    if (!std::all_of(name.begin() + dash + 1, name.begin() + dot, IsDigit)) return false;
+    const std::string rest = name.substr(dot + 4);
+    temporary = !rest.empty();
+    return rest.empty() || (rest.size() > 5 && rest.compare(0, 5, ".new-") == 0 &&
+                            std::all_of(rest.begin() + 5, rest.end(), IsDigit));
+}
+
 }  // namespace
 
 std::uint32_t IndexBlockSize(std::uint64_t fileSize) {
     std::uint32_t block = kMinBlock;
     while (block < kMaxBlock && std::uint64_t{block} * block < fileSize) block *= 2;
     return block;
+}
+
+std::string KeptIndexName(const Md5Digest& digest, std::uint64_t size) {
+    return EncodeHex(digest.data(), digest.size()) + "-" + std::to_string(size) + ".zbi";
 }
 
 std::optional<std::string> BuildBlockIndex(const fs::path& path, std::uint64_t size) {
@@ -130,10 +155,12 @@ std::optional<std::string> BuildBlockIndex(const fs::path& path, std::uint64_t s
 std::shared_ptr<const std::string> KeptBlockIndex(const fs::path& indexDir, const fs::path& path,
                                                   const Md5Digest& digest, std::uint64_t size,
                                                   std::string& warning) {
-    const fs::path kept =
-        indexDir / (EncodeHex(digest.data(), digest.size()) + "-" + std::to_string(size) + ".zbi");
+    const fs::path kept = indexDir / KeptIndexName(digest, size);
     const std::size_t whole = kHeaderBytes + BlockCount(size) * kEntryBytes;
     if (auto bytes = ReadSmallFile(kept, whole); bytes && IsWholeIndexFor(*bytes, size)) {
+        // Read now: no other instance takes it for stale.
+        std::error_code ec;
+        fs::last_write_time(kept, fs::file_time_type::clock::now(), ec);
         return std::make_shared<const std::string>(std::move(*bytes));
     }
     std::optional<std::string> built = BuildBlockIndex(path, size);
@@ -142,6 +169,20 @@ std::shared_ptr<const std::string> KeptBlockIndex(const fs::path& indexDir, cons
         warning = "cannot keep the block index of " + path.string() + " in " + indexDir.string();
     }
     return std::make_shared<const std::string>(std::move(*built));
+}
+
+void RemoveStaleBlockIndexes(const fs::path& indexDir, const std::set<std::string>& named) {
+    const fs::file_time_type before = fs::file_time_type::clock::now() - kStaleIndexAge;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(indexDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        bool temporary = false;
+        if (!IsKeptIndexName(name, temporary) || (!temporary && named.count(name) != 0)) continue;
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError) || entryError) continue;
+        const fs::file_time_type written = entry.last_write_time(entryError);
+        if (!entryError && written < before) fs::remove(entry.path(), entryError);
+    }
 }
 
 }  // namespace zem::service

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <set>
 
 #include "service/catalog/block_index_file.h"
 #include "service/catalog/card_names.h"
@@ -85,6 +86,14 @@ struct ScanState {
     CatalogLoad& load;
     std::vector<CatalogFile> files;
 };
+
+std::set<std::string> KeptIndexNames(const Catalog& catalog) {
+    std::set<std::string> names;
+    for (const CatalogFile& file : catalog.files) {
+        if (file.blockIndex) names.insert(KeptIndexName(file.entry.digest, file.stamp.size));
+    }
+    return names;
+}
 
 bool IndexFile(CatalogFile& file, ScanState& state) {
     if (file.stamp.size < kMinIndexedFileBytes) return true;
@@ -315,6 +324,7 @@ CatalogLoad LoadCatalog(const fs::path& dir, const Catalog* previous) {
         catalog->siteDir = dir / "site";
         CheckSitePages(catalog->siteDir, load);
     }
+    RemoveStaleBlockIndexes(dir / "blocks", KeptIndexNames(*catalog));
     load.catalog = std::move(catalog);
     return load;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_notes.h"
 #include "platform/files.h"
 #include "tests/faults/tampering_relay.h"
 #include "tests/service/service_fixture.h"
@@ -205,6 +206,15 @@ TEST_F(DeltaDownloadTest, AnIndexThatIsNotTheFilesIsRefused) {
     }
 }
 
+// The run log's last line for the ranges of a file.
+std::string LastRangesNote() {
+    const std::string notes = zem::app::RunNotes();
+    const std::size_t at = notes.rfind(" ranges (");
+    if (at == std::string::npos) return "";
+    const std::size_t start = notes.rfind('\n', at) + 1;
+    return notes.substr(start, notes.find('\n', at) - start);
+}
+
 TEST_F(DeltaDownloadTest, ARangeAnswerThatIsNotTheRangeEndsInOneWholeDownload) {
     const std::string map = Flipped(kOldMap, 1000, 10);
     Start(map);
@@ -212,16 +222,21 @@ TEST_F(DeltaDownloadTest, ARangeAnswerThatIsNotTheRangeEndsInOneWholeDownload) {
     struct Case {
         const char* what;
         std::function<void(int&, std::string&)> tamper;
+        const char* note;  // the run log's line for the ranges
     };
     const Case cases[] = {
         // Caught only when the whole file is checked.
-        {"a byte changed", [](int&, std::string& body) { body[5] ^= 1; }},
+        {"a byte changed", [](int&, std::string& body) { body[5] ^= 1; },
+         "request get.php f=0 ranges (1, 1024 bytes): HTTP 206"},
         {"the whole file instead",
          [&](int& status, std::string& body) {
              status = 200;
              body = "BF" + map;
-         }},
-        {"one byte short", [](int&, std::string& body) { body.pop_back(); }},
+         },
+         "request get.php f=0 ranges (0 of 1, 0 of 1024 bytes): failed (the reply is longer "
+         "than allowed)"},
+        {"one byte short", [](int&, std::string& body) { body.pop_back(); },
+         "request get.php f=0 ranges (0 of 1, 0 of 1024 bytes): HTTP 206"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,6 +247,7 @@ TEST_F(DeltaDownloadTest, ARangeAnswerThatIsNotTheRangeEndsInOneWholeDownload) {
         RunOn(kOldMap);
         ExpectNewMapInstalled();
         EXPECT_EQ(MapRequests(), (std::vector<std::string>{"range", "whole"}));
+        EXPECT_EQ(LastRangesNote(), c.note);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -113,6 +114,43 @@ TEST_F(BlockIndexServiceTest, TheKeptIndexIsReadAndAChangedFileGetsANewOneOnSigh
         return after->Get("/script/blocks.php?f=0").body == ProgramIndexOf(changed);
     }));
     EXPECT_EQ(2u, Kept().size());
+}
+
+// Kept indexes no catalog names go at a load once nobody has read them for a day; those of the
+// catalog, any an instance may have read lately, and files not of the service's own stay.
+TEST_F(BlockIndexServiceTest, ALoadRemovesTheIndexesNoCatalogNamesOnceTheyAreOld) {
+    StartService();
+    ASSERT_EQ(1u, Kept().size());
+    const fs::path named = Kept()[0];
+    Service().Stop();
+    const auto old =
+        fs::file_time_type::clock::now() - service::kStaleIndexAge - std::chrono::minutes(1);
+    const fs::path blocks = Catalog() / "blocks";
+    const std::string other = std::string(32, 'a') + "-300000.zbi";
+    const struct {
+        fs::path path;
+        bool old;
+        bool stays;
+    } files[] = {
+        {named, true, true},
+        {blocks / other, true, false},
+        {blocks / (std::string(32, 'b') + "-300000.zbi"), false, true},
+        {blocks / (other + ".new-4242"), true, false},
+        {blocks / (std::string(32, 'c') + "-300000.zbi.new-4243"), false, true},
+        {blocks / "notes.txt", true, true},
+        {blocks / (std::string(31, 'a') + "-300000.zbi"), true, true},
+    };
+    for (const auto& file : files) {
+        if (file.path != named) WriteFile(file.path, "index");
+        if (file.old) fs::last_write_time(file.path, old);
+    }
+    StartService();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path.filename().string());
+        EXPECT_EQ(file.stays, fs::exists(file.path));
+    }
+    // Read at this load: another instance's load leaves it a day more.
+    EXPECT_GT(fs::last_write_time(named), old + std::chrono::minutes(30));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # zem-service on the sample catalog: a wrong password ends the run at once with exit code 2,
 # no box waiting (a box would hold the run until the timeout), the message in the status text
 # and the log; a whole update writes its files, each request's result (the card's logs one by
-# one), the catalog check and the exit code to the log; the log holds no
+# one, a file built from its old copy by its index and one line for its ranges), the catalog
+# check and the exit code to the log; the log holds no
 # password and no cookie, and stays within its bound over many runs. A copy of the catalog
 # signed with the build's development key: the log says the manifest was accepted, with its
 # version.
@@ -40,7 +41,11 @@ serve() {
   cat "$work/$1-service.log"
   return 1
 }
-serve sample "$source_dir/service/sample" || { fail "the service did not start"; exit 1; }
+# The sample catalog and a map large enough to be built from its old copy on the card.
+catalog=$work/catalog
+cp -r "$source_dir/service/sample" "$catalog"
+head -c 307200 /dev/urandom >"$catalog/card/Data/map.bin"
+serve sample "$catalog" || { fail "the service did not start"; exit 1; }
 card=$work/card
 mkdir -p "$card" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -67,7 +72,11 @@ printf 'serial=TOOL0001\r\npass=secret-pw-1\r\n' >"$card/pass.ini"
 mkdir -p "$card/logs/2027"
 printf 'engine log\n' >"$card/logs/engine.log"
 printf 'brake log\n' >"$card/logs/2027/brake.log"
+mkdir -p "$card/Data"
+{ head -c 150000 "$catalog/card/Data/map.bin"; printf 'old bytes'
+  tail -c +150010 "$catalog/card/Data/map.bin"; } >"$card/Data/map.bin"
 run /q || fail "the update ended with $?"
+cmp -s "$card/Data/map.bin" "$catalog/card/Data/map.bin" || fail "the map was not brought up to date"
 grep -q "unattended" "$log" || fail "the log does not name the mode"
 grep -qF "service: $url" "$log" || fail "the log does not name the service"
 grep -qF 'Downloading file: Reports\table.css' "$log" || fail "the log does not list the files"
@@ -76,9 +85,11 @@ grep -qE '^  \* 222 bytes: OK$' "$log" || fail "the log does not give sizes and 
 for line in 'request update.php \(login\): HTTP 200' 'request manifest.php: HTTP [0-9]+' \
   'request logupload.php engine.log: HTTP 200' 'request logsetdir.php 2027: HTTP 200' \
   'request logupload.php brake.log: HTTP 200' 'request get.php f=-1 \(closing notice\): HTTP 200' \
+  'request blocks\.php f=[0-9]+: HTTP 200' 'request get\.php f=[0-9]+ ranges \(1, 1024 bytes\): HTTP 206' \
   'catalog check: (manifest accepted, version [0-9]+|no manifest offered) \(policy [a-z]+\)'; do
   grep -qE "^$line$" "$log" || fail "the log has no line '$line'"
 done
+[ "$(grep -c ' ranges (' "$log")" -eq 1 ] || fail "the map's ranges are not one line"
 [ -e "$card/logs" ] && fail "the uploaded logs are still on the card"
 [ "$(grep -c '^=== zem run ' "$log")" -eq 2 ] || fail "the log does not hold two runs"
 grep -q 'secret-pw-1\|wrong-pw\|sid=\|Cookie' "$log" && fail "the log holds a password or cookie"

@@ -40,13 +40,25 @@ struct Assembled {
 
 // What the program does with an old copy on the card and the new file at the service: the
 // ranges are "fetched" from `wanted`.
+// With `half`, the copy is scanned as two parts split there, as a large copy is.
 Assembled Assemble(const zem::test::CardSandbox& card, const std::string& old,
-                   const std::string& wanted, std::uint64_t maxRange) {
+                   const std::string& wanted, std::uint64_t maxRange,
+                   std::optional<std::int64_t> half = std::nullopt) {
     card.Write("old.bin", old);
     const std::optional<digest::BlockIndex> index = digest::ParseBlockIndex(IndexOf(wanted));
     EXPECT_TRUE(index);
     auto oldFile = platform::File::Open("old.bin", platform::File::Mode::Read);
-    const std::optional<digest::BlockSources> sources = digest::ScanForBlocks(*index, *oldFile);
+    std::optional<digest::BlockSources> sources;
+    if (half) {
+        auto later = platform::File::Open("old.bin", platform::File::Mode::Read);
+        EXPECT_TRUE(later->SeekTo(*half));
+        sources = digest::ScanForBlocks(*index, *oldFile, nullptr, {0, *half});
+        const auto laterSources = digest::ScanForBlocks(*index, *later, nullptr, {*half, -1});
+        EXPECT_TRUE(sources && laterSources);
+        if (sources && laterSources) digest::MergeSources(*sources, *laterSources);
+    } else {
+        sources = digest::ScanForBlocks(*index, *oldFile);
+    }
     EXPECT_TRUE(sources);
     Assembled result;
     for (std::int64_t source : *sources) result.missingBlocks += source == digest::kBlockNotFound;
@@ -121,6 +133,34 @@ TEST(BlockAssemblyTest, EditsCostOnlyTheBlocksTheyTouch) {
         digest::Md5Digest expected{};
         std::copy(std::begin(raw), std::end(raw), expected.begin());
         EXPECT_EQ(expected, result.md5);
+    }
+}
+
+// A copy scanned in two halves side by side: whatever the split, the new file comes out whole,
+// a block across the split is still found, and at most one is lost where the second half,
+// starting afresh, steps over a window the one scan looked at.
+TEST(BlockAssemblyTest, ACopyScannedInTwoPartsGivesWhatOneScanGives) {
+    const std::string base = RandomBytes(40000, 1);
+    const struct {
+        const char* what;
+        std::string wanted;
+        std::size_t slack;  // blocks the split may lose
+    } cases[] = {
+        {"unchanged", base, 0},
+        {"replaced in the middle", Replaced(base, 20000, 10), 1},
+        {"inserted near the start", base.substr(0, 300) + RandomBytes(2000, 4) + base.substr(300),
+         1},
+        {"deleted across the middle", base.substr(0, 19800) + base.substr(20300), 1},
+    };
+    zem::test::CardSandbox card;
+    for (const auto& c : cases) {
+        const std::size_t whole = Assemble(card, base, c.wanted, 1 << 20).missingBlocks;
+        for (std::int64_t half : {0, 1, 1023, 1024, 20000, 20480, 39999, 40000, 50000}) {
+            SCOPED_TRACE(std::string(c.what) + ", split at " + std::to_string(half));
+            const Assembled result = Assemble(card, base, c.wanted, 1 << 20, half);
+            EXPECT_EQ(c.wanted, result.bytes);
+            EXPECT_LE(result.missingBlocks, whole + c.slack);
+        }
     }
 }
 

@@ -5,6 +5,12 @@
 #include "platform/files.h"
 
 namespace zem::update {
+namespace {
+
+// The most bytes read from the old copy at once.
+constexpr std::size_t kCopyBytes = 1 << 20;
+
+}  // namespace
 
 std::vector<ByteRange> MissingRanges(const digest::BlockIndex& index,
                                      const digest::BlockSources& sources, std::uint64_t maxRange) {
@@ -34,8 +40,12 @@ std::uint64_t FoundBytes(const digest::BlockIndex& index, const digest::BlockSou
 
 BlockAssembly::BlockAssembly(const digest::BlockIndex& index, const digest::BlockSources& sources,
                              platform::File& old, platform::File& out, bool sha256)
-    : index_(index), sources_(sources), old_(old), out_(out), buffer_(index.blockSize) {
-    if (sha256) sha256_ = std::make_unique<digest::Sha256Hash>();
+    : index_(index),
+      sources_(sources),
+      old_(old),
+      out_(out),
+      buffer_(std::max<std::size_t>(index.blockSize, kCopyBytes)) {
+    if (sha256) sha256_ = std::make_unique<DigestPipe>(DigestPipe::Kind::Sha256);
 }
 
 BlockAssembly::~BlockAssembly() = default;
@@ -44,11 +54,24 @@ bool BlockAssembly::CopyUntil(std::uint64_t offset) {
     offset = std::min(offset, index_.fileSize);
     while (ok_ && written_ < offset) {
         const auto block = static_cast<std::size_t>(written_ / index_.blockSize);
-        const std::uint64_t blockEnd =
-            std::uint64_t{index_.blockSize} * block + index_.BlockLength(block);
-        ok_ = CopyBlock(block, written_, std::min(offset, blockEnd));
+        ok_ = CopyBlock(block, written_, SpanEnd(block, offset));
     }
     return ok_;
+}
+
+// Where the stretch from `block` on ends that the old copy holds in one piece too, so that it
+// is read at once: up to `offset`, at most a buffer's worth.
+std::uint64_t BlockAssembly::SpanEnd(std::size_t block, std::uint64_t offset) const {
+    const std::uint64_t first = std::uint64_t{index_.blockSize} * block;
+    std::uint64_t end = first + index_.BlockLength(block);
+    for (std::size_t next = block + 1; end < offset && next < index_.BlockCount(); ++next) {
+        const bool follows =
+            sources_[block] != digest::kBlockNotFound &&
+            sources_[next] == sources_[block] + static_cast<std::int64_t>(end - first);
+        if (!follows || end + index_.BlockLength(next) - written_ > buffer_.size()) break;
+        end += index_.BlockLength(next);
+    }
+    return std::min(offset, end);
 }
 
 // Bytes [from, to) of the new file from `block`'s place in the old copy; past the copy's end
@@ -82,12 +105,12 @@ bool BlockAssembly::Append(const void* data, std::size_t size) {
 
 std::optional<digest::Md5Digest> BlockAssembly::Md5() {
     if (!ok_ || written_ != index_.fileSize) return std::nullopt;
-    return md5_.Final();
+    return md5_.Md5();
 }
 
 std::optional<digest::Sha256Digest> BlockAssembly::Sha256() {
     if (!ok_ || written_ != index_.fileSize || !sha256_) return std::nullopt;
-    return sha256_->Final();
+    return sha256_->Sha256();
 }
 
 }  // namespace zem::update

@@ -12,6 +12,7 @@
 #include "digest/block_scan.h"
 #include "digest/md5.h"
 #include "digest/sha256.h"
+#include "update/card_files/digest_pipe.h"
 
 namespace zem::platform {
 class File;
@@ -49,20 +50,22 @@ class BlockAssembly {
     // Copies the blocks left; false as CopyUntil.
     bool Finish() { return CopyUntil(index_.fileSize); }
     std::uint64_t Written() const { return written_; }
+    std::uint64_t FileSize() const { return index_.fileSize; }
 
     // The digests of all that was written; nothing after a failure or before the whole file.
     std::optional<digest::Md5Digest> Md5();
     std::optional<digest::Sha256Digest> Sha256();
 
   private:
+    std::uint64_t SpanEnd(std::size_t block, std::uint64_t offset) const;
     bool CopyBlock(std::size_t block, std::uint64_t from, std::uint64_t to);
 
     const digest::BlockIndex& index_;
     const digest::BlockSources& sources_;
     platform::File& old_;
     platform::File& out_;
-    digest::Md5Hash md5_;
-    std::unique_ptr<digest::Sha256Hash> sha256_;
+    DigestPipe md5_{DigestPipe::Kind::Md5};
+    std::unique_ptr<DigestPipe> sha256_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t written_ = 0;
     std::int64_t oldPosition_ = -1;  // where `old` stands; -1 while unknown

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
+#include <utility>
 
+#include "app/run_notes.h"
 #include "digest/block_index.h"
 #include "digest/block_scan.h"
 #include "digest/file_digest.h"
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
+#include "update/card_files/assembly_writer.h"
 #include "update/card_files/block_assembly.h"
 #include "update/list/create_folder_path.h"
 #include "update/list/program_files.h"
@@ -18,6 +22,8 @@ namespace zem::update {
 namespace {
 
 constexpr long kHttpOk = 200;
+// From this size on a copy is scanned in two halves at once.
+constexpr std::int64_t kHalvedScanBytes = 16 << 20;
 constexpr long kHttpPartial = 206;
 
 std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
@@ -30,9 +36,9 @@ std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
     session.SetUrl(net::ServiceUrl(net::kBlockIndexPath) + "?f=" + std::to_string(request.index));
     session.SetReplyLimit(static_cast<std::int64_t>(digest::kBlockIndexHeaderBytes +
                                                     blocks * digest::kBlockEntryBytes));
-    if (session.Perform() != net::kTransferOk || session.ResponseCode() != kHttpOk) {
-        return std::nullopt;
-    }
+    const net::TransferResult result = session.Perform();
+    app::NoteRequest("blocks.php f=" + std::to_string(request.index), session, result);
+    if (result != net::kTransferOk || session.ResponseCode() != kHttpOk) return std::nullopt;
     if (request.signedIndexSha) {
         digest::Sha256Hash hash;
         hash.Update(session.Reply().data(), session.Reply().size());
@@ -44,21 +50,22 @@ std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
     return index;
 }
 
-// A range on the session itself, the bar moving as its bytes arrive.
-bool FetchRangeHere(const DeltaRequest& request, const ByteRange& range, BlockAssembly& assembly) {
+// A range on the session itself, the bar moving as its bytes arrive on top of those written.
+std::optional<std::string> FetchRangeHere(const DeltaRequest& request, const ByteRange& range,
+                                          const AssemblyWriter& writer, RangeAnswer& answer) {
     net::HttpSession& session = request.session;
     PrepareRangeRequest(session, request.index, range);
-    const std::uint64_t before = assembly.Written();
     session.SetProgressCallback([&](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) {
-        if (request.progress) request.progress(before + static_cast<std::uint64_t>(now));
+        if (request.progress) request.progress(writer.Written() + static_cast<std::uint64_t>(now));
         return 0;
     });
     const net::TransferResult result = session.Perform();
     session.SetProgressCallback({});
-    const bool written = IsRangeAnswer(session, result, range, request.record.size) &&
-                         assembly.Append(session.ReplyData(), range.length);
+    answer = {result, result == net::kTransferOk ? session.ResponseCode() : 0};
+    std::optional<std::string> bytes;
+    if (IsRangeAnswer(session, result, range, request.record.size)) bytes.emplace(session.Reply());
     session.ClearReply();
-    return written;
+    return bytes;
 }
 
 // The ranges in list order, up to kMaxRangesAhead of them in flight beside the session.
@@ -66,21 +73,39 @@ class RangeQueue {
   public:
     RangeQueue(const DeltaRequest& request, const std::vector<ByteRange>& ranges)
         : request_(request), ranges_(ranges) {}
+    // The run log's one line for the file's ranges: how many were answered as asked.
     ~RangeQueue() {
         if (next_ > taken_) request_.beside->AbandonAll();
+        if (ranges_.empty()) return;
+        std::uint64_t total = 0;
+        for (const ByteRange& range : ranges_) total += range.length;
+        std::string what = "get.php f=" + std::to_string(request_.index) + " ranges (";
+        if (answered_ == ranges_.size()) {
+            what += std::to_string(answered_) + ", " + std::to_string(total) + " bytes)";
+        } else {
+            what += std::to_string(answered_) + " of " + std::to_string(ranges_.size()) + ", " +
+                    std::to_string(answeredBytes_) + " of " + std::to_string(total) + " bytes)";
+        }
+        app::NoteAnswer(what, last_.result, last_.status);
     }
 
-    // Writes range `i` (the one after the last written), those after it asked for meanwhile.
-    bool Write(std::size_t i, BlockAssembly& assembly) {
+    // The bytes of range `i` (the one after the last taken), those after it asked for meanwhile.
+    std::optional<std::string> Take(std::size_t i, const AssemblyWriter& writer) {
         while (next_ < ranges_.size() && next_ < i + kMaxRangesAhead && BeginNext()) {
         }
         ++taken_;
+        std::optional<std::string> bytes;
         if (next_ < taken_) {  // nothing beside the session was free for it
             next_ = taken_;
-            return FetchRangeHere(request_, ranges_[i], assembly);
+            bytes = FetchRangeHere(request_, ranges_[i], writer, last_);
+        } else {
+            bytes = request_.beside->TakeOldest(request_.record.size, last_);
         }
-        const std::optional<std::string> bytes = request_.beside->TakeOldest(request_.record.size);
-        return bytes && assembly.Append(bytes->data(), bytes->size());
+        if (bytes) {
+            ++answered_;
+            answeredBytes_ += bytes->size();
+        }
+        return bytes;
     }
 
   private:
@@ -96,6 +121,9 @@ class RangeQueue {
     const std::vector<ByteRange>& ranges_;
     std::size_t next_ = 0;   // the first range not asked for beside the session
     std::size_t taken_ = 0;  // the first range not written
+    std::size_t answered_ = 0;
+    std::uint64_t answeredBytes_ = 0;
+    RangeAnswer last_;  // of the last range taken
 };
 
 struct Assembled {
@@ -103,6 +131,7 @@ struct Assembled {
     std::optional<digest::Sha256Digest> sha256;
 };
 
+// The old copy's blocks are written on the writer's thread while the ranges arrive here.
 std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::BlockIndex& index,
                                   const digest::BlockSources& sources, platform::File& old) {
     RemoveStagingFile();
@@ -111,11 +140,16 @@ std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::Blo
     BlockAssembly assembly(index, sources, old, *out, request.signedSha != nullptr);
     const std::vector<ByteRange> ranges = MissingRanges(index, sources, kMaxRangeBytes);
     RangeQueue queue(request, ranges);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        if (!assembly.CopyUntil(ranges[i].first) || !queue.Write(i, assembly)) return std::nullopt;
-        if (request.progress) request.progress(assembly.Written());
+    {
+        AssemblyWriter writer(assembly, ranges);
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            std::optional<std::string> bytes = queue.Take(i, writer);
+            if (!bytes || !writer.Put(std::move(*bytes))) return std::nullopt;
+            if (request.progress) request.progress(writer.Written());
+        }
+        if (!writer.Finish(request.progress)) return std::nullopt;
     }
-    if (!assembly.Finish() || !out->Close()) return std::nullopt;
+    if (!out->Close()) return std::nullopt;
     if (request.progress) request.progress(assembly.Written());
     return Assembled{assembly.Md5(), assembly.Sha256()};
 }
@@ -128,22 +162,23 @@ bool Agrees(const Assembled& assembled, const DeltaRequest& request) {
     return !request.signedSha || assembled.sha256 == *request.signedSha;
 }
 
-std::optional<ReceivedReply> Build(const DeltaRequest& request) {
-    const std::string name(NameOf(request.record));
-    // The index's bytes are none of the file's: the bar moves with what is written.
-    request.session.SetProgressCallback({});
-    const std::optional<digest::BlockIndex> index = FetchIndex(request);
-    if (!index) return std::nullopt;
-    auto old = platform::File::Open(name, platform::File::Mode::Read);
-    if (!old) return std::nullopt;
-    const std::int64_t oldSize = old->Size();
-    old->ExpectWholeRead();
-    const std::optional<digest::BlockSources> sources = digest::ScanForBlocks(*index, *old);
+std::optional<ReceivedReply> Build(const DeltaRequest& request, OldCopyScan* begun) {
+    std::unique_ptr<OldCopyScan> own;
+    OldCopyScan* scan = begun;
+    if (!scan) {
+        own = OldCopyScan::Begin(request);
+        scan = own.get();
+    }
+    if (!scan) return std::nullopt;
+    const digest::BlockIndex& index = scan->Index();
+    const std::optional<digest::BlockSources>& sources = scan->Sources();
     // Nothing in common: the whole file costs one request instead of one per range.
-    if (!sources || FoundBytes(*index, *sources) == 0) return std::nullopt;
-    const std::optional<Assembled> assembled = Assemble(request, *index, *sources, *old);
+    if (!sources || FoundBytes(index, *sources) == 0) return std::nullopt;
+    const std::optional<Assembled> assembled = Assemble(request, index, *sources, scan->Copy());
     // A copy that changed while it was read gave blocks of neither version.
-    if (!assembled || digest::QueryFileSize(name) != oldSize || !Agrees(*assembled, request)) {
+    if (!assembled ||
+        digest::QueryFileSize(std::string(NameOf(request.record))) != scan->CopySize() ||
+        !Agrees(*assembled, request)) {
         return std::nullopt;
     }
     ReceivedReply reply;
@@ -187,8 +222,75 @@ bool HasOldCopy(const UpdateFileRecord& record) {
     return !platform::IsLink(name) && !HasLinkedFolder(name) && digest::QueryFileSize(name) > 0;
 }
 
-std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request) {
-    std::optional<ReceivedReply> reply = Build(request);
+OldCopyScan::OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
+                         std::unique_ptr<platform::File> later)
+    : index_(std::move(index)),
+      old_(std::move(old)),
+      later_(std::move(later)),
+      oldSize_(old_->Size()),
+      half_(later_ ? oldSize_ / 2 : -1) {
+    old_->ExpectWholeRead();
+    if (later_) later_->ExpectWholeRead();
+    thread_ = std::thread([this] {
+        sources_ = digest::ScanForBlocks(index_, *old_, &stop_, {0, half_});
+    });
+    if (!later_) return;
+    try {
+        laterThread_ = std::thread([this] {
+            laterSources_ = digest::ScanForBlocks(index_, *later_, &stop_, {half_, -1});
+        });
+    } catch (const std::system_error&) {
+        stop_ = true;
+        thread_.join();
+        throw;
+    }
+}
+
+OldCopyScan::~OldCopyScan() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (laterThread_.joinable()) laterThread_.join();
+}
+
+std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
+    // The index's bytes are none of the file's: the bar moves with what is written.
+    request.session.SetProgressCallback({});
+    std::optional<digest::BlockIndex> index = FetchIndex(request);
+    request.session.SetProgressCallback(request.sessionProgress);
+    if (!index) return nullptr;
+    const std::string name(NameOf(request.record));
+    auto old = platform::File::Open(name, platform::File::Mode::Read);
+    if (!old) return nullptr;
+    // A large copy is scanned in two halves side by side.
+    std::unique_ptr<platform::File> later;
+    if (old->Size() >= kHalvedScanBytes) {
+        later = platform::File::Open(name, platform::File::Mode::Read);
+        if (later && !later->SeekTo(old->Size() / 2)) later.reset();
+    }
+    try {
+        return std::unique_ptr<OldCopyScan>(
+            new OldCopyScan(std::move(*index), std::move(old), std::move(later)));
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread: the file is fetched whole
+    }
+}
+
+const std::optional<digest::BlockSources>& OldCopyScan::Sources() {
+    if (thread_.joinable()) thread_.join();
+    if (laterThread_.joinable()) {
+        laterThread_.join();
+        if (sources_ && laterSources_) {
+            digest::MergeSources(*sources_, *laterSources_);
+        } else {
+            sources_.reset();
+        }
+    }
+    return sources_;
+}
+
+std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request, OldCopyScan* scan) {
+    request.session.SetProgressCallback({});
+    std::optional<ReceivedReply> reply = Build(request, scan);
     request.session.SetProgressCallback(request.sessionProgress);
     if (!reply) RemoveStagingFile();
     return reply;

@@ -6,14 +6,23 @@
 // and the caller fetches the file whole. Update worker thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
+#include "digest/block_index.h"
+#include "digest/block_scan.h"
 #include "digest/sha256.h"
 #include "net/http_session.h"
 #include "update/card_files/block_assembly.h"
 #include "update/card_files/stage_and_install.h"
+
+namespace zem::platform {
+class File;
+}
 
 namespace zem::update {
 
@@ -30,6 +39,12 @@ void PrepareRangeRequest(net::HttpSession& session, std::int64_t index, const By
 bool IsRangeAnswer(const net::HttpSession& session, net::TransferResult result,
                    const ByteRange& range, std::uint64_t fileSize);
 
+// How a range request ended: `status` when `result` is OK.
+struct RangeAnswer {
+    net::TransferResult result = net::kTransferOk;
+    long status = 0;
+};
+
 // Transfers beside the session that ranges may go on, taken back in the order begun.
 class RangeTransfers {
   public:
@@ -37,7 +52,7 @@ class RangeTransfers {
     // Starts asking for `range` of record `index`; false when no transfer is free.
     virtual bool Begin(std::int64_t index, const ByteRange& range) = 0;
     // Waits for the oldest range begun: its bytes when the answer is exactly the range.
-    virtual std::optional<std::string> TakeOldest(std::uint64_t fileSize) = 0;
+    virtual std::optional<std::string> TakeOldest(std::uint64_t fileSize, RangeAnswer& answer) = 0;
     // Abandons every range still in flight.
     virtual void AbandonAll() = 0;
 };
@@ -57,12 +72,53 @@ struct DeltaRequest {
     RangeTransfers* beside = nullptr;
 };
 
+// The record's index and the scan of its old copy for the index's blocks, begun on a thread of
+// its own as soon as the record is known to want it, so that the scan runs beside the worker's
+// reading of the same copy for its judgement and beside the transfers. Made and ended on the
+// update worker.
+class OldCopyScan {
+  public:
+    // Fetches the index on the request's session and starts the scan; nothing when the index is
+    // refused or the copy cannot be opened.
+    static std::unique_ptr<OldCopyScan> Begin(const DeltaRequest& request);
+    // Stops the scan and waits for its thread: it ends within one read.
+    ~OldCopyScan();
+    OldCopyScan(const OldCopyScan&) = delete;
+    OldCopyScan& operator=(const OldCopyScan&) = delete;
+
+    // Waits for the scan: where the copy holds each block; nothing on a read error.
+    const std::optional<digest::BlockSources>& Sources();
+    const digest::BlockIndex& Index() const { return index_; }
+    platform::File& Copy() { return *old_; }
+    // The copy's size when it was opened.
+    std::int64_t CopySize() const { return oldSize_; }
+
+  private:
+    // With `later` (a second open of the copy) the copy's second half is scanned beside the
+    // first, on a thread of its own.
+    OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
+                std::unique_ptr<platform::File> later);
+
+    digest::BlockIndex index_;
+    std::unique_ptr<platform::File> old_;
+    std::unique_ptr<platform::File> later_;
+    std::int64_t oldSize_ = -1;
+    std::int64_t half_ = -1;  // where the second half starts; -1: one scan
+    std::atomic<bool> stop_{false};
+    std::optional<digest::BlockSources> sources_;
+    std::optional<digest::BlockSources> laterSources_;
+    std::thread thread_;
+    std::thread laterThread_;
+};
+
 // Whether the record's card file is an old copy to build from: a regular file of the card,
 // reached through no link, of a record large enough to have an index. With the manifest in
 // force the caller also needs the manifest's digest of that index.
 bool HasOldCopy(const UpdateFileRecord& record);
 
-// The record's file in kStagingPath, as ReceiveIntoStaging would give a whole reply of it.
-std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request);
+// The record's file in kStagingPath, as ReceiveIntoStaging would give a whole reply of it, from
+// `scan` when it is the record's (begun with the same request), else from a scan begun now.
+std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request,
+                                                 OldCopyScan* scan = nullptr);
 
 }  // namespace zem::update

@@ -37,7 +37,7 @@ std::optional<digest::Digest> DownloadLookahead::Take(std::size_t index) {
     std::optional<digest::Digest> verdict;
     const auto found = judged_.find(index);
     if (found == judged_.end()) {
-        verdict = setup_.cards.Take(index);
+        verdict = JudgeCurrent(index);
         judgedEnd_ = std::max(judgedEnd_, index + 1);
     } else if (found->second.generation == generation_) {
         verdict = found->second.verdict;
@@ -49,6 +49,7 @@ std::optional<digest::Digest> DownloadLookahead::Take(std::size_t index) {
     }
     const std::optional<unsigned> slot = SlotOf(index);
     if (verdict && slot) Release(*slot);
+    if (verdict) DropScan(index);
     return verdict;
 }
 
@@ -122,7 +123,11 @@ bool DownloadLookahead::WorthFetchingAhead(std::size_t index) {
         judgedEnd_ = index + 1;
     }
     const auto found = judged_.find(index);
-    if (found == judged_.end() || found->second.verdict || FromOldCopy(index)) return false;
+    if (found == judged_.end() || found->second.verdict) return false;
+    if (FromOldCopy(index)) {
+        ScanAhead(index);
+        return false;
+    }
     return keptPartialName_.empty() || NameOf(setup_.records[index]) != keptPartialName_;
 }
 

@@ -22,6 +22,7 @@
 #include "digest/file_digest.h"
 #include "digest/sha256.h"
 #include "net/http_session.h"
+#include "update/card_files/delta_download.h"
 #include "update/card_files/judge_lookahead.h"
 #include "update/card_files/stage_and_install.h"
 #include "update/catalog/signed_block_indexes.h"
@@ -67,7 +68,7 @@ class DownloadLookahead {
     ReceivedReply Receive(std::size_t index);
 
   private:
-    class PoolRanges;  // download_lookahead_ranges.cpp
+    class PoolRanges;  // download_lookahead_delta.cpp
 
     struct Judged {
         std::optional<digest::Digest> verdict;
@@ -87,6 +88,11 @@ class DownloadLookahead {
     bool FromOldCopy(std::size_t index);
     const digest::Sha256Digest* SignedIndexDigest(std::size_t index);
     net::ProgressCallback SessionProgress() const;
+    DeltaRequest DeltaRequestFor(std::size_t index, RangeTransfers* beside);
+    bool LikelyCurrent(std::size_t index) const;
+    std::optional<digest::Digest> JudgeCurrent(std::size_t index);
+    void ScanAhead(std::size_t index);
+    void DropScan(std::size_t index);
     std::optional<ReceivedReply> AssembleCurrent(std::size_t index);
     void StartAhead(unsigned slot, std::size_t index);
     ReceivedReply Collect(unsigned slot);
@@ -106,6 +112,8 @@ class DownloadLookahead {
     std::vector<Transfer> transfers_;  // one per sibling of the session
     std::vector<std::string> staging_;
     std::size_t current_ = 0;
+    std::unique_ptr<OldCopyScan> scan_;  // of record scanIndex_'s old copy, begun ahead
+    std::size_t scanIndex_ = 0;
 };
 
 }  // namespace zem::update

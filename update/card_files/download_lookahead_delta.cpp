@@ -2,12 +2,19 @@
 // so, and their missing ranges on the transfers run beside the session (free ones only, so that
 // the downloads begun ahead go on). Update worker thread.
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <string>
+#include <system_error>
+#include <thread>
 
+#include "digest/block_index.h"
+#include "digest/file_digest.h"
 #include "net/transfer_pool.h"
 #include "update/card_files/delta_download.h"
 #include "update/card_files/download_lookahead.h"
 #include "update/card_files/file_progress.h"
+#include "update/card_files/judge.h"
 
 namespace zem::update {
 
@@ -27,11 +34,12 @@ class DownloadLookahead::PoolRanges final : public RangeTransfers {
         return true;
     }
 
-    std::optional<std::string> TakeOldest(std::uint64_t fileSize) override {
+    std::optional<std::string> TakeOldest(std::uint64_t fileSize, RangeAnswer& answer) override {
         const InFlight oldest = inFlight_.front();
         inFlight_.pop_front();
         const net::TransferResult result = owner_.pool_->Wait(oldest.slot);
         net::HttpSession& sibling = owner_.pool_->Sibling(oldest.slot);
+        answer = {result, result == net::kTransferOk ? sibling.ResponseCode() : 0};
         std::optional<std::string> bytes;
         if (IsRangeAnswer(sibling, result, oldest.range, fileSize)) bytes.emplace(sibling.Reply());
         sibling.ClearReply();
@@ -84,11 +92,11 @@ net::ProgressCallback DownloadLookahead::SessionProgress() const {
     };
 }
 
-std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
+// Under a manifest the index's digest is asked for here, once per run.
+DeltaRequest DownloadLookahead::DeltaRequestFor(std::size_t index, RangeTransfers* beside) {
     const app::WorkerJob& job = setup_.job;
     const std::uint32_t size = setup_.records[index].size;
-    PoolRanges beside(*this);
-    return AssembleFromOldCopy({
+    return {
         .session = setup_.session,
         .record = setup_.records[index],
         .index = static_cast<std::int64_t>(index),
@@ -99,8 +107,65 @@ std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t inde
                 OnFileProgress(job, size, static_cast<std::int64_t>(written), 0, 0);
             },
         .sessionProgress = SessionProgress(),
-        .beside = pool_ ? &beside : nullptr,
-    });
+        .beside = beside,
+    };
+}
+
+// Whether ver.dat says the card holds the listed file as the last run installed it: then the
+// judgement most likely finds it current, and its index is not asked for before it.
+bool DownloadLookahead::LikelyCurrent(std::size_t index) const {
+    const UpdateFileRecord& record = setup_.records[index];
+    const std::string name(NameOf(record));
+    if (digest::QueryFileSize(name) != static_cast<std::int64_t>(record.size)) return false;
+    const UpdateFileRecord* installed =
+        setup_.verDat.IsOpen() ? setup_.verDat.Find(NameOf(record)) : nullptr;
+    if (!installed || installed->size != record.size) return false;
+    return record.versionCheck != 0
+               ? std::memcmp(installed->version, record.version, kVersionBytes) == 0
+               : std::memcmp(installed->digest, record.digest, kDigestBytes) == 0;
+}
+
+// The current record's judgement. A copy that is most likely old is judged on a thread of its
+// own while its index is fetched here and its scan starts, so that the judgement's read and the
+// scan's go side by side; the scan is dropped should the copy turn out current.
+std::optional<digest::Digest> DownloadLookahead::JudgeCurrent(std::size_t index) {
+    const UpdateFileRecord& record = setup_.records[index];
+    if (record.size < digest::kMinIndexedFileBytes || (scan_ && scanIndex_ == index) ||
+        LikelyCurrent(index) || !FromOldCopy(index)) {
+        return setup_.cards.Take(index);
+    }
+    std::optional<digest::Digest> verdict;
+    std::thread judge;
+    try {
+        judge = std::thread(
+            [&] { verdict = JudgeCardFile(record, setup_.verDat, nullptr, SignedDigest(index)); });
+    } catch (const std::system_error&) {
+        verdict = setup_.cards.Take(index);
+    }
+    scan_ = OldCopyScan::Begin(DeltaRequestFor(index, nullptr));
+    scanIndex_ = index;
+    if (judge.joinable()) judge.join();
+    return verdict;
+}
+
+// A record ahead judged not current: its scan runs while the records before it are received.
+void DownloadLookahead::ScanAhead(std::size_t index) {
+    if (scan_ && scanIndex_ >= current_) return;  // one ahead at a time
+    scan_ = OldCopyScan::Begin(DeltaRequestFor(index, nullptr));
+    scanIndex_ = index;
+}
+
+void DownloadLookahead::DropScan(std::size_t index) {
+    if (scan_ && scanIndex_ == index) scan_.reset();
+}
+
+std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
+    PoolRanges beside(*this);
+    OldCopyScan* scan = scan_ && scanIndex_ == index ? scan_.get() : nullptr;
+    std::optional<ReceivedReply> reply =
+        AssembleFromOldCopy(DeltaRequestFor(index, pool_ ? &beside : nullptr), scan);
+    DropScan(index);
+    return reply;
 }
 
 }  // namespace zem::update
