@@ -351,6 +351,24 @@ TransferResult HttpSession::PrepareBody() {
     return kTransferOk;
 }
 
+namespace {
+
+// A new file at `path`, created only where nothing is: whatever is at the name (a leftover, or
+// a link, which goes as itself and never leads the reply off to its target) is removed first.
+// The creation is its own look at the name, so that a name that is free costs one call.
+std::unique_ptr<platform::File> CreateReplyFile(const std::string& path, int& error) {
+    auto file = platform::File::Open(path, platform::File::Mode::CreateNew);
+    if (file) return file;
+    error = platform::LastFileError();
+    // Nothing removed: the creation's own error stands.
+    if (!platform::DeleteFileAt(path)) return nullptr;
+    file = platform::File::Open(path, platform::File::Mode::CreateNew);
+    if (!file) error = platform::LastFileError();
+    return file;
+}
+
+}  // namespace
+
 TransferResult HttpSession::OpenReplyFile() {
     if (!replyFile_) return kTransferOk;
     ReplyFile& target = *replyFile_;
@@ -362,11 +380,7 @@ TransferResult HttpSession::OpenReplyFile() {
     }
     if (target.resume.keptBytes == 0) {
         target.started = true;
-        // Whatever is at the name goes first (a link itself, not its target), so the reply
-        // never lands where a planted link points.
-        platform::DeleteFileAt(target.path);
-        target.file = platform::File::Open(target.path, platform::File::Mode::CreateNew);
-        if (!target.file) replyFileError_ = platform::LastFileError();
+        target.file = CreateReplyFile(target.path, replyFileError_);
         return target.file ? kTransferOk : kTransferWriteError;
     }
     // The kept file stays as it is until the answer shows whether it goes on.

@@ -48,6 +48,18 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExist
 // program's own replaces the link at the name first and then goes. Never a folder.
 bool DeleteFileAt(const std::string& path);
 bool RemoveDirectoryAt(const std::string& path);  // empty folders only
+
+// While one lives (on any thread), the place of each folder the file judgements above look at
+// is found once: a file in it is then judged against that first place. A folder put elsewhere
+// since (a link at its name) thus only makes the judgement stricter. An update's run judges
+// many files in the same few folders.
+class FolderPlaceMemory {
+  public:
+    FolderPlaceMemory();
+    ~FolderPlaceMemory();
+    FolderPlaceMemory(const FolderPlaceMemory&) = delete;
+    FolderPlaceMemory& operator=(const FolderPlaceMemory&) = delete;
+};
 bool SetExecutable(const std::string& path);
 
 struct DirEntry {

@@ -15,6 +15,7 @@
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "platform/trace.h"
 #include "text/utf8.h"
 #include "update/card_files/card_folder_guard.h"
@@ -64,7 +65,7 @@ unsigned FileListRun::Run(AnswerCopy answer) {
         Loop();
     }
     WindUp();
-    if (stylesheetBegun_) InstallReportStylesheet();
+    if (stylesheetBegun_) SpreadStylesheet();
     Outcome();
     return failed_ ? app::kExitUpdateFailed : app::kExitDone;
 }
@@ -159,6 +160,19 @@ void FileListRun::WindUp() {
     app::NoteRequest("get.php f=-1 (closing notice)", session_, session_.Perform());
 }
 
+// A copy that keeps its old bytes is shown with its reason; the run's files stay as they are.
+void FileListRun::SpreadStylesheet() {
+    const std::string root = platform::CurrentDirectory();
+    for (const StylesheetFault& fault : InstallReportStylesheet(root)) {
+        std::string name = fault.path;
+        if (name.starts_with(root)) name.erase(0, root.size());
+        if (name.starts_with('\\')) name.erase(0, 1);
+        app::NoteRun("stylesheet copy " + text::ToValidUtf8(name) + ": " +
+                     text::ToValidUtf8(platform::FileErrorText(fault.error)));
+        report_.AppendStatus(FileFaultLine(name, fault.error));
+    }
+}
+
 void FileListRun::Outcome() {
     if (failed_) {
         report_.Ask(msg::kUpdateFailed, platform::kMbIconWarning);
@@ -187,6 +201,8 @@ void FileListRun::PostFileProgress() {
 }
 
 void FileListRun::Loop() {
+    // Every file installed is judged in its folder; each folder is looked at once.
+    const platform::FolderPlaceMemory folders;
     // A run for the updater alone judges nothing but its entry.
     const unsigned helpers = updaterMode_ ? 0 : LookaheadHelpers(records_.size());
     const auto* signedDigests = catalogInForce_ ? &signedDigests_ : nullptr;

@@ -57,6 +57,7 @@ class FileListRun {
     bool Receive(std::size_t index, const ReceivedReply& reply);
     bool Install(std::size_t index, const ReceivedReply& reply);
     void WindUp();
+    void SpreadStylesheet();
     void Outcome();
     void PostFileProgress();
 

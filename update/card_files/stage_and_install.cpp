@@ -66,8 +66,7 @@ void PrepareFileRequest(net::HttpSession& session, std::int64_t index) {
 
 ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxReplyBytes,
                                  bool sha256, std::int64_t keptBytes, std::uint64_t fileSize) {
-    // A link left at the staging name would carry the reply off the card.
-    if (keptBytes <= 0) RemoveStagingFile();
+    // A link left at the staging name goes when the reply file is created in its place.
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
     session.SetReplyFile(kStagingPath, kFilePrefixBytes, /*digest=*/!sha256, sha256);
     // The whole file's time, resumed or not: a service that ignores the range sends it all.
@@ -80,7 +79,7 @@ ReceivedReply ReceiveIntoStaging(net::HttpSession& session, std::uint64_t maxRep
 
 void BeginStaging(net::HttpSession& session, const std::string& staging,
                   std::uint64_t maxReplyBytes, bool sha256, std::uint64_t fileSize) {
-    RemoveStagingFile(staging);
+    // As above: whatever is at the staging name goes when the reply file is created.
     session.SetReplyLimit(static_cast<std::int64_t>(maxReplyBytes));
     session.SetReplyFile(staging, kFilePrefixBytes, /*digest=*/!sha256, sha256);
     session.SetReplyDeadline(static_cast<std::int64_t>(fileSize + kFilePrefixBytes));

@@ -288,4 +288,8 @@ std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     return std::make_unique<PosixFile>(fd, native, size);
 }
 
+// The POSIX judgement compares devices, which a folder keeps; nothing to remember.
+FolderPlaceMemory::FolderPlaceMemory() = default;
+FolderPlaceMemory::~FolderPlaceMemory() = default;
+
 }  // namespace zem::platform

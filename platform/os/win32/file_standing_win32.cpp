@@ -1,10 +1,14 @@
 #include "platform/os/win32/file_standing.h"
 
 #include <cstddef>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace zem::platform::win32 {
 namespace {
@@ -64,6 +68,38 @@ std::optional<Place> PlaceOfFolder(const std::wstring& folder) {
     return place;
 }
 
+// Folder places found while a FolderPlaceMemory lives, by the folder's full path.
+struct KnownPlaces {
+    std::mutex mutex;
+    int holders = 0;
+    std::map<std::wstring, Place> places;
+};
+
+KnownPlaces& Known() {
+    static KnownPlaces known;
+    return known;
+}
+
+// More folders than a card has are not kept, so that memory stays bounded.
+constexpr std::size_t kMostKnownPlaces = 4096;
+
+std::optional<Place> RememberedPlaceOfFolder(const std::wstring& folder) {
+    KnownPlaces& known = Known();
+    {
+        std::lock_guard lock(known.mutex);
+        if (known.holders == 0) return PlaceOfFolder(folder);
+        const auto found = known.places.find(folder);
+        if (found != known.places.end()) return found->second;
+    }
+    std::optional<Place> place = PlaceOfFolder(folder);
+    std::lock_guard lock(known.mutex);
+    // Only a place found while the memory lived is kept, and the first one found stays.
+    if (place && known.holders > 0 && known.places.size() < kMostKnownPlaces) {
+        known.places.emplace(folder, *place);
+    }
+    return place;
+}
+
 // Where the folder holding `path` keeps its name: the folder's own place and the name.
 std::optional<Place> ExpectedPlace(const std::wstring& path) {
     const std::wstring full = FullPath(path);
@@ -71,7 +107,7 @@ std::optional<Place> ExpectedPlace(const std::wstring& path) {
     if (slash == std::wstring::npos || slash + 1 == full.size()) return std::nullopt;
     std::wstring folder = full.substr(0, slash);
     if (folder.empty() || folder.back() == L':') folder += L'\\';  // a drive's root
-    std::optional<Place> place = PlaceOfFolder(folder);
+    std::optional<Place> place = RememberedPlaceOfFolder(folder);
     if (!place) return std::nullopt;
     if (place->name.empty() || place->name.back() != L'\\') place->name += L'\\';
     place->name += full.substr(slash + 1);
@@ -127,3 +163,17 @@ std::wstring NtPathOf(const std::wstring& path) {
 }
 
 }  // namespace zem::platform::win32
+
+namespace zem::platform {
+
+FolderPlaceMemory::FolderPlaceMemory() {
+    std::lock_guard lock(win32::Known().mutex);
+    ++win32::Known().holders;
+}
+
+FolderPlaceMemory::~FolderPlaceMemory() {
+    std::lock_guard lock(win32::Known().mutex);
+    if (--win32::Known().holders == 0) win32::Known().places.clear();
+}
+
+}  // namespace zem::platform
