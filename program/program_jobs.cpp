@@ -3,7 +3,8 @@
 #include "account/change_user_info.h"
 #include "device/manual_download.h"
 #include "platform/system.h"
-#include "update/self_update/self_update.h"
+#include "update/self_update/start.h"
+#include "update/self_update/swap.h"
 #include "update/update_session.h"
 
 namespace zem::program {
@@ -17,9 +18,9 @@ app::MainWindowJobs ProgramJobs(const app::RunSettings& settings) {
     jobs.changeUserInfo = [sessions = settings.sessions](app::MainWindow& window) {
         account::OnChangeUserInfo(window, sessions);
     };
-    jobs.restartClient = [trust = update::self_update::ClientTrustOf(settings)](
-                             app::MainWindow& window, app::HandOver handOver, int exitCode) {
-        update::self_update::OnRestartClient(window, handOver, exitCode, trust);
+    jobs.startNewClient = [trust = update::self_update::ClientTrustOf(settings)](
+                              app::MainWindow& window, app::HandOver handOver) {
+        update::self_update::StartNewClient(window, handOver, trust);
     };
     jobs.finishClientSwap = [] { update::self_update::FinishClientSwap(platform::ModulePath()); };
     return jobs;
