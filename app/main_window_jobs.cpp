@@ -1,16 +1,26 @@
 #include "app/main_window_jobs.h"
 
+#include "platform/system.h"
+
 namespace zem::app {
+namespace {
+
+// Gives the worker's last posts time to settle before the window goes.
+constexpr unsigned kPauseBeforeEndMs = 200;
+
+}  // namespace
+
+void EndBatchRun(MainWindow& window, int exitCode) {
+    platform::SleepMilliseconds(kPauseBeforeEndMs);
+    window.Close(exitCode);
+}
 
 MainWindowJobs NotBuiltJobs() {
     return MainWindowJobs{
         .runUpdate = [](WorkerJob&) { return 0u; },
         .downloadManual = [](WorkerJob&) { return 0u; },
         .changeUserInfo = [](MainWindow&) {},
-        .restartClient =
-            [](MainWindow& window, HandOver handOver, int exitCode) {
-                if (handOver == HandOver::EndBatchRun) window.Close(exitCode);
-            },
+        .startNewClient = [](MainWindow&, HandOver) {},
         .finishClientSwap = [] {},
     };
 }

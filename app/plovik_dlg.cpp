@@ -123,12 +123,18 @@ void CPlovikDlg::OnMessage(unsigned message, platform::WParam wParam, platform::
             OnFileProgressUpdate();
             break;
         case WM_RESTART_CLIENT:
-            if (m_jobs.restartClient) {
-                m_jobs.restartClient(*this, HandOverOf(wParam), static_cast<int>(lParam));
-            }
+            OnHandOver(HandOverOf(wParam), static_cast<int>(lParam));
             break;
         default:
             break;
+    }
+}
+
+void CPlovikDlg::OnHandOver(HandOver handOver, int exitCode) {
+    if (handOver == HandOver::EndBatchRun) {
+        if (m_jobs.endBatchRun) m_jobs.endBatchRun(*this, exitCode);
+    } else if (m_jobs.startNewClient) {
+        m_jobs.startNewClient(*this, handOver);
     }
 }
 

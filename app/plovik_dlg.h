@@ -71,6 +71,8 @@ class CPlovikDlg : public platform::Dialog, public MainWindow {
     void OnWorkerDone();
     void OnStatusUpdate();
     void OnFileProgressUpdate();
+    // WM_RESTART_CLIENT: the batch run's end, or a new client's start.
+    void OnHandOver(HandOver handOver, int exitCode);
     void SetTitleAndCaptions();
     std::unique_ptr<WorkerJob> MakeJob();
     void EnableInputs(bool enable);

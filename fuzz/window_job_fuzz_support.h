@@ -99,8 +99,11 @@ PressOutcome PressButton(int button, Script script) {
     script(harness);
     app::MainWindowJobs jobs = program::ProgramJobs();
     // Starting a new client is no part of what is fuzzed here.
-    jobs.restartClient = [&outcome](app::MainWindow&, app::HandOver handOver, int) {
+    jobs.startNewClient = [&outcome](app::MainWindow&, app::HandOver handOver) {
         outcome.restarts.push_back(handOver);
+    };
+    jobs.endBatchRun = [&outcome](app::MainWindow&, int) {
+        outcome.restarts.push_back(app::HandOver::EndBatchRun);
     };
     auto dialog = std::make_unique<app::CPlovikDlg>(jobs);
     {

@@ -1,4 +1,5 @@
-// The programs the harness really starts, on the build's OS. Internal to platform/headless.
+// Child programs a caller starts, waits for and collects itself, on the build's OS: what the
+// headless harness needs to really start the programs a test asks for. Any thread.
 #pragma once
 
 #include <sys/types.h>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zem::platform::headless {
+namespace zem::platform {
 
 // Starts `path` (absolute, native) with `arguments` in the working directory; its process
 // id, or 0 when it could not be started.
@@ -23,4 +24,4 @@ void ReapChild(pid_t pid);
 // The program's path: a bare name or relative path is below the working directory.
 std::string AbsoluteProgramPath(const std::string& program);
 
-}  // namespace zem::platform::headless
+}  // namespace zem::platform

@@ -134,4 +134,11 @@ void SetFileFaultHook(FileFaultHook hook);
 // error, as without it).
 void SetInjectedFileError(FileErrorKind kind);
 
+namespace detail {
+// Whether the hook makes `op` on `nativePath` fail; when it does, the injected kind's system
+// error is the calling thread's LastFileError, as a real failure would leave it. Each OS
+// implementation has it; the portable operations (files.cpp) ask it too.
+bool InjectedFailure(FileOp op, const std::string& nativePath);
+}  // namespace detail
+
 }  // namespace zem::platform

@@ -3,7 +3,8 @@
 #include "account/change_user_info.h"
 #include "device/manual_download.h"
 #include "platform/system.h"
-#include "update/self_update/self_update.h"
+#include "update/self_update/start.h"
+#include "update/self_update/swap.h"
 #include "update/update_session.h"
 
 namespace zem::program {
@@ -13,8 +14,8 @@ app::MainWindowJobs ProgramJobs() {
     jobs.runUpdate = [](app::WorkerJob& job) { return update::RunUpdate(job); };
     jobs.downloadManual = device::DownloadManual;
     jobs.changeUserInfo = account::OnChangeUserInfo;
-    jobs.restartClient = [](app::MainWindow& window, app::HandOver handOver, int exitCode) {
-        update::self_update::OnRestartClient(window, handOver, exitCode);
+    jobs.startNewClient = [](app::MainWindow& window, app::HandOver handOver) {
+        update::self_update::StartNewClient(window, handOver);
     };
     jobs.finishClientSwap = [] { update::self_update::FinishClientSwap(platform::ModulePath()); };
     return jobs;

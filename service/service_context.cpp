@@ -77,9 +77,4 @@ void ServiceContext::Log(std::string_view line) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-void ReplyText(httplib::Response& response, int status, std::string_view text) {
-    response.status = status;
-    response.set_content(std::string(text), "text/plain; charset=utf-8");
-}
-
 }  // namespace zem::service

@@ -16,14 +16,14 @@
 
 #include "service/catalog/catalog.h"
 #include "service/catalog/catalog_shelf.h"
+#include "service/http/request_body.h"
+#include "service/http/text_reply.h"
 #include "service/routes/login_guard.h"
 #include "service/store/account_store.h"
 #include "service/store/session_table.h"
 
 namespace zem::service {
 
-inline constexpr std::size_t kLogUploadBodyLimit = 64u << 20;
-inline constexpr std::size_t kFormBodyLimit = 64u << 10;
 inline constexpr std::string_view kLogUploadPath = "/script/logupload.php";
 
 struct ServiceOptions {
@@ -107,8 +107,5 @@ class ServiceContext {
     std::mutex offersMutex_;
     std::unordered_set<std::string> clientOffered_;
 };
-
-// Text answers.
-void ReplyText(httplib::Response& response, int status, std::string_view text);
 
 }  // namespace zem::service

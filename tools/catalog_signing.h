@@ -1,6 +1,6 @@
-// The vendor's catalog manifest (format in update/catalog_manifest.h and tools/README.md):
-// made from a catalog folder and signed offline, and a folder checked against it. The
-// signing tool's thread.
+// The vendor's catalog manifest (format in update/signed_formats/catalog_manifest.h and
+// tools/README.md): made from a catalog folder and signed offline, and a folder checked against it.
+// The signing tool's thread.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@ namespace zem::tools {
 
 // The manifest's name in a catalog folder, beside card/ and client/.
 inline constexpr const char* kManifestFileName = "manifest.txt";
-// Its appendix: the SHA-256 of every block index the service makes (update/catalog_blocks.h).
+// Its appendix: the SHA-256 of every block index the service makes
+// (update/signed_formats/catalog_blocks.h).
 inline constexpr const char* kBlocksFileName = "manifest-blocks.txt";
 
 // The whole signed text of `manifest`; nothing when a value is outside the format's limits

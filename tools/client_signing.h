@@ -1,5 +1,5 @@
-// Signing a client for the self-update (the format is in update/client_signature.h). The
-// signing tool's thread. The program itself only checks signatures.
+// Signing a client for the self-update (the format is in update/signed_formats/client_signature.h).
+// The signing tool's thread. The program itself only checks signatures.
 #pragma once
 
 #include <cstdint>

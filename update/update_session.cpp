@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/registration_flow.h"
 #include "app/exit_codes.h"
 #include "app/run_notes.h"
 #include "net/http_session.h"
@@ -15,7 +16,6 @@
 #include "update/file_list_run.h"
 #include "update/list/answer_copy.h"
 #include "update/list/file_list.h"
-#include "update/registration_flow.h"
 #include "update/self_update/download.h"
 
 namespace zem::update {
@@ -45,6 +45,24 @@ void PrepareWindow(const app::WorkerJob& job) {
     report.SetCounter(0);
     report.RestartStatus(MessageText(msg::kConnecting));
     report.AppendStatus("");
+}
+
+// Answer 'U': the user has never registered. The form runs on the update session, so that it
+// travels with the session's cookies.
+void RegisterUser(const app::WorkerJob& job, net::HttpSession& session) {
+    job.Report().ShowQueuedStatus();  // the lines so far are on the screen before the dialogs
+    // Each step shows how it ended: kRegistrationIncomplete for refused consent, kCheckEmail,
+    // kRegistrationNotSent or kRegistrationRequired for the form.
+    if (!account::ObtainConsent()) return;
+    account::RunRegistrationForm(session);
+}
+
+// Answer 'P': registered but not confirmed. Asks whether to register again; Yes goes on as 'U'.
+void AskToRegisterAgain(const app::WorkerJob& job, net::HttpSession& session) {
+    const unsigned question = platform::kMbYesNo | platform::kMbIconQuestion;
+    if (job.Report().Ask(msg::kConfirmationPending, question) == platform::kIdYes) {
+        RegisterUser(job, session);
+    }
 }
 
 void UseDiscoveredProxy(Sessions& sessions) {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "service/service_context.h"
+#include "service/http/text_reply.h"
 
 namespace zem::service {
 namespace {

@@ -12,7 +12,7 @@
 #include "service/common/unique_fd.h"
 #include "service/http/byte_range.h"
 #include "service/http/framed_stream.h"
-#include "service/service_context.h"
+#include "service/http/text_reply.h"
 
 namespace zem::service {
 

@@ -1,6 +1,6 @@
 #include "service/http/request_body.h"
 
-#include "service/service_context.h"
+#include "service/http/text_reply.h"
 
 namespace zem::service {
 

@@ -12,6 +12,10 @@
 
 namespace zem::service {
 
+// The largest bodies a request may carry: a tool's log upload, and any form.
+inline constexpr std::size_t kLogUploadBodyLimit = 64u << 20;
+inline constexpr std::size_t kFormBodyLimit = 64u << 10;
+
 enum class BodyStatus { Ok, TooLarge, Broken };
 
 struct BodyRead {

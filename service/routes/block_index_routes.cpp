@@ -42,10 +42,7 @@ void HandleBlockIndex(ServiceContext& context, const httplib::Request& request,
 }  // namespace
 
 void AddBlockIndexRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Get("/script/blocks.php",
-               [&context](const httplib::Request& request, httplib::Response& response) {
-                   HandleBlockIndex(context, request, response);
-               });
+    RouteGet(server, context, "/script/blocks.php", HandleBlockIndex);
 }
 
 }  // namespace zem::service

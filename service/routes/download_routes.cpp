@@ -92,19 +92,9 @@ void HandleManualFile(ServiceContext& context, const httplib::Request& request,
 }  // namespace
 
 void AddDownloadRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Post("/script/get.php",
-                [&context](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) {
-                    HandleGet(context, request, response, reader);
-                });
-    server.Get("/client/zem.exe",
-               [&context](const httplib::Request& request, httplib::Response& response) {
-                   HandleClient(context, request, response);
-               });
-    server.Get("/manual/([^/]+)",
-               [&context](const httplib::Request& request, httplib::Response& response) {
-                   HandleManualFile(context, request, response);
-               });
+    RoutePost(server, context, "/script/get.php", HandleGet);
+    RouteGet(server, context, "/client/zem.exe", HandleClient);
+    RouteGet(server, context, "/manual/([^/]+)", HandleManualFile);
 }
 
 }  // namespace zem::service

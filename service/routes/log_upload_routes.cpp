@@ -89,16 +89,8 @@ void HandleUpload(ServiceContext& context, const httplib::Request& request,
 }  // namespace
 
 void AddLogUploadRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Post("/script/logsetdir.php",
-                [&context](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) {
-                    HandleSetDir(context, request, response, reader);
-                });
-    server.Post(std::string(kLogUploadPath),
-                [&context](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) {
-                    HandleUpload(context, request, response, reader);
-                });
+    RoutePost(server, context, "/script/logsetdir.php", HandleSetDir);
+    RoutePost(server, context, std::string(kLogUploadPath), HandleUpload);
 }
 
 }  // namespace zem::service

@@ -166,16 +166,8 @@ void HandleManual(ServiceContext& context, const httplib::Request& request,
 }  // namespace
 
 void AddLoginRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Post("/script/update.php",
-                [&context](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) {
-                    HandleUpdate(context, request, response, reader);
-                });
-    server.Post("/script/manual.php",
-                [&context](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) {
-                    HandleManual(context, request, response, reader);
-                });
+    RoutePost(server, context, "/script/update.php", HandleUpdate);
+    RoutePost(server, context, "/script/manual.php", HandleManual);
 }
 
 }  // namespace zem::service

@@ -30,10 +30,7 @@ void HandleManifest(ServiceContext& context, const httplib::Request& request,
 }  // namespace
 
 void AddManifestRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Get("/script/manifest.php",
-               [&context](const httplib::Request& request, httplib::Response& response) {
-                   HandleManifest(context, request, response);
-               });
+    RouteGet(server, context, "/script/manifest.php", HandleManifest);
 }
 
 }  // namespace zem::service

@@ -92,11 +92,7 @@ void HandleRegister(ServiceContext& context, const httplib::Request& request,
 }  // namespace
 
 void AddRegistrationRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Post("/script/register.php",
-                [&context](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) {
-                    HandleRegister(context, request, response, reader);
-                });
+    RoutePost(server, context, "/script/register.php", HandleRegister);
 }
 
 }  // namespace zem::service

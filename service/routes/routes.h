@@ -4,9 +4,23 @@
 
 #include <httplib.h>
 
+#include <string>
+
 #include "service/service_context.h"
 
 namespace zem::service {
+
+// A route's handler: with the request's body reader (POST) or without (GET).
+using BodyHandler = void (*)(ServiceContext& context, const httplib::Request& request,
+                             httplib::Response& response, const httplib::ContentReader& reader);
+using Handler = void (*)(ServiceContext& context, const httplib::Request& request,
+                         httplib::Response& response);
+
+// Routes POST (GET) requests that match `pattern` to `handler`, with `context`.
+void RoutePost(httplib::Server& server, ServiceContext& context, const std::string& pattern,
+               BodyHandler handler);
+void RouteGet(httplib::Server& server, ServiceContext& context, const std::string& pattern,
+              Handler handler);
 
 // "/script/update.php" and "/script/manual.php".
 void AddLoginRoutes(httplib::Server& server, ServiceContext& context);

@@ -29,7 +29,7 @@ void HandlePolicyPage(ServiceContext& context, const httplib::Request& request,
                          "text/html; charset=utf-8");
 }
 
-void HandleLogo(ServiceContext& context, httplib::Response& response) {
+void HandleLogo(ServiceContext& context, const httplib::Request&, httplib::Response& response) {
     std::filesystem::path siteDir = context.CurrentCatalog()->siteDir;
     auto logo = siteDir.empty() ? std::nullopt : ReadOverride(siteDir / std::string(kLogoName));
     response.status = 200;
@@ -39,14 +39,9 @@ void HandleLogo(ServiceContext& context, httplib::Response& response) {
 }  // namespace
 
 void AddSiteRoutes(httplib::Server& server, ServiceContext& context) {
-    server.Get("/priv-policy/usr-reg/(en|jp)/",
-               [&context](const httplib::Request& request, httplib::Response& response) {
-                   HandlePolicyPage(context, request, response);
-               });
-    server.Get("/priv-policy/usr-reg/(en|jp)/qv-logo/qv-logo_QV_0\\.6\\.png",
-               [&context](const httplib::Request&, httplib::Response& response) {
-                   HandleLogo(context, response);
-               });
+    RouteGet(server, context, "/priv-policy/usr-reg/(en|jp)/", HandlePolicyPage);
+    RouteGet(server, context, "/priv-policy/usr-reg/(en|jp)/qv-logo/qv-logo_QV_0\\.6\\.png",
+             HandleLogo);
 }
 
 }  // namespace zem::service

@@ -17,7 +17,10 @@ SOUND_TREE = {
     "net/http_session.cpp": "#include <curl/curl.h>\n",
     "net/http_session.h": "// the libcurl easy handle, held as void*\n",
     "app/plovik_dlg.cpp": '#include "res/dialog_templates.h"\n#include "net/http_session.h"\n',
-    "update/file_list_run.cpp": '#include "app/plovik_dlg.h"\n',
+    "update/file_list_run.cpp":
+        '#include "app/plovik_dlg.h"\n#include "update/list/file_list.h"\n',
+    "update/list/file_list.h": "",
+    "update/card_files/judge.cpp": '#include "update/list/file_list.h"\n',
 }
 
 # (what is planted, the files added, what the findings must name)
@@ -37,6 +40,15 @@ PLANTED = [
     ("libcurl in a header of net/",
      {"net/planted.h": "#include <curl/curl.h>\n"},
      ["net/planted.h:1", "libcurl is included only by net/'s sources"]),
+    ("a lower room of update/ including a higher one",
+     {"update/list/planted.cpp": '#include "update/card_files/judge.h"\n'},
+     ["update/list/planted.cpp:1", "update/card_files/ stands above update/list/"]),
+    ("a room of update/ including a run at its top",
+     {"update/card_files/planted.cpp": '#include "update/file_list_run.h"\n'},
+     ["update/card_files/planted.cpp:1", "update/'s own files stand above its rooms"]),
+    ("a folder of update/ that is no known room",
+     {"update/elsewhere/planted.cpp": '#include "update/list/file_list.h"\n'},
+     ["update/elsewhere/planted.cpp:1", "update/elsewhere/ is no room"]),
     ("a libcurl type named in a header",
      {"net/planted.h": "struct curl_mime;\n"},
      ["net/planted.h:1: a header names a libcurl type"]),

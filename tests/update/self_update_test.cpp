@@ -1,7 +1,9 @@
 // The self-update in one process: staging the updater copy, the window's WM_RESTART_CLIENT
 // through the headless main window, and the new program's rename to "zem.exe", with real
 // files in a card sandbox.
-#include "update/self_update/self_update.h"
+#include "update/self_update/stage.h"
+#include "update/self_update/start.h"
+#include "update/self_update/swap.h"
 
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
@@ -299,7 +301,7 @@ TEST_F(SelfUpdateTest, FinishClientSwapWithRealFiles) {
     }
 }
 
-// ---- OnRestartClient through the main window
+// ---- A hand-over through the main window
 
 class RestartClientTest : public SelfUpdateTest {
   protected:
@@ -309,9 +311,8 @@ class RestartClientTest : public SelfUpdateTest {
     app::MainWindowJobs Jobs() const {
         app::MainWindowJobs jobs = program::ProgramJobs();
         const ClientTrust trust{key_.publicHex, kClientVersionNumber};
-        jobs.restartClient = [trust](app::MainWindow& window, app::HandOver handOver,
-                                     int exitCode) {
-            OnRestartClient(window, handOver, exitCode, trust);
+        jobs.startNewClient = [trust](app::MainWindow& window, app::HandOver handOver) {
+            StartNewClient(window, handOver, trust);
         };
         return jobs;
     }

@@ -127,12 +127,13 @@ zem::test::Reply RangeOf(const std::string& body, const std::string& range) {
 
 void UpdateFlowTest::RunSession(const SessionOptions& options) {
     app::MainWindowJobs jobs = program::ProgramJobs();
-    auto programRestart = jobs.restartClient;
-    jobs.restartClient = [this, programRestart](app::MainWindow& window, app::HandOver handOver,
-                                                int exitCode) {
+    // Starting a new client is not what these tests are about.
+    jobs.startNewClient = [this](app::MainWindow&, app::HandOver handOver) {
         restarts_.push_back(handOver);
-        // Starting a new client is not what these tests are about.
-        if (handOver == app::HandOver::EndBatchRun) programRestart(window, handOver, exitCode);
+    };
+    jobs.endBatchRun = [this, end = jobs.endBatchRun](app::MainWindow& window, int exitCode) {
+        restarts_.push_back(app::HandOver::EndBatchRun);
+        end(window, exitCode);
     };
     window_.reset();
     server_.ClearRequests();

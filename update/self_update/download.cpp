@@ -7,7 +7,6 @@
 #include "platform/files.h"
 #include "update/card_files/file_fault_message.h"
 #include "update/card_files/session_messages.h"
-#include "update/update_session.h"
 
 namespace zem::update {
 namespace {

@@ -1,4 +1,5 @@
-// Staging the card's updater copy as the new client.
+#include "update/self_update/stage.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -8,7 +9,6 @@
 #include "app/messages.h"
 #include "digest/file_digest.h"
 #include "platform/files.h"
-#include "update/self_update/self_update.h"
 
 namespace zem::update::self_update {
 namespace {

@@ -1,9 +1,9 @@
-// The new program's half of the exchange: it takes the name "zem.exe".
+#include "update/self_update/swap.h"
+
 #include <algorithm>
 
 #include "platform/files.h"
 #include "platform/system.h"
-#include "update/self_update/self_update.h"
 
 namespace zem::update::self_update {
 namespace {

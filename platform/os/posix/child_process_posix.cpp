@@ -1,3 +1,4 @@
+// POSIX child programs behind platform/child_process.h.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -9,7 +10,7 @@
 
 extern char** environ;
 
-namespace zem::platform::headless {
+namespace zem::platform {
 
 pid_t SpawnChild(const std::string& path, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -40,4 +41,4 @@ std::string AbsoluteProgramPath(const std::string& program) {
     return path;
 }
 
-}  // namespace zem::platform::headless
+}  // namespace zem::platform

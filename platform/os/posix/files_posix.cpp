@@ -15,6 +15,8 @@
 #include "platform/os/posix/file_standing.h"
 
 namespace zem::platform {
+
+using detail::InjectedFailure;
 namespace {
 
 using posix::Standing;
@@ -35,12 +37,6 @@ int ErrorOfKind(FileErrorKind kind) {
             break;
     }
     return EIO;
-}
-
-bool Injected(FileOp op, const std::string& nativePath) {
-    if (!detail::FaultInjected(op, nativePath)) return false;
-    errno = ErrorOfKind(detail::InjectedErrorKind());
-    return true;
 }
 
 bool Refused(int error) {
@@ -64,7 +60,7 @@ class PosixFile final : public File {
     ~PosixFile() override { Close(); }
 
     std::int64_t Read(void* buffer, std::size_t size) override {
-        if (fd_ < 0 || Injected(FileOp::Read, path_)) return -1;
+        if (fd_ < 0 || InjectedFailure(FileOp::Read, path_)) return -1;
         for (;;) {
             ssize_t n = ::read(fd_, buffer, size);
             if (n >= 0) return n;
@@ -73,7 +69,7 @@ class PosixFile final : public File {
     }
 
     bool Write(const void* data, std::size_t size) override {
-        if (fd_ < 0 || Injected(FileOp::Write, path_)) return false;
+        if (fd_ < 0 || InjectedFailure(FileOp::Write, path_)) return false;
         const char* p = static_cast<const char*>(data);
         while (size > 0) {
             ssize_t n = ::write(fd_, p, size);
@@ -88,7 +84,7 @@ class PosixFile final : public File {
     }
 
     bool Flush() override {
-        if (fd_ < 0 || Injected(FileOp::Flush, path_)) return false;
+        if (fd_ < 0 || InjectedFailure(FileOp::Flush, path_)) return false;
         return ::fsync(fd_) == 0;
     }
 
@@ -101,13 +97,13 @@ class PosixFile final : public File {
     std::int64_t Size() override { return size_; }
 
     bool SeekTo(std::int64_t offset) override {
-        if (fd_ < 0 || offset < 0 || Injected(FileOp::Read, path_)) return false;
+        if (fd_ < 0 || offset < 0 || InjectedFailure(FileOp::Read, path_)) return false;
         return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
     }
 
     bool Close() override {
         if (fd_ < 0) return true;
-        bool ok = !Injected(FileOp::Close, path_);
+        bool ok = !InjectedFailure(FileOp::Close, path_);
         if (::close(fd_) != 0) ok = false;
         fd_ = -1;
         return ok;
@@ -120,6 +116,12 @@ class PosixFile final : public File {
 };
 
 }  // namespace
+
+bool detail::InjectedFailure(FileOp op, const std::string& nativePath) {
+    if (!detail::FaultInjected(op, nativePath)) return false;
+    errno = ErrorOfKind(detail::InjectedErrorKind());
+    return true;
+}
 
 int LastFileError() {
     return errno;
@@ -181,13 +183,13 @@ std::int64_t FileSize64(const std::string& path) {
 
 bool CreateDirectoryAt(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::CreateDirectory, native)) return false;
+    if (InjectedFailure(FileOp::CreateDirectory, native)) return false;
     return ::mkdir(native.c_str(), 0777) == 0;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Rename, src) || !StandsAlone(src)) return false;
+    if (InjectedFailure(FileOp::Rename, src) || !StandsAlone(src)) return false;
     // renameat2 gives the Windows promise atomically; where the file system lacks it,
     // fall back to a checked rename.
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
@@ -200,31 +202,13 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Rename, src) || !StandsAlone(src)) return false;
+    if (InjectedFailure(FileOp::Rename, src) || !StandsAlone(src)) return false;
     return ::rename(src.c_str(), dst.c_str()) == 0;
-}
-
-bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) {
-    std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Copy, src)) return false;
-    if (failIfExists && PathExists(dst)) return false;
-    auto in = File::Open(src, File::Mode::Read);
-    const auto mode = failIfExists ? File::Mode::CreateNew : File::Mode::WriteTruncate;
-    auto out = in ? File::Open(dst, mode) : nullptr;
-    if (!out) return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        std::int64_t n = in->Read(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (!out->Write(buffer, static_cast<std::size_t>(n))) return false;
-    }
-    return out->Close();
 }
 
 bool DeleteFileAt(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::Delete, native)) return false;
+    if (InjectedFailure(FileOp::Delete, native)) return false;
     // unlink removes a link itself, a hard link's one name, never a target.
     Standing standing;
     struct stat opened;
@@ -238,7 +222,7 @@ bool DeleteFileAt(const std::string& path) {
 
 bool RemoveDirectoryAt(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::RemoveDirectory, native)) return false;
+    if (InjectedFailure(FileOp::RemoveDirectory, native)) return false;
     return ::rmdir(native.c_str()) == 0;
 }
 
@@ -251,7 +235,7 @@ bool SetExecutable(const std::string& path) {
 
 std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::List, native)) return std::nullopt;
+    if (InjectedFailure(FileOp::List, native)) return std::nullopt;
     DIR* dir = ::opendir(native.c_str());
     if (!dir) return std::nullopt;
     std::vector<DirEntry> entries;
@@ -270,7 +254,7 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
 
 std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::Open, native)) return nullptr;
+    if (InjectedFailure(FileOp::Open, native)) return nullptr;
     // Non-blocking only while opening: a FIFO at the path must not stall the caller.
     int flags = O_RDONLY | O_NONBLOCK;
     if (mode == Mode::WriteTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC;

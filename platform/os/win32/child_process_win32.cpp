@@ -1,3 +1,4 @@
+// Win32 child programs behind platform/child_process.h.
 #include <windows.h>
 
 #include <map>
@@ -8,7 +9,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 
-namespace zem::platform::headless {
+namespace zem::platform {
 namespace {
 
 // The handles of the children, so that an exit code can still be asked for after the end.
@@ -82,4 +83,4 @@ std::string AbsoluteProgramPath(const std::string& program) {
     return path;
 }
 
-}  // namespace zem::platform::headless
+}  // namespace zem::platform

@@ -12,6 +12,8 @@
 #include "platform/os/win32/wide_text.h"
 
 namespace zem::platform {
+
+using detail::InjectedFailure;
 namespace {
 
 using win32::Standing;
@@ -41,12 +43,6 @@ thread_local DWORD t_lastError = 0;
 bool Failed() {
     t_lastError = ::GetLastError();
     return false;
-}
-
-bool Injected(FileOp op, const std::string& nativePath) {
-    if (!detail::FaultInjected(op, nativePath)) return false;
-    t_lastError = ErrorOfKind(detail::InjectedErrorKind());
-    return true;
 }
 
 bool Refused(DWORD error) {
@@ -124,7 +120,7 @@ class Win32File final : public File {
     ~Win32File() override { Close(); }
 
     std::int64_t Read(void* buffer, std::size_t size) override {
-        if (handle_ == INVALID_HANDLE_VALUE || Injected(FileOp::Read, path_)) return -1;
+        if (handle_ == INVALID_HANDLE_VALUE || InjectedFailure(FileOp::Read, path_)) return -1;
         DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
         DWORD got = 0;
         if (!::ReadFile(handle_, buffer, wanted, &got, nullptr)) return Failed(), -1;
@@ -132,7 +128,7 @@ class Win32File final : public File {
     }
 
     bool Write(const void* data, std::size_t size) override {
-        if (handle_ == INVALID_HANDLE_VALUE || Injected(FileOp::Write, path_)) return false;
+        if (handle_ == INVALID_HANDLE_VALUE || InjectedFailure(FileOp::Write, path_)) return false;
         const char* p = static_cast<const char*>(data);
         while (size > 0) {
             DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
@@ -145,7 +141,7 @@ class Win32File final : public File {
     }
 
     bool Flush() override {
-        if (handle_ == INVALID_HANDLE_VALUE || Injected(FileOp::Flush, path_)) return false;
+        if (handle_ == INVALID_HANDLE_VALUE || InjectedFailure(FileOp::Flush, path_)) return false;
         return ::FlushFileBuffers(handle_) || Failed();
     }
 
@@ -156,7 +152,7 @@ class Win32File final : public File {
     }
 
     bool SeekTo(std::int64_t offset) override {
-        if (handle_ == INVALID_HANDLE_VALUE || offset < 0 || Injected(FileOp::Read, path_)) {
+        if (handle_ == INVALID_HANDLE_VALUE || offset < 0 || InjectedFailure(FileOp::Read, path_)) {
             return false;
         }
         LARGE_INTEGER to;
@@ -166,7 +162,7 @@ class Win32File final : public File {
 
     bool Close() override {
         if (handle_ == INVALID_HANDLE_VALUE) return true;
-        bool ok = !Injected(FileOp::Close, path_);
+        bool ok = !InjectedFailure(FileOp::Close, path_);
         if (!::CloseHandle(handle_)) ok = Failed();
         handle_ = INVALID_HANDLE_VALUE;
         return ok;
@@ -178,6 +174,12 @@ class Win32File final : public File {
 };
 
 }  // namespace
+
+bool detail::InjectedFailure(FileOp op, const std::string& nativePath) {
+    if (!detail::FaultInjected(op, nativePath)) return false;
+    t_lastError = ErrorOfKind(detail::InjectedErrorKind());
+    return true;
+}
 
 int LastFileError() {
     return static_cast<int>(t_lastError);
@@ -248,45 +250,25 @@ std::int64_t FileSize64(const std::string& path) {
 
 bool CreateDirectoryAt(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::CreateDirectory, native)) return false;
+    if (InjectedFailure(FileOp::CreateDirectory, native)) return false;
     return ::CreateDirectoryW(WidePath(native).c_str(), nullptr) || Failed();
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Rename, src)) return false;
+    if (InjectedFailure(FileOp::Rename, src)) return false;
     return RenameAlone(src, dst, false);
 }
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Rename, src)) return false;
+    if (InjectedFailure(FileOp::Rename, src)) return false;
     return RenameAlone(src, dst, true);
-}
-
-// Through File rather than CopyFileW, so that every read and write error (and every fault a
-// test injects) counts the same as on POSIX.
-bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) {
-    std::string src = NativePath(from), dst = NativePath(to);
-    if (Injected(FileOp::Copy, src)) return false;
-    auto in = File::Open(src, File::Mode::Read);
-    auto out =
-        in ? File::Open(dst, failIfExists ? File::Mode::CreateNew : File::Mode::WriteTruncate)
-           : nullptr;
-    if (!out) return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        std::int64_t n = in->Read(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (!out->Write(buffer, static_cast<std::size_t>(n))) return false;
-    }
-    return out->Close();
 }
 
 bool DeleteFileAt(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::Delete, native)) return false;
+    if (InjectedFailure(FileOp::Delete, native)) return false;
     const std::wstring wide = WidePath(native);
     HANDLE handle = OpenToRemove(wide);
     if (handle == INVALID_HANDLE_VALUE) return Failed();
@@ -306,7 +288,7 @@ bool DeleteFileAt(const std::string& path) {
 
 bool RemoveDirectoryAt(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::RemoveDirectory, native)) return false;
+    if (InjectedFailure(FileOp::RemoveDirectory, native)) return false;
     return ::RemoveDirectoryW(WidePath(native).c_str()) || Failed();
 }
 
@@ -317,7 +299,7 @@ bool SetExecutable(const std::string& path) {
 
 std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::List, native)) return std::nullopt;
+    if (InjectedFailure(FileOp::List, native)) return std::nullopt;
     if (!IsDirectory(native)) return std::nullopt;
     std::wstring pattern = WidePath(native);
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
@@ -344,7 +326,7 @@ std::optional<std::vector<DirEntry>> ListDirectory(const std::string& path) {
 
 std::unique_ptr<File> File::Open(const std::string& path, Mode mode) {
     std::string native = NativePath(path);
-    if (Injected(FileOp::Open, native)) return nullptr;
+    if (InjectedFailure(FileOp::Open, native)) return nullptr;
     // Others may read but not write while the file is open; FILE_SHARE_DELETE lets a file
     // that is still open be renamed or replaced, as the update does with its staging files.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;

@@ -1,5 +1,5 @@
 // The headless UI's process-wide state: which thread is the window thread, the queue of calls
-// waiting for it, and the test's scripts and records. Internal to platform/headless.
+// waiting for it, and the test's scripts and records. Internal to platform/ui/headless.
 #pragma once
 
 #include <chrono>
