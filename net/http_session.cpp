@@ -21,6 +21,18 @@ namespace {
 constexpr char kUserAgent[] = "zem-updater/1.0";
 // Larger pieces than libcurl's default: fewer calls per byte on big downloads.
 constexpr long kReceiveBufferBytes = 128 * 1024;
+// A reply known to be small gets a buffer near its size: many transfers in flight each hold
+// one, and small files' buffers would otherwise make most of the run's memory.
+constexpr long kSmallReceiveBufferBytes = 16 * 1024;
+
+// The reply's head of headers is counted in too.
+constexpr long kHeaderRoomBytes = 4 * 1024;
+
+long ReceiveBufferFor(std::int64_t expectedBytes) {
+    if (expectedBytes < 0 || expectedBytes >= kReceiveBufferBytes) return kReceiveBufferBytes;
+    const long fitted = static_cast<long>(expectedBytes) + kHeaderRoomBytes;
+    return std::clamp(fitted, kSmallReceiveBufferBytes, kReceiveBufferBytes);
+}
 
 CURL* Curl(void* handle) {
     return static_cast<CURL*>(handle);
@@ -60,7 +72,8 @@ std::int64_t TransferDeadlineMs(const TransferLimits& limits, std::int64_t expec
 struct HttpSession::ReplyFile {
     std::string path;
     std::size_t headBytes = 0;
-    std::int64_t deadlineMs = 0;  // 0: none
+    std::int64_t deadlineMs = 0;      // 0: none
+    std::int64_t expectedBytes = -1;  // -1: not known
     std::unique_ptr<platform::File> file;
     std::unique_ptr<digest::Md5Hash> digest;  // when asked for: fed what goes to the file
     std::unique_ptr<digest::Sha256Hash> sha256;
@@ -215,7 +228,9 @@ void HttpSession::SetReplyFile(std::string path, std::size_t headBytes, bool dig
 }
 
 void HttpSession::SetReplyDeadline(std::int64_t expectedBytes) {
-    if (replyFile_) replyFile_->deadlineMs = TransferDeadlineMs(limits_, expectedBytes);
+    if (!replyFile_) return;
+    replyFile_->deadlineMs = TransferDeadlineMs(limits_, expectedBytes);
+    replyFile_->expectedBytes = expectedBytes;
 }
 
 void HttpSession::ResumeReplyFile(std::int64_t keptBytes, std::int64_t bodyTotal) {
@@ -298,6 +313,9 @@ TransferResult HttpSession::BeginTransfer() {
         const std::int64_t deadline = std::min<std::int64_t>(
             replyFile_ ? replyFile_->deadlineMs : 0, std::numeric_limits<long>::max());
         curl_easy_setopt(Curl(handle_), CURLOPT_TIMEOUT_MS, static_cast<long>(deadline));
+        // libcurl frees the buffer at each transfer's end, so each transfer sizes its own.
+        curl_easy_setopt(Curl(handle_), CURLOPT_BUFFERSIZE,
+                         ReceiveBufferFor(replyFile_ ? replyFile_->expectedBytes : -1));
     }
     return result;
 }

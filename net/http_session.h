@@ -150,7 +150,8 @@ class HttpSession {
 
     // Gives the next reply file's transfer (call after SetReplyFile) its deadline for
     // `expectedBytes` bytes (see TransferLimits); it then fails with kTransferStalled, keeping
-    // what reached the file, as a stall does.
+    // what reached the file, as a stall does. A small expected reply also gets a receive
+    // buffer of about its size instead of the large one.
     void SetReplyDeadline(std::int64_t expectedBytes);
 
     // Makes the next reply file a continuation (call after SetReplyFile): the file already holds
