@@ -33,6 +33,27 @@ class ConnectionTest : public ServiceTest {
         EXPECT_EQ("BF0123456789", file.body);
         EXPECT_LT(Clock::now() - start, limit);
     }
+
+    // More than the kernel's largest send buffer (4 MiB here), listed as file 1.
+    std::string AddLargeCardFile() {
+        std::string large(8 << 20, '\0');
+        for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
+        AddCardFile("Data\\large.bin", large);
+        return large;
+    }
+
+    // The session cookie of a good login; empty when the login failed.
+    std::string LoginCookie() {
+        auto tool = NewClient();
+        HttpReply login = Login(*tool, "SN1", "good1");
+        if (login.body.empty() || login.body[0] != 'L') return "";
+        for (const std::string& header : login.headers) {
+            if (header.rfind("Set-Cookie: ", 0) == 0) {
+                return header.substr(12, header.find(';') - 12);
+            }
+        }
+        return "";
+    }
 };
 
 std::string Source(int i) {
@@ -61,18 +82,10 @@ TEST_F(ConnectionTest, SlowAndSilentClientsHoldNoWorker) {
 // Answers larger than what the kernel buffers for a client that does not read: their rest
 // is sent by the event loop, and the workers go on to other requests.
 TEST_F(ConnectionTest, ClientsThatReadSlowlyHoldNoWorker) {
-    // More than the kernel's largest send buffer (4 MiB here); the service may hold the rest.
-    std::string large(8 << 20, '\0');
-    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
-    AddCardFile("Data\\large.bin", large);
+    // The service may hold the rest of the answer.
+    const std::string large = AddLargeCardFile();
     StartService({"--threads", "2", "--answer-buffer-kib", "16384"});
-    auto tool = NewClient();
-    HttpReply login = Login(*tool, "SN1", "good1");
-    ASSERT_EQ('L', login.body.empty() ? 0 : login.body[0]);
-    std::string cookie;
-    for (const std::string& header : login.headers) {
-        if (header.rfind("Set-Cookie: ", 0) == 0) cookie = header.substr(12, header.find(';') - 12);
-    }
+    const std::string cookie = LoginCookie();
     ASSERT_FALSE(cookie.empty());
     // Card files are listed by name: Data\a.bin is 0, Data\large.bin 1.
     const std::string request = "POST /script/get.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
@@ -97,17 +110,9 @@ TEST_F(ConnectionTest, ClientsThatReadSlowlyHoldNoWorker) {
 // that read nothing of a large file (whole or from a range) hold no worker, and each then
 // gets its bytes exactly.
 TEST_F(ConnectionTest, FileAnswersToClientsThatDoNotReadHoldNoWorkerWithoutABuffer) {
-    std::string large(8 << 20, '\0');
-    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 253);
-    AddCardFile("Data\\large.bin", large);
+    const std::string large = AddLargeCardFile();
     StartService({"--threads", "1", "--answer-buffer-kib", "0"});
-    auto tool = NewClient();
-    HttpReply login = Login(*tool, "SN1", "good1");
-    ASSERT_EQ('L', login.body.empty() ? 0 : login.body[0]);
-    std::string cookie;
-    for (const std::string& header : login.headers) {
-        if (header.rfind("Set-Cookie: ", 0) == 0) cookie = header.substr(12, header.find(';') - 12);
-    }
+    const std::string cookie = LoginCookie();
     ASSERT_FALSE(cookie.empty());
     const struct {
         std::string range;
