@@ -12,6 +12,7 @@
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 #include "update/card_files/assembly_writer.h"
 #include "update/card_files/block_assembly.h"
 #include "update/list/create_folder_path.h"
@@ -22,8 +23,9 @@ namespace zem::update {
 namespace {
 
 constexpr long kHttpOk = 200;
-// From this size on a copy is scanned in two halves at once.
-constexpr std::int64_t kHalvedScanBytes = 16 << 20;
+// The least bytes of a part of a scan, and the most parts.
+constexpr std::int64_t kMinScanPartBytes = 8 << 20;
+constexpr std::size_t kMaxScanParts = 8;
 constexpr long kHttpPartial = 206;
 
 std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
@@ -45,6 +47,7 @@ std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
         hash.Update(session.Reply().data(), session.Reply().size());
         if (hash.Final() != *request.signedIndexSha) return std::nullopt;
     }
+    platform::TracePhase("index");
     std::optional<digest::BlockIndex> index = digest::ParseBlockIndex(session.Reply());
     session.ClearReply();
     if (!index || index->fileSize != size) return std::nullopt;
@@ -145,6 +148,7 @@ std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::Blo
         AssemblyWriter writer(assembly, ranges);
         for (std::size_t i = 0; i < ranges.size(); ++i) {
             std::optional<std::string> bytes = queue.Take(i, writer);
+            if (i + 1 == ranges.size()) platform::TracePhase("ranges");
             if (!bytes || !writer.Put(std::move(*bytes))) return std::nullopt;
             if (request.progress) request.progress(writer.Written());
         }
@@ -152,7 +156,9 @@ std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::Blo
     }
     if (!out->Close()) return std::nullopt;
     if (request.progress) request.progress(assembly.Written());
-    return Assembled{assembly.Md5(), assembly.Sha256()};
+    Assembled assembled{assembly.Md5(), assembly.Sha256()};
+    platform::TracePhase("assembled");
+    return assembled;
 }
 
 bool Agrees(const Assembled& assembled, const DeltaRequest& request) {
@@ -223,34 +229,47 @@ bool HasOldCopy(const UpdateFileRecord& record) {
     return !platform::IsLink(name) && !HasLinkedFolder(name) && digest::QueryFileSize(name) > 0;
 }
 
-OldCopyScan::OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
-                         std::unique_ptr<platform::File> later)
+std::size_t ScanPartsFor(std::int64_t size, unsigned cores) {
+    const std::size_t byCores = cores > 2 ? cores - 1 : 1;
+    const auto bySize =
+        static_cast<std::size_t>(std::max<std::int64_t>(size / kMinScanPartBytes, 1));
+    return std::min({byCores, bySize, kMaxScanParts});
+}
+
+OldCopyScan::OldCopyScan(digest::BlockIndex index,
+                         std::vector<std::unique_ptr<platform::File>> copies,
+                         std::vector<digest::ScanPart> parts)
     : index_(std::move(index)),
-      old_(std::move(old)),
-      later_(std::move(later)),
-      oldSize_(old_->Size()),
-      half_(later_ ? oldSize_ / 2 : -1) {
-    old_->ExpectWholeRead();
-    if (later_) later_->ExpectWholeRead();
-    thread_ = std::thread([this] {
-        sources_ = digest::ScanForBlocks(index_, *old_, &stop_, {0, half_});
-    });
-    if (!later_) return;
+      lookup_(index_),
+      copies_(std::move(copies)),
+      parts_(std::move(parts)),
+      oldSize_(copies_.front()->Size()),
+      found_(parts_.size()),
+      running_(static_cast<int>(parts_.size())) {
     try {
-        laterThread_ = std::thread([this] {
-            laterSources_ = digest::ScanForBlocks(index_, *later_, &stop_, {half_, -1});
-        });
+        for (std::size_t part = 0; part < parts_.size(); ++part) {
+            copies_[part]->ExpectWholeRead();
+            threads_.emplace_back([this, part] {
+                found_[part] = digest::ScanForBlocks(lookup_, *copies_[part], &stop_, parts_[part]);
+                if (--running_ == 0) platform::TracePhase("scanned");
+            });
+        }
     } catch (const std::system_error&) {
         stop_ = true;
-        thread_.join();
+        Join();
         throw;
     }
 }
 
 OldCopyScan::~OldCopyScan() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (laterThread_.joinable()) laterThread_.join();
+    Join();
+}
+
+void OldCopyScan::Join() {
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) thread.join();
+    }
 }
 
 std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
@@ -260,30 +279,48 @@ std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
     request.session.SetProgressCallback(request.sessionProgress);
     if (!index) return nullptr;
     const std::string name(NameOf(request.record));
-    auto old = platform::File::Open(name, platform::File::Mode::Read);
-    if (!old) return nullptr;
-    // A large copy is scanned in two halves side by side.
-    std::unique_ptr<platform::File> later;
-    if (old->Size() >= kHalvedScanBytes) {
-        later = platform::File::Open(name, platform::File::Mode::Read);
-        if (later && !later->SeekTo(old->Size() / 2)) later.reset();
+    std::vector<std::unique_ptr<platform::File>> copies;
+    copies.push_back(platform::File::Open(name, platform::File::Mode::Read));
+    if (!copies.front()) return nullptr;
+    // A large copy is scanned in parts side by side, split at whole blocks: a copy that only
+    // changed in place keeps its blocks where a part starts.
+    const std::int64_t size = copies.front()->Size();
+    const std::size_t count = ScanPartsFor(size, std::thread::hardware_concurrency());
+    const std::int64_t block = index->blockSize;
+    std::vector<digest::ScanPart> parts;
+    for (std::size_t part = 0; part < count; ++part) {
+        const std::int64_t first = size / block * static_cast<std::int64_t>(part) /
+                                   static_cast<std::int64_t>(count) * block;
+        if (part > 0) {
+            auto copy = platform::File::Open(name, platform::File::Mode::Read);
+            if (!copy || !copy->SeekTo(first)) break;
+            parts.back().end = first;
+            copies.push_back(std::move(copy));
+        }
+        parts.push_back({first, -1});
     }
     try {
         return std::unique_ptr<OldCopyScan>(
-            new OldCopyScan(std::move(*index), std::move(old), std::move(later)));
+            new OldCopyScan(std::move(*index), std::move(copies), std::move(parts)));
     } catch (const std::system_error&) {
         return nullptr;  // no thread: the file is fetched whole
     }
 }
 
+// The parts' findings as one scan's; nothing when any part failed.
 const std::optional<digest::BlockSources>& OldCopyScan::Sources() {
-    if (thread_.joinable()) thread_.join();
-    if (laterThread_.joinable()) {
-        laterThread_.join();
-        if (sources_ && laterSources_) {
-            digest::MergeSources(*sources_, *laterSources_);
-        } else {
+    if (joined_) return sources_;
+    Join();
+    joined_ = true;
+    for (std::optional<digest::BlockSources>& found : found_) {
+        if (!found) {
             sources_.reset();
+            break;
+        }
+        if (!sources_) {
+            sources_ = std::move(found);
+        } else {
+            digest::MergeSources(*sources_, *found);
         }
     }
     return sources_;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "digest/block_index.h"
 #include "digest/block_scan.h"
@@ -89,27 +90,33 @@ class OldCopyScan {
     // Waits for the scan: where the copy holds each block; nothing on a read error.
     const std::optional<digest::BlockSources>& Sources();
     const digest::BlockIndex& Index() const { return index_; }
-    platform::File& Copy() { return *old_; }
+    platform::File& Copy() { return *copies_.front(); }
     // The copy's size when it was opened.
     std::int64_t CopySize() const { return oldSize_; }
 
   private:
-    // With `later` (a second open of the copy) the copy's second half is scanned beside the
-    // first, on a thread of its own.
-    OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
-                std::unique_ptr<platform::File> later);
+    // One open of the copy per part, each standing at its part's first byte; the parts are
+    // scanned side by side, each on a thread of its own.
+    OldCopyScan(digest::BlockIndex index, std::vector<std::unique_ptr<platform::File>> copies,
+                std::vector<digest::ScanPart> parts);
+    void Join();
 
     digest::BlockIndex index_;
-    std::unique_ptr<platform::File> old_;
-    std::unique_ptr<platform::File> later_;
+    digest::BlockLookup lookup_;
+    std::vector<std::unique_ptr<platform::File>> copies_;  // the first is Copy()
+    std::vector<digest::ScanPart> parts_;
     std::int64_t oldSize_ = -1;
-    std::int64_t half_ = -1;  // where the second half starts; -1: one scan
     std::atomic<bool> stop_{false};
+    std::vector<std::optional<digest::BlockSources>> found_;  // per part
+    std::atomic<int> running_;                                // parts still scanning
+    std::vector<std::thread> threads_;
     std::optional<digest::BlockSources> sources_;
-    std::optional<digest::BlockSources> laterSources_;
-    std::thread thread_;
-    std::thread laterThread_;
+    bool joined_ = false;
 };
+
+// How many parts a copy of `size` bytes is scanned in, with `cores` processors: one less than
+// the processors (one reads the copy for its judgement meanwhile), each part of 8 MiB at least.
+std::size_t ScanPartsFor(std::int64_t size, unsigned cores);
 
 // Whether the record's card file is an old copy to build from: a regular file of the card,
 // reached through no link, of a record large enough to have an index. With the manifest in

@@ -11,6 +11,7 @@
 #include "digest/block_index.h"
 #include "digest/file_digest.h"
 #include "net/transfer_pool.h"
+#include "platform/trace.h"
 #include "update/card_files/delta_download.h"
 #include "update/card_files/download_lookahead.h"
 #include "update/card_files/file_progress.h"
@@ -137,8 +138,10 @@ std::optional<digest::Digest> DownloadLookahead::JudgeCurrent(std::size_t index)
     std::optional<digest::Digest> verdict;
     std::thread judge;
     try {
-        judge = std::thread(
-            [&] { verdict = JudgeCardFile(record, setup_.verDat, nullptr, SignedDigest(index)); });
+        judge = std::thread([&] {
+            verdict = JudgeCardFile(record, setup_.verDat, nullptr, SignedDigest(index));
+            platform::TracePhase("judged");
+        });
     } catch (const std::system_error&) {
         verdict = setup_.cards.Take(index);
     }
