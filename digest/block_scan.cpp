@@ -115,8 +115,9 @@ BlockLookup::BlockLookup(const BlockIndex& index) : index_(index) {
 // A group was found before when its first member has a place.
 bool BlockLookup::Match(std::uint32_t rolling, const std::uint8_t* window, std::int64_t offset,
                         std::span<std::int64_t> sources) const {
-    auto range = std::equal_range(groups_.begin(), groups_.end(), Group{rolling, 0, 0},
-                                  [](const Group& x, const Group& y) { return x.rolling < y.rolling; });
+    auto range =
+        std::equal_range(groups_.begin(), groups_.end(), Group{rolling, 0, 0},
+                         [](const Group& x, const Group& y) { return x.rolling < y.rolling; });
     if (range.first == range.second) return false;
     const std::optional<StrongBlockDigest> strong = StrongDigestOf(window, index_.blockSize);
     if (!strong) return false;
