@@ -15,6 +15,7 @@
 #include "platform/trace.h"
 #include "update/card_files/assembly_writer.h"
 #include "update/card_files/block_assembly.h"
+#include "update/card_files/old_copy_assembly.h"
 #include "update/list/create_folder_path.h"
 #include "update/list/program_files.h"
 #include "update/list/update_file_record.h"
@@ -54,113 +55,6 @@ std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
     return index;
 }
 
-// A range on the session itself, the bar moving as its bytes arrive on top of those written.
-std::optional<std::string> FetchRangeHere(const DeltaRequest& request, const ByteRange& range,
-                                          const AssemblyWriter& writer, RangeAnswer& answer) {
-    net::HttpSession& session = request.session;
-    PrepareRangeRequest(session, request.index, range);
-    session.SetProgressCallback([&](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) {
-        if (request.progress) request.progress(writer.Written() + static_cast<std::uint64_t>(now));
-        return 0;
-    });
-    const net::TransferResult result = session.Perform();
-    session.SetProgressCallback({});
-    answer = {result, result == net::kTransferOk ? session.ResponseCode() : 0};
-    std::optional<std::string> bytes;
-    if (IsRangeAnswer(session, result, range, request.record.size)) bytes.emplace(session.Reply());
-    session.ClearReply();
-    return bytes;
-}
-
-// The ranges in list order, up to kMaxRangesAhead of them in flight beside the session.
-class RangeQueue {
-  public:
-    RangeQueue(const DeltaRequest& request, const std::vector<ByteRange>& ranges)
-        : request_(request), ranges_(ranges) {}
-    // The run log's one line for the file's ranges: how many were answered as asked.
-    ~RangeQueue() {
-        if (next_ > taken_) request_.beside->AbandonAll();
-        if (ranges_.empty()) return;
-        std::uint64_t total = 0;
-        for (const ByteRange& range : ranges_) total += range.length;
-        std::string what = "get.php f=" + std::to_string(request_.index) + " ranges (";
-        if (answered_ == ranges_.size()) {
-            what += std::to_string(answered_) + ", " + std::to_string(total) + " bytes)";
-        } else {
-            what += std::to_string(answered_) + " of " + std::to_string(ranges_.size()) + ", " +
-                    std::to_string(answeredBytes_) + " of " + std::to_string(total) + " bytes)";
-        }
-        app::NoteAnswer(what, last_.result, last_.status);
-    }
-
-    // The bytes of range `i` (the one after the last taken), those after it asked for meanwhile.
-    std::optional<std::string> Take(std::size_t i, const AssemblyWriter& writer) {
-        while (next_ < ranges_.size() && next_ < i + kMaxRangesAhead && BeginNext()) {
-        }
-        ++taken_;
-        std::optional<std::string> bytes;
-        if (next_ < taken_) {  // nothing beside the session was free for it
-            next_ = taken_;
-            bytes = FetchRangeHere(request_, ranges_[i], writer, last_);
-        } else {
-            bytes = request_.beside->TakeOldest(request_.record.size, last_);
-        }
-        if (bytes) {
-            ++answered_;
-            answeredBytes_ += bytes->size();
-        }
-        return bytes;
-    }
-
-  private:
-    bool BeginNext() {
-        if (!request_.beside || !request_.beside->Begin(request_.index, ranges_[next_])) {
-            return false;
-        }
-        ++next_;
-        return true;
-    }
-
-    const DeltaRequest& request_;
-    const std::vector<ByteRange>& ranges_;
-    std::size_t next_ = 0;   // the first range not asked for beside the session
-    std::size_t taken_ = 0;  // the first range not written
-    std::size_t answered_ = 0;
-    std::uint64_t answeredBytes_ = 0;
-    RangeAnswer last_;  // of the last range taken
-};
-
-struct Assembled {
-    std::optional<digest::Md5Digest> md5;
-    std::optional<digest::Sha256Digest> sha256;
-};
-
-// The old copy's blocks are written on the writer's thread while the ranges arrive here.
-std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::BlockIndex& index,
-                                  const digest::BlockSources& sources, platform::File& old) {
-    RemoveStagingFile();
-    auto out = platform::File::Open(kStagingPath, platform::File::Mode::CreateNew);
-    if (!out) return std::nullopt;
-    BlockAssembly assembly(index, sources, old, *out, request.signedSha != nullptr);
-    const std::vector<ByteRange> ranges = MissingRanges(index, sources, kMaxRangeBytes);
-    RangeQueue queue(request, ranges);
-    {
-        AssemblyWriter writer(assembly, ranges);
-        for (std::size_t i = 0; i < ranges.size(); ++i) {
-            std::optional<std::string> bytes = queue.Take(i, writer);
-            if (i + 1 == ranges.size()) platform::TracePhase("ranges");
-            if (!bytes || !writer.Put(std::move(*bytes))) return std::nullopt;
-            if (request.progress) request.progress(writer.Written());
-        }
-        if (!writer.Finish(request.progress)) return std::nullopt;
-    }
-    if (!out->Close()) return std::nullopt;
-    if (request.progress) request.progress(assembly.Written());
-    Assembled assembled{assembly.Md5(), assembly.Sha256()};
-    platform::TracePhase("assembled");
-    return assembled;
-}
-
 bool Agrees(const Assembled& assembled, const DeltaRequest& request) {
     if (!assembled.md5 ||
         !std::equal(assembled.md5->begin(), assembled.md5->end(), request.record.digest)) {
@@ -181,7 +75,11 @@ std::optional<ReceivedReply> Build(const DeltaRequest& request, OldCopyScan* beg
     const std::optional<digest::BlockSources>& sources = scan->Sources();
     // Nothing in common: the whole file costs one request instead of one per range.
     if (!sources || FoundBytes(index, *sources) == 0) return std::nullopt;
-    const std::optional<Assembled> assembled = Assemble(request, index, *sources, scan->Copy());
+    std::unique_ptr<OldCopyAssembly> assembly = scan->TakeAssembly();
+    if (!assembly) assembly = OldCopyAssembly::Start(request, index, *sources, scan->Copy());
+    if (!assembly) return std::nullopt;
+    const std::optional<Assembled> assembled = assembly->Complete(request);
+    assembly.reset();
     // A copy that changed while it was read gave blocks of neither version.
     if (!assembled ||
         digest::QueryFileSize(std::string(NameOf(request.record))) != scan->CopySize() ||
@@ -238,20 +136,22 @@ std::size_t ScanPartsFor(std::int64_t size, unsigned cores) {
 
 OldCopyScan::OldCopyScan(digest::BlockIndex index,
                          std::vector<std::unique_ptr<platform::File>> copies,
-                         std::vector<digest::ScanPart> parts)
+                         std::vector<digest::ScanPart> parts, std::shared_ptr<WorkEnded> ended)
     : index_(std::move(index)),
       lookup_(index_),
       copies_(std::move(copies)),
       parts_(std::move(parts)),
       oldSize_(copies_.front()->Size()),
       found_(parts_.size()),
-      running_(static_cast<int>(parts_.size())) {
+      running_(static_cast<int>(parts_.size())),
+      ended_(std::move(ended)) {
     try {
         for (std::size_t part = 0; part < parts_.size(); ++part) {
             copies_[part]->ExpectWholeRead();
             threads_.emplace_back([this, part] {
                 found_[part] = digest::ScanForBlocks(lookup_, *copies_[part], &stop_, parts_[part]);
                 if (--running_ == 0) platform::TracePhase("scanned");
+                if (ended_) ended_->Note();
             });
         }
     } catch (const std::system_error&) {
@@ -261,7 +161,13 @@ OldCopyScan::OldCopyScan(digest::BlockIndex index,
     }
 }
 
+void WorkEnded::Note() {
+    { std::lock_guard lock(mutex_); }
+    wake_.notify_all();
+}
+
 OldCopyScan::~OldCopyScan() {
+    assembly_.reset();
     stop_ = true;
     Join();
 }
@@ -272,7 +178,8 @@ void OldCopyScan::Join() {
     }
 }
 
-std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
+std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request,
+                                                std::shared_ptr<WorkEnded> ended) {
     // The index's bytes are none of the file's: the bar moves with what is written.
     request.session.SetProgressCallback({});
     std::optional<digest::BlockIndex> index = FetchIndex(request);
@@ -300,8 +207,8 @@ std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
         parts.push_back({first, -1});
     }
     try {
-        return std::unique_ptr<OldCopyScan>(
-            new OldCopyScan(std::move(*index), std::move(copies), std::move(parts)));
+        return std::unique_ptr<OldCopyScan>(new OldCopyScan(std::move(*index), std::move(copies),
+                                                            std::move(parts), std::move(ended)));
     } catch (const std::system_error&) {
         return nullptr;  // no thread: the file is fetched whole
     }
@@ -324,6 +231,24 @@ const std::optional<digest::BlockSources>& OldCopyScan::Sources() {
         }
     }
     return sources_;
+}
+
+bool OldCopyScan::BeginAssembly(const DeltaRequest& request) {
+    const std::optional<digest::BlockSources>& sources = Sources();
+    if (!sources || FoundBytes(index_, *sources) == 0 ||
+        MissingRanges(index_, *sources, kMaxRangeBytes).empty()) {
+        return false;
+    }
+    assembly_ = OldCopyAssembly::Start(request, index_, *sources, Copy());
+    return assembly_ != nullptr;
+}
+
+void OldCopyScan::TakeRangesWhile(const std::function<bool()>& goOn) {
+    if (assembly_) assembly_->TakeWhile(goOn);
+}
+
+std::unique_ptr<OldCopyAssembly> OldCopyScan::TakeAssembly() {
+    return std::move(assembly_);
 }
 
 std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request, OldCopyScan* scan) {

@@ -29,6 +29,9 @@ DownloadLookahead::DownloadLookahead(const DownloadSetup& setup)
 }
 
 DownloadLookahead::~DownloadLookahead() {
+    // An assembly begun gives its ranges back to the pool first.
+    scan_.reset();
+    besideRanges_.reset();
     pool_.reset();
     for (const std::string& staging : staging_) RemoveStagingFile(staging);
 }
