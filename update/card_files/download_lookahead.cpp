@@ -64,6 +64,8 @@ void DownloadLookahead::CardChanged() {
 ReceivedReply DownloadLookahead::Receive(std::size_t index) {
     current_ = index;
     const bool fromOldCopy = FromOldCopy(index);
+    // A copy gone or replaced since its judgement: an assembly begun from it is dropped first.
+    if (!fromOldCopy) DropScan(index);
     if (inFlight_ > 1) {
         if (!pool_) OpenPool();
         ReleaseBefore(index);
