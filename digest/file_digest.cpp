@@ -17,11 +17,14 @@ bool AcceptablePath(const std::string& path) {
     return units && *units <= kMaxDigestPathUnits && path.find('\0') == std::string::npos;
 }
 
-// One buffer per thread for all its files: a card holds tens of thousands of small ones.
-unsigned char* ReadBuffer() {
-    thread_local std::unique_ptr<unsigned char[]> buffer =
-        std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
-    return buffer.get();
+// A buffer no larger than the file, as a card holds tens of thousands of small ones. Not one
+// kept per thread: the Windows runtime may free a thread's own storage before the destructors
+// of what it holds, and a thread that ended after hashing then crashed.
+std::unique_ptr<unsigned char[]> ReadBuffer(std::int64_t size, std::size_t& bytes) {
+    bytes = size >= 0 && size < static_cast<std::int64_t>(kReadSize)
+                ? std::max<std::size_t>(static_cast<std::size_t>(size), 1)
+                : kReadSize;
+    return std::make_unique_for_overwrite<unsigned char[]>(bytes);
 }
 
 // Feeds the whole file to `hash`, or its first `size` bytes when the size is known (-1 when
@@ -31,19 +34,20 @@ unsigned char* ReadBuffer() {
 template <class Hash>
 bool DigestOpenFile(platform::File& file, Hash& hash, std::int64_t size = -1,
                     const std::atomic<bool>* stop = nullptr) {
-    unsigned char* buffer = ReadBuffer();
+    std::size_t bytes = 0;
+    const std::unique_ptr<unsigned char[]> buffer = ReadBuffer(size, bytes);
     bool readingAhead = false;
     std::int64_t total = 0;
     while (total != size) {
         if (stop && stop->load(std::memory_order_relaxed)) return false;
-        std::int64_t n = file.Read(buffer, kReadSize);
+        std::int64_t n = file.Read(buffer.get(), bytes);
         if (n < 0) return false;
         if (n == 0) return size < 0;
         if (!readingAhead && n == static_cast<std::int64_t>(kReadSize)) {
             file.ExpectWholeRead();
             readingAhead = true;
         }
-        if (!hash.Update(buffer, static_cast<std::size_t>(n))) return false;
+        if (!hash.Update(buffer.get(), static_cast<std::size_t>(n))) return false;
         total += n;
     }
     return true;

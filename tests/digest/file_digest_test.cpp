@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <array>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/support/sandbox.h"
@@ -149,6 +153,38 @@ TEST_F(FileDigestTest, PathsOverTheLimitAreRefused) {
     EXPECT_EQ(QueryFileSize(fits), 3);
     EXPECT_FALSE(HashFile(tooLong, digest));
     EXPECT_EQ(QueryFileSize(tooLong), -1);
+}
+
+// The judgement and the scans hash on threads that end after each file. Whatever a thread's
+// reads leave behind must go with it cleanly: under the Windows C runtime a buffer kept for the
+// thread's lifetime was freed at its end after its own storage, and the program crashed.
+TEST_F(FileDigestTest, ThreadsThatHashAFileAndEndLeaveTheHeapWhole) {
+    const std::size_t size = (std::size_t{2} << 20) + 5;
+    std::string bytes(size, '\0');
+    test::PatternBytes(7, bytes.data(), size);
+    card_.Write("Data/big.bin", bytes);
+    const std::string expected = Md5Hex(bytes);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::thread> threads;
+        std::vector<std::string> hexes(4);
+        for (std::string& hex : hexes) {
+            threads.emplace_back([&hex, size] {
+                Digest digest{};
+                std::array<std::uint8_t, kSha256Bytes> sha{};
+                if (HashFileOfSize("Data\\big.bin", size, digest, nullptr) &&
+                    Sha256FileOfSize("Data\\big.bin", size, sha, nullptr)) {
+                    hex = DigestToHex(digest);
+                }
+                // Small blocks freed as the thread ends, as the program's threads leave
+                // them: the heap then hands out what a thread's storage held.
+                std::vector<std::unique_ptr<char[]>> churn;
+                for (int i = 0; i < 2000; ++i)
+                    churn.push_back(std::make_unique<char[]>(4 + i % 13));
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (const std::string& hex : hexes) ASSERT_EQ(hex, expected) << "round " << round;
+    }
 }
 
 }  // namespace
