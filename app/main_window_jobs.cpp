@@ -1,6 +1,7 @@
 #include "app/main_window_jobs.h"
 
 #include "platform/system.h"
+#include "platform/trace.h"
 
 namespace zem::app {
 namespace {
@@ -11,6 +12,7 @@ constexpr unsigned kPauseBeforeEndMs = 200;
 }  // namespace
 
 void EndBatchRun(MainWindow& window, int exitCode) {
+    platform::TracePhase("pause");
     platform::SleepMilliseconds(kPauseBeforeEndMs);
     window.Close(exitCode);
 }

@@ -1,6 +1,7 @@
 #include "app/run_log.h"
 
 #include <ctime>
+#include <string_view>
 
 #include "app/program_identity.h"
 #include "platform/files.h"
@@ -35,6 +36,23 @@ void MakeFolders(const std::string& path) {
     }
 }
 
+// `text` with every run of CRs before a line feed left out; in one pass, since the status of
+// a large card holds tens of thousands of lines.
+void AppendUnixLineEnds(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    std::size_t heldCrs = 0;  // kept back until what follows them shows
+    for (const char c : text) {
+        if (c == '\r') {
+            ++heldCrs;
+            continue;
+        }
+        if (c != '\n') out.append(heldCrs, '\r');
+        heldCrs = 0;
+        out += c;
+    }
+    out.append(heldCrs, '\r');
+}
+
 }  // namespace
 
 std::string RunLogPath(const std::string& chosen) {
@@ -46,10 +64,7 @@ std::string FormatRunRecord(const RunRecord& run, const std::string& utcTime) {
     std::string entry =
         kRunHeader + utcTime + " " + kProductName + " " + kProgramVersion + " " + run.mode + "\n";
     entry += "service: " + run.service + "\n";
-    std::string status = run.statusText;
-    for (std::size_t at; (at = status.find("\r\n")) != std::string::npos;)
-        status.replace(at, 2, "\n");
-    entry += status;
+    AppendUnixLineEnds(entry, run.statusText);
     if (!entry.ends_with('\n')) entry += '\n';
     entry += run.notes;
     entry += "exit code: " + std::to_string(run.exitCode) + "\n";

@@ -2,8 +2,8 @@
 # the first file that differs from it (CI runs it).
 find_program(CLANG_FORMAT clang-format)
 if(CLANG_FORMAT)
-  set(ZEM_FORMAT_FOLDERS app net update account device program platform res service tools tests
-                         bench fuzz)
+  set(ZEM_FORMAT_FOLDERS app net update account device digest program platform res service text
+                         tools tests bench fuzz)
   set(ZEM_FORMAT_PATTERNS "")
   foreach(folder IN LISTS ZEM_FORMAT_FOLDERS)
     list(APPEND ZEM_FORMAT_PATTERNS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp

@@ -14,85 +14,6 @@ namespace {
 
 constexpr std::size_t kReadBytes = 1 << 20;
 
-// The blocks by rolling checksum, blocks of the same bytes in one group (a file of many equal
-// blocks, zeros say, costs one look per window all the same), and a bit per hash of a checksum
-// that any block has, 256 bits per block (2 MiB at most), so that nearly every window of a
-// changed part is passed over after one look at a bit.
-class BlockLookup {
-  public:
-    explicit BlockLookup(const BlockIndex& index) : index_(index) {
-        members_.resize(index.BlockCount());
-        for (std::size_t block = 0; block < members_.size(); ++block) {
-            members_[block] = static_cast<std::uint32_t>(block);
-        }
-        std::sort(members_.begin(), members_.end(), [&](std::uint32_t x, std::uint32_t y) {
-            const BlockEntry& a = index.blocks[x];
-            const BlockEntry& b = index.blocks[y];
-            return std::tie(a.rolling, a.strong, x) < std::tie(b.rolling, b.strong, y);
-        });
-        for (std::uint32_t at = 0; at < members_.size(); ++at) {
-            const BlockEntry& entry = index.blocks[members_[at]];
-            if (groups_.empty() || groups_.back().rolling != entry.rolling ||
-                index.blocks[members_[groups_.back().first]].strong != entry.strong) {
-                groups_.push_back({entry.rolling, at, 0, false});
-            }
-            ++groups_.back().count;
-        }
-        while ((std::size_t{1} << bits_) < 256 * index.BlockCount()) ++bits_;
-        filter_.assign((std::size_t{1} << bits_) / 64, 0);
-        for (const Group& group : groups_) {
-            const std::uint32_t h = Hash(group.rolling);
-            filter_[h / 64] |= std::uint64_t{1} << (h % 64);
-        }
-    }
-
-    bool MayHold(std::uint32_t rolling) const {
-        const std::uint32_t h = Hash(rolling);
-        return (filter_[h / 64] >> (h % 64)) & 1;
-    }
-
-    // Gives every block whose bytes are the window's, and not found before, the window's
-    // offset; true when any block has them. False too when the strong digest cannot be taken.
-    bool Match(std::uint32_t rolling, const std::uint8_t* window, std::int64_t offset,
-               BlockSources& sources) {
-        auto range =
-            std::equal_range(groups_.begin(), groups_.end(), Group{rolling, 0, 0, false},
-                             [](const Group& x, const Group& y) { return x.rolling < y.rolling; });
-        if (range.first == range.second) return false;
-        const std::optional<StrongBlockDigest> strong = StrongDigestOf(window, index_.blockSize);
-        if (!strong) return false;
-        for (auto group = range.first; group != range.second; ++group) {
-            if (index_.blocks[members_[group->first]].strong != *strong) continue;
-            if (!group->found) {
-                group->found = true;
-                for (std::uint32_t i = 0; i < group->count; ++i) {
-                    sources[members_[group->first + i]] = offset;
-                }
-            }
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    struct Group {
-        std::uint32_t rolling;
-        std::uint32_t first;  // in members_
-        std::uint32_t count;
-        bool found;
-    };
-
-    std::uint32_t Hash(std::uint32_t rolling) const {
-        return (rolling * 0x9E3779B1u) >> (32 - bits_);
-    }
-
-    const BlockIndex& index_;
-    std::vector<std::uint32_t> members_;  // block numbers, grouped
-    std::vector<Group> groups_;           // sorted by rolling checksum
-    unsigned bits_ = 16;
-    std::vector<std::uint64_t> filter_;
-};
-
 // The old copy as a sliding buffer: at least one window and the byte after it stay in memory
 // ahead of the scan, and zeros of one block follow the copy's end.
 class OldCopy {
@@ -165,6 +86,53 @@ class OldCopy {
 
 }  // namespace
 
+BlockLookup::BlockLookup(const BlockIndex& index) : index_(index) {
+    members_.resize(index.BlockCount());
+    for (std::size_t block = 0; block < members_.size(); ++block) {
+        members_[block] = static_cast<std::uint32_t>(block);
+    }
+    std::sort(members_.begin(), members_.end(), [&](std::uint32_t x, std::uint32_t y) {
+        const BlockEntry& a = index.blocks[x];
+        const BlockEntry& b = index.blocks[y];
+        return std::tie(a.rolling, a.strong, x) < std::tie(b.rolling, b.strong, y);
+    });
+    for (std::uint32_t at = 0; at < members_.size(); ++at) {
+        const BlockEntry& entry = index.blocks[members_[at]];
+        if (groups_.empty() || groups_.back().rolling != entry.rolling ||
+            index.blocks[members_[groups_.back().first]].strong != entry.strong) {
+            groups_.push_back({entry.rolling, at, 0});
+        }
+        ++groups_.back().count;
+    }
+    while ((std::size_t{1} << bits_) < 256 * index.BlockCount()) ++bits_;
+    filter_.assign((std::size_t{1} << bits_) / 64, 0);
+    for (const Group& group : groups_) {
+        const std::uint32_t h = Hash(group.rolling);
+        filter_[h / 64] |= std::uint64_t{1} << (h % 64);
+    }
+}
+
+// A group was found before when its first member has a place.
+bool BlockLookup::Match(std::uint32_t rolling, const std::uint8_t* window, std::int64_t offset,
+                        std::span<std::int64_t> sources) const {
+    auto range =
+        std::equal_range(groups_.begin(), groups_.end(), Group{rolling, 0, 0},
+                         [](const Group& x, const Group& y) { return x.rolling < y.rolling; });
+    if (range.first == range.second) return false;
+    const std::optional<StrongBlockDigest> strong = StrongDigestOf(window, index_.blockSize);
+    if (!strong) return false;
+    for (auto group = range.first; group != range.second; ++group) {
+        if (index_.blocks[members_[group->first]].strong != *strong) continue;
+        if (sources[members_[group->first]] == kBlockNotFound) {
+            for (std::uint32_t i = 0; i < group->count; ++i) {
+                sources[members_[group->first + i]] = offset;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 void MergeSources(BlockSources& into, const BlockSources& later) {
     for (std::size_t block = 0; block < into.size() && block < later.size(); ++block) {
         if (into[block] == kBlockNotFound) into[block] = later[block];
@@ -173,9 +141,15 @@ void MergeSources(BlockSources& into, const BlockSources& later) {
 
 std::optional<BlockSources> ScanForBlocks(const BlockIndex& index, platform::File& old,
                                           const std::atomic<bool>* stop, ScanPart part) {
+    if (index.BlockCount() == 0) return BlockSources{};
+    return ScanForBlocks(BlockLookup(index), old, stop, part);
+}
+
+std::optional<BlockSources> ScanForBlocks(const BlockLookup& lookup, platform::File& old,
+                                          const std::atomic<bool>* stop, ScanPart part) {
+    const BlockIndex& index = lookup.Index();
     BlockSources sources(index.BlockCount(), kBlockNotFound);
     if (index.BlockCount() == 0 || (part.end >= 0 && part.first >= part.end)) return sources;
-    BlockLookup lookup(index);
     OldCopy copy(old, index.blockSize, part);
     RollingChecksum rolling(index.blockSize);
     bool fresh = true;

@@ -61,6 +61,7 @@ unsigned FileListRun::Run(AnswerCopy answer) {
     catalog_ = CheckCatalog(session_, CatalogTrustOf(settings_));
     UploadLogs();
     if (AgreeWithCatalog()) {
+        platform::TracePhase("catalog");
         Prepare();
         CheckUpdater();
         Loop();
@@ -159,6 +160,7 @@ void FileListRun::WindUp() {
     session_.SetReplyLimit(kNoticeReplyLimit);
     // The service only needs to hear it.
     app::NoteRequest("get.php f=-1 (closing notice)", session_, session_.Perform());
+    platform::TracePhase("closing-notice");
 }
 
 // A copy that keeps its old bytes is shown with its reason; the run's files stay as they are.
@@ -286,6 +288,7 @@ bool FileListRun::Download(std::size_t index) {
     if (!Receive(index, reply)) return false;
     if (!MatchesCatalog(index, reply)) return false;
     if (!Install(index, reply)) return false;
+    platform::TracePhase("installed");
     report_.SetFileName("");
     report_.SetFileSize(0);
     PostFileProgress();

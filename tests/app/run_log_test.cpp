@@ -25,6 +25,27 @@ TEST(RunLogTest, AnEntryHoldsTheRunWithUnixLineEnds) {
     EXPECT_EQ(entry.find('\r'), std::string::npos);
 }
 
+// CRs before a line feed go however many there are; a CR that ends no line stays.
+TEST(RunLogTest, OnlyTheCrsBeforeALineFeedGo) {
+    struct Case {
+        const char* status;
+        const char* expected;  // what follows "service: ...\n"
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", "a\nb\nexit code: 0\n"},
+        {"a\r\r\nb", "a\nb\nexit code: 0\n"},
+        {"a\rb\r", "a\rb\r\nexit code: 0\n"},
+        {"\n\r\n\r", "\n\n\r\nexit code: 0\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string entry = FormatRunRecord(
+            {.mode = "batch", .service = "s", .statusText = c.status, .notes = "", .exitCode = 0},
+            "t");
+        EXPECT_TRUE(entry.ends_with(std::string("\nservice: s\n") + c.expected))
+            << testing::PrintToString(entry);
+    }
+}
+
 TEST(RunLogTest, TheOldestWholeRunsGoToKeepTheBound) {
     const std::string run1 = std::string(kRunHeader) + "1\n" + std::string(40, 'a') + "\n";
     const std::string run2 = std::string(kRunHeader) + "2\n" + std::string(40, 'b') + "\n";

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The packaged zem.exe as an independent PE parser (pefile) reads it: version fields, the
-manifest's version, the 256 px icon, subsystem version, header flags, relocations and checksum. Prints one line per failed check
+manifest's version, the 256 px icon, subsystem version, header flags, section alignment in the
+file, relocations and checksum. Prints one line per failed check
 and exits 1 when there is any.
 
 Usage: inspect_pe.py ZEM_EXE VERSION COMPANY COPYRIGHT"""
@@ -93,6 +94,11 @@ def main():
     for flag, name in ((DYNAMIC_BASE, "DYNAMIC_BASE"), (NX_COMPAT, "NX_COMPAT"),
                        (TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE"), (NO_SEH, "NO_SEH")):
         check(header.DllCharacteristics & flag, name + " not set")
+    # Wine maps an image's sections from the file only when they lie on page boundaries there;
+    # otherwise it reads all of them into memory, whether the program touches them or not.
+    check(header.FileAlignment == header.SectionAlignment == 0x1000,
+          f"file alignment {header.FileAlignment:#x}, section alignment "
+          f"{header.SectionAlignment:#x}: not both one page")
     check(any(s.Name.rstrip(b"\0") == b".reloc" for s in pe.sections),
           "no relocations: the image cannot be moved")
     check(header.CheckSum == pe.generate_checksum(),

@@ -2,8 +2,9 @@
 # scripts/package-windows as a release is made: Authenticode with a throw-away certificate,
 # timestamped by a timestamp authority of this test's own on loopback. The packaged zem.exe
 # is then read by an independent PE parser (version fields, the 256 px icon, subsystem 6.0,
-# the header flags, the checksum), both signatures are checked, and a timestamp authority
-# that does not answer fails the package instead of shipping it without a timestamp.
+# the header flags, the sections on page boundaries in the file, the checksum), both
+# signatures are checked, and a timestamp authority that does not answer fails the package
+# instead of shipping it without a timestamp.
 #
 # Usage: tests/package/package_test.sh (from any folder; builds what it needs)
 set -uo pipefail

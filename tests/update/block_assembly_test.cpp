@@ -40,22 +40,27 @@ struct Assembled {
 
 // What the program does with an old copy on the card and the new file at the service: the
 // ranges are "fetched" from `wanted`.
-// With `half`, the copy is scanned as two parts split there, as a large copy is.
+// With `splits`, the copy is scanned as parts starting there, with one lookup, as a large copy is.
 Assembled Assemble(const zem::test::CardSandbox& card, const std::string& old,
                    const std::string& wanted, std::uint64_t maxRange,
-                   std::optional<std::int64_t> half = std::nullopt) {
+                   const std::vector<std::int64_t>& splits = {}) {
     card.Write("old.bin", old);
     const std::optional<digest::BlockIndex> index = digest::ParseBlockIndex(IndexOf(wanted));
     EXPECT_TRUE(index);
     auto oldFile = platform::File::Open("old.bin", platform::File::Mode::Read);
     std::optional<digest::BlockSources> sources;
-    if (half) {
-        auto later = platform::File::Open("old.bin", platform::File::Mode::Read);
-        EXPECT_TRUE(later->SeekTo(*half));
-        sources = digest::ScanForBlocks(*index, *oldFile, nullptr, {0, *half});
-        const auto laterSources = digest::ScanForBlocks(*index, *later, nullptr, {*half, -1});
-        EXPECT_TRUE(sources && laterSources);
-        if (sources && laterSources) digest::MergeSources(*sources, *laterSources);
+    if (!splits.empty()) {
+        const digest::BlockLookup lookup(*index);
+        sources = digest::ScanForBlocks(lookup, *oldFile, nullptr, {0, splits.front()});
+        for (std::size_t i = 0; i < splits.size(); ++i) {
+            auto later = platform::File::Open("old.bin", platform::File::Mode::Read);
+            EXPECT_TRUE(later->SeekTo(splits[i]));
+            const std::int64_t end = i + 1 < splits.size() ? splits[i + 1] : -1;
+            const auto laterSources =
+                digest::ScanForBlocks(lookup, *later, nullptr, {splits[i], end});
+            EXPECT_TRUE(sources && laterSources);
+            if (sources && laterSources) digest::MergeSources(*sources, *laterSources);
+        }
     } else {
         sources = digest::ScanForBlocks(*index, *oldFile);
     }
@@ -136,10 +141,10 @@ TEST(BlockAssemblyTest, EditsCostOnlyTheBlocksTheyTouch) {
     }
 }
 
-// A copy scanned in two halves side by side: whatever the split, the new file comes out whole,
-// a block across the split is still found, and at most one is lost where the second half,
+// A copy scanned in parts side by side: whatever the splits, the new file comes out whole, a
+// block across a split is still found, and at most one per split is lost where the next part,
 // starting afresh, steps over a window the one scan looked at.
-TEST(BlockAssemblyTest, ACopyScannedInTwoPartsGivesWhatOneScanGives) {
+TEST(BlockAssemblyTest, ACopyScannedInPartsGivesWhatOneScanGives) {
     const std::string base = RandomBytes(40000, 1);
     const struct {
         const char* what;
@@ -155,11 +160,28 @@ TEST(BlockAssemblyTest, ACopyScannedInTwoPartsGivesWhatOneScanGives) {
     zem::test::CardSandbox card;
     for (const auto& c : cases) {
         const std::size_t whole = Assemble(card, base, c.wanted, 1 << 20).missingBlocks;
-        for (std::int64_t half : {0, 1, 1023, 1024, 20000, 20480, 39999, 40000, 50000}) {
-            SCOPED_TRACE(std::string(c.what) + ", split at " + std::to_string(half));
-            const Assembled result = Assemble(card, base, c.wanted, 1 << 20, half);
+        const std::vector<std::vector<std::int64_t>> splitSets = {
+            {0},
+            {1},
+            {1023},
+            {1024},
+            {20000},
+            {20480},
+            {39999},
+            {40000},
+            {50000},
+            {1, 2, 3},
+            {10240, 20480, 30720},
+            {5000, 19900, 20100, 35000},
+            {0, 40000, 50000},
+        };
+        for (const std::vector<std::int64_t>& splits : splitSets) {
+            std::string named;
+            for (std::int64_t split : splits) named += " " + std::to_string(split);
+            SCOPED_TRACE(std::string(c.what) + ", split at" + named);
+            const Assembled result = Assemble(card, base, c.wanted, 1 << 20, splits);
             EXPECT_EQ(c.wanted, result.bytes);
-            EXPECT_LE(result.missingBlocks, whole + c.slack);
+            EXPECT_LE(result.missingBlocks, whole + c.slack * splits.size());
         }
     }
 }

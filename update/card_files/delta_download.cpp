@@ -12,8 +12,10 @@
 #include "net/http_session.h"
 #include "net/service_interface.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 #include "update/card_files/assembly_writer.h"
 #include "update/card_files/block_assembly.h"
+#include "update/card_files/old_copy_assembly.h"
 #include "update/list/create_folder_path.h"
 #include "update/list/program_files.h"
 #include "update/list/update_file_record.h"
@@ -22,8 +24,9 @@ namespace zem::update {
 namespace {
 
 constexpr long kHttpOk = 200;
-// From this size on a copy is scanned in two halves at once.
-constexpr std::int64_t kHalvedScanBytes = 16 << 20;
+// The least bytes of a part of a scan, and the most parts.
+constexpr std::int64_t kMinScanPartBytes = 8 << 20;
+constexpr std::size_t kMaxScanParts = 8;
 constexpr long kHttpPartial = 206;
 
 std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
@@ -45,114 +48,11 @@ std::optional<digest::BlockIndex> FetchIndex(const DeltaRequest& request) {
         hash.Update(session.Reply().data(), session.Reply().size());
         if (hash.Final() != *request.signedIndexSha) return std::nullopt;
     }
+    platform::TracePhase("index");
     std::optional<digest::BlockIndex> index = digest::ParseBlockIndex(session.Reply());
     session.ClearReply();
     if (!index || index->fileSize != size) return std::nullopt;
     return index;
-}
-
-// A range on the session itself, the bar moving as its bytes arrive on top of those written.
-std::optional<std::string> FetchRangeHere(const DeltaRequest& request, const ByteRange& range,
-                                          const AssemblyWriter& writer, RangeAnswer& answer) {
-    net::HttpSession& session = request.session;
-    PrepareRangeRequest(session, request.index, range);
-    session.SetProgressCallback([&](std::int64_t, std::int64_t now, std::int64_t, std::int64_t) {
-        if (request.progress) request.progress(writer.Written() + static_cast<std::uint64_t>(now));
-        return 0;
-    });
-    const net::TransferResult result = session.Perform();
-    session.SetProgressCallback({});
-    answer = {result, result == net::kTransferOk ? session.ResponseCode() : 0};
-    std::optional<std::string> bytes;
-    if (IsRangeAnswer(session, result, range, request.record.size)) bytes.emplace(session.Reply());
-    session.ClearReply();
-    return bytes;
-}
-
-// The ranges in list order, up to kMaxRangesAhead of them in flight beside the session.
-class RangeQueue {
-  public:
-    RangeQueue(const DeltaRequest& request, const std::vector<ByteRange>& ranges)
-        : request_(request), ranges_(ranges) {}
-    // The run log's one line for the file's ranges: how many were answered as asked.
-    ~RangeQueue() {
-        if (next_ > taken_) request_.beside->AbandonAll();
-        if (ranges_.empty()) return;
-        std::uint64_t total = 0;
-        for (const ByteRange& range : ranges_) total += range.length;
-        std::string what = "get.php f=" + std::to_string(request_.index) + " ranges (";
-        if (answered_ == ranges_.size()) {
-            what += std::to_string(answered_) + ", " + std::to_string(total) + " bytes)";
-        } else {
-            what += std::to_string(answered_) + " of " + std::to_string(ranges_.size()) + ", " +
-                    std::to_string(answeredBytes_) + " of " + std::to_string(total) + " bytes)";
-        }
-        app::NoteAnswer(what, last_.result, last_.status);
-    }
-
-    // The bytes of range `i` (the one after the last taken), those after it asked for meanwhile.
-    std::optional<std::string> Take(std::size_t i, const AssemblyWriter& writer) {
-        while (next_ < ranges_.size() && next_ < i + kMaxRangesAhead && BeginNext()) {
-        }
-        ++taken_;
-        std::optional<std::string> bytes;
-        if (next_ < taken_) {  // nothing beside the session was free for it
-            next_ = taken_;
-            bytes = FetchRangeHere(request_, ranges_[i], writer, last_);
-        } else {
-            bytes = request_.beside->TakeOldest(request_.record.size, last_);
-        }
-        if (bytes) {
-            ++answered_;
-            answeredBytes_ += bytes->size();
-        }
-        return bytes;
-    }
-
-  private:
-    bool BeginNext() {
-        if (!request_.beside || !request_.beside->Begin(request_.index, ranges_[next_])) {
-            return false;
-        }
-        ++next_;
-        return true;
-    }
-
-    const DeltaRequest& request_;
-    const std::vector<ByteRange>& ranges_;
-    std::size_t next_ = 0;   // the first range not asked for beside the session
-    std::size_t taken_ = 0;  // the first range not written
-    std::size_t answered_ = 0;
-    std::uint64_t answeredBytes_ = 0;
-    RangeAnswer last_;  // of the last range taken
-};
-
-struct Assembled {
-    std::optional<digest::Md5Digest> md5;
-    std::optional<digest::Sha256Digest> sha256;
-};
-
-// The old copy's blocks are written on the writer's thread while the ranges arrive here.
-std::optional<Assembled> Assemble(const DeltaRequest& request, const digest::BlockIndex& index,
-                                  const digest::BlockSources& sources, platform::File& old) {
-    RemoveStagingFile();
-    auto out = platform::File::Open(kStagingPath, platform::File::Mode::CreateNew);
-    if (!out) return std::nullopt;
-    BlockAssembly assembly(index, sources, old, *out, request.signedSha != nullptr);
-    const std::vector<ByteRange> ranges = MissingRanges(index, sources, kMaxRangeBytes);
-    RangeQueue queue(request, ranges);
-    {
-        AssemblyWriter writer(assembly, ranges);
-        for (std::size_t i = 0; i < ranges.size(); ++i) {
-            std::optional<std::string> bytes = queue.Take(i, writer);
-            if (!bytes || !writer.Put(std::move(*bytes))) return std::nullopt;
-            if (request.progress) request.progress(writer.Written());
-        }
-        if (!writer.Finish(request.progress)) return std::nullopt;
-    }
-    if (!out->Close()) return std::nullopt;
-    if (request.progress) request.progress(assembly.Written());
-    return Assembled{assembly.Md5(), assembly.Sha256()};
 }
 
 bool Agrees(const Assembled& assembled, const DeltaRequest& request) {
@@ -175,7 +75,11 @@ std::optional<ReceivedReply> Build(const DeltaRequest& request, OldCopyScan* beg
     const std::optional<digest::BlockSources>& sources = scan->Sources();
     // Nothing in common: the whole file costs one request instead of one per range.
     if (!sources || FoundBytes(index, *sources) == 0) return std::nullopt;
-    const std::optional<Assembled> assembled = Assemble(request, index, *sources, scan->Copy());
+    std::unique_ptr<OldCopyAssembly> assembly = scan->TakeAssembly();
+    if (!assembly) assembly = OldCopyAssembly::Start(request, index, *sources, scan->Copy());
+    if (!assembly) return std::nullopt;
+    const std::optional<Assembled> assembled = assembly->Complete(request);
+    assembly.reset();
     // A copy that changed while it was read gave blocks of neither version.
     if (!assembled ||
         digest::QueryFileSize(std::string(NameOf(request.record))) != scan->CopySize() ||
@@ -223,70 +127,128 @@ bool HasOldCopy(const UpdateFileRecord& record) {
     return !platform::IsLink(name) && !HasLinkedFolder(name) && digest::QueryFileSize(name) > 0;
 }
 
-OldCopyScan::OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
-                         std::unique_ptr<platform::File> later)
+std::size_t ScanPartsFor(std::int64_t size, unsigned cores) {
+    const std::size_t byCores = cores > 2 ? cores - 1 : 1;
+    const auto bySize =
+        static_cast<std::size_t>(std::max<std::int64_t>(size / kMinScanPartBytes, 1));
+    return std::min({byCores, bySize, kMaxScanParts});
+}
+
+OldCopyScan::OldCopyScan(digest::BlockIndex index,
+                         std::vector<std::unique_ptr<platform::File>> copies,
+                         std::vector<digest::ScanPart> parts, std::shared_ptr<WorkEnded> ended)
     : index_(std::move(index)),
-      old_(std::move(old)),
-      later_(std::move(later)),
-      oldSize_(old_->Size()),
-      half_(later_ ? oldSize_ / 2 : -1) {
-    old_->ExpectWholeRead();
-    if (later_) later_->ExpectWholeRead();
-    thread_ = std::thread([this] {
-        sources_ = digest::ScanForBlocks(index_, *old_, &stop_, {0, half_});
-    });
-    if (!later_) return;
+      lookup_(index_),
+      copies_(std::move(copies)),
+      parts_(std::move(parts)),
+      oldSize_(copies_.front()->Size()),
+      found_(parts_.size()),
+      running_(static_cast<int>(parts_.size())),
+      ended_(std::move(ended)) {
     try {
-        laterThread_ = std::thread([this] {
-            laterSources_ = digest::ScanForBlocks(index_, *later_, &stop_, {half_, -1});
-        });
+        for (std::size_t part = 0; part < parts_.size(); ++part) {
+            copies_[part]->ExpectWholeRead();
+            threads_.emplace_back([this, part] {
+                found_[part] = digest::ScanForBlocks(lookup_, *copies_[part], &stop_, parts_[part]);
+                if (--running_ == 0) platform::TracePhase("scanned");
+                if (ended_) ended_->Note();
+            });
+        }
     } catch (const std::system_error&) {
         stop_ = true;
-        thread_.join();
+        Join();
         throw;
     }
 }
 
-OldCopyScan::~OldCopyScan() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (laterThread_.joinable()) laterThread_.join();
+void WorkEnded::Note() {
+    { std::lock_guard lock(mutex_); }
+    wake_.notify_all();
 }
 
-std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request) {
+OldCopyScan::~OldCopyScan() {
+    assembly_.reset();
+    stop_ = true;
+    Join();
+}
+
+void OldCopyScan::Join() {
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) thread.join();
+    }
+}
+
+std::unique_ptr<OldCopyScan> OldCopyScan::Begin(const DeltaRequest& request,
+                                                std::shared_ptr<WorkEnded> ended) {
     // The index's bytes are none of the file's: the bar moves with what is written.
     request.session.SetProgressCallback({});
     std::optional<digest::BlockIndex> index = FetchIndex(request);
     request.session.SetProgressCallback(request.sessionProgress);
     if (!index) return nullptr;
     const std::string name(NameOf(request.record));
-    auto old = platform::File::Open(name, platform::File::Mode::Read);
-    if (!old) return nullptr;
-    // A large copy is scanned in two halves side by side.
-    std::unique_ptr<platform::File> later;
-    if (old->Size() >= kHalvedScanBytes) {
-        later = platform::File::Open(name, platform::File::Mode::Read);
-        if (later && !later->SeekTo(old->Size() / 2)) later.reset();
+    std::vector<std::unique_ptr<platform::File>> copies;
+    copies.push_back(platform::File::Open(name, platform::File::Mode::Read));
+    if (!copies.front()) return nullptr;
+    // A large copy is scanned in parts side by side, split at whole blocks: a copy that only
+    // changed in place keeps its blocks where a part starts.
+    const std::int64_t size = copies.front()->Size();
+    const std::size_t count = ScanPartsFor(size, std::thread::hardware_concurrency());
+    const std::int64_t block = index->blockSize;
+    std::vector<digest::ScanPart> parts;
+    for (std::size_t part = 0; part < count; ++part) {
+        const std::int64_t first = size / block * static_cast<std::int64_t>(part) /
+                                   static_cast<std::int64_t>(count) * block;
+        if (part > 0) {
+            auto copy = platform::File::Open(name, platform::File::Mode::Read);
+            if (!copy || !copy->SeekTo(first)) break;
+            parts.back().end = first;
+            copies.push_back(std::move(copy));
+        }
+        parts.push_back({first, -1});
     }
     try {
-        return std::unique_ptr<OldCopyScan>(
-            new OldCopyScan(std::move(*index), std::move(old), std::move(later)));
+        return std::unique_ptr<OldCopyScan>(new OldCopyScan(std::move(*index), std::move(copies),
+                                                            std::move(parts), std::move(ended)));
     } catch (const std::system_error&) {
         return nullptr;  // no thread: the file is fetched whole
     }
 }
 
+// The parts' findings as one scan's; nothing when any part failed.
 const std::optional<digest::BlockSources>& OldCopyScan::Sources() {
-    if (thread_.joinable()) thread_.join();
-    if (laterThread_.joinable()) {
-        laterThread_.join();
-        if (sources_ && laterSources_) {
-            digest::MergeSources(*sources_, *laterSources_);
-        } else {
+    if (joined_) return sources_;
+    Join();
+    joined_ = true;
+    for (std::optional<digest::BlockSources>& found : found_) {
+        if (!found) {
             sources_.reset();
+            break;
+        }
+        if (!sources_) {
+            sources_ = std::move(found);
+        } else {
+            digest::MergeSources(*sources_, *found);
         }
     }
     return sources_;
+}
+
+bool OldCopyScan::BeginAssembly(const DeltaRequest& request) {
+    const std::optional<digest::BlockSources>& sources = Sources();
+    if (!sources || FoundBytes(index_, *sources) == 0 ||
+        MissingRanges(index_, *sources, kMaxRangeBytes).empty()) {
+        return false;
+    }
+    assembly_ = OldCopyAssembly::Start(request, index_, *sources, Copy());
+    return assembly_ != nullptr;
+}
+
+void OldCopyScan::TakeRangesWhile(const std::function<bool()>& goOn) {
+    if (assembly_) assembly_->TakeWhile(goOn);
+}
+
+std::unique_ptr<OldCopyAssembly> OldCopyScan::TakeAssembly() {
+    return std::move(assembly_);
 }
 
 std::optional<ReceivedReply> AssembleFromOldCopy(const DeltaRequest& request, OldCopyScan* scan) {

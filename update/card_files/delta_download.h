@@ -7,11 +7,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "digest/block_index.h"
 #include "digest/block_scan.h"
@@ -27,6 +30,7 @@ class File;
 namespace zem::update {
 
 struct UpdateFileRecord;
+class OldCopyAssembly;
 
 // The most bytes asked for in one range, which the answer holds in memory, and the most ranges
 // in flight at once: their answers stay within a few MiB.
@@ -72,6 +76,23 @@ struct DeltaRequest {
     RangeTransfers* beside = nullptr;
 };
 
+// Wakes whoever waits for any of several threads to end its work. Any thread.
+class WorkEnded {
+  public:
+    // Call after the work's own end is visible to `Await`'s test.
+    void Note();
+    // Waits until `ended` is true, tested each time a thread notes its end.
+    template <class Ended>
+    void Await(Ended ended) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, ended);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+};
+
 // The record's index and the scan of its old copy for the index's blocks, begun on a thread of
 // its own as soon as the record is known to want it, so that the scan runs beside the worker's
 // reading of the same copy for its judgement and beside the transfers. Made and ended on the
@@ -79,8 +100,9 @@ struct DeltaRequest {
 class OldCopyScan {
   public:
     // Fetches the index on the request's session and starts the scan; nothing when the index is
-    // refused or the copy cannot be opened.
-    static std::unique_ptr<OldCopyScan> Begin(const DeltaRequest& request);
+    // refused or the copy cannot be opened. `ended`, when given, is noted as each part ends.
+    static std::unique_ptr<OldCopyScan> Begin(const DeltaRequest& request,
+                                              std::shared_ptr<WorkEnded> ended = nullptr);
     // Stops the scan and waits for its thread: it ends within one read.
     ~OldCopyScan();
     OldCopyScan(const OldCopyScan&) = delete;
@@ -88,28 +110,47 @@ class OldCopyScan {
 
     // Waits for the scan: where the copy holds each block; nothing on a read error.
     const std::optional<digest::BlockSources>& Sources();
+    // Whether every part has ended, without waiting.
+    bool Ended() const { return running_ == 0; }
+    // Once the scan has ended and found that the copy lacks blocks of the new file (so that it
+    // cannot be current), starts the assembly before the file's turn, the bar left alone;
+    // whether it did.
+    bool BeginAssembly(const DeltaRequest& request);
+    // The assembly begun, if any, takes its ranges while `goOn` says so.
+    void TakeRangesWhile(const std::function<bool()>& goOn);
+    // The assembly begun, if any.
+    std::unique_ptr<OldCopyAssembly> TakeAssembly();
     const digest::BlockIndex& Index() const { return index_; }
-    platform::File& Copy() { return *old_; }
+    platform::File& Copy() { return *copies_.front(); }
     // The copy's size when it was opened.
     std::int64_t CopySize() const { return oldSize_; }
 
   private:
-    // With `later` (a second open of the copy) the copy's second half is scanned beside the
-    // first, on a thread of its own.
-    OldCopyScan(digest::BlockIndex index, std::unique_ptr<platform::File> old,
-                std::unique_ptr<platform::File> later);
+    // One open of the copy per part, each standing at its part's first byte; the parts are
+    // scanned side by side, each on a thread of its own.
+    OldCopyScan(digest::BlockIndex index, std::vector<std::unique_ptr<platform::File>> copies,
+                std::vector<digest::ScanPart> parts, std::shared_ptr<WorkEnded> ended);
+    void Join();
 
     digest::BlockIndex index_;
-    std::unique_ptr<platform::File> old_;
-    std::unique_ptr<platform::File> later_;
+    digest::BlockLookup lookup_;
+    std::vector<std::unique_ptr<platform::File>> copies_;  // the first is Copy()
+    std::vector<digest::ScanPart> parts_;
     std::int64_t oldSize_ = -1;
-    std::int64_t half_ = -1;  // where the second half starts; -1: one scan
     std::atomic<bool> stop_{false};
+    std::vector<std::optional<digest::BlockSources>> found_;  // per part
+    std::atomic<int> running_;                                // parts still scanning
+    std::vector<std::thread> threads_;
+    std::shared_ptr<WorkEnded> ended_;
     std::optional<digest::BlockSources> sources_;
-    std::optional<digest::BlockSources> laterSources_;
-    std::thread thread_;
-    std::thread laterThread_;
+    bool joined_ = false;
+    // Last: it writes from the copy and the sources, and goes first.
+    std::unique_ptr<OldCopyAssembly> assembly_;
 };
+
+// How many parts a copy of `size` bytes is scanned in, with `cores` processors: one less than
+// the processors (one reads the copy for its judgement meanwhile), each part of 8 MiB at least.
+std::size_t ScanPartsFor(std::int64_t size, unsigned cores);
 
 // Whether the record's card file is an old copy to build from: a regular file of the card,
 // reached through no link, of a record large enough to have an index. With the manifest in

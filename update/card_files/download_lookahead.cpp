@@ -29,6 +29,9 @@ DownloadLookahead::DownloadLookahead(const DownloadSetup& setup)
 }
 
 DownloadLookahead::~DownloadLookahead() {
+    // An assembly begun gives its ranges back to the pool first.
+    scan_.reset();
+    besideRanges_.reset();
     pool_.reset();
     for (const std::string& staging : staging_) RemoveStagingFile(staging);
 }
@@ -61,6 +64,8 @@ void DownloadLookahead::CardChanged() {
 ReceivedReply DownloadLookahead::Receive(std::size_t index) {
     current_ = index;
     const bool fromOldCopy = FromOldCopy(index);
+    // A copy gone or replaced since its judgement: an assembly begun from it is dropped first.
+    if (!fromOldCopy) DropScan(index);
     if (inFlight_ > 1) {
         if (!pool_) OpenPool();
         ReleaseBefore(index);

@@ -10,6 +10,7 @@
 // updater run, every reply is asked for at its turn. Update worker thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -93,6 +94,8 @@ class DownloadLookahead {
     std::optional<digest::Digest> JudgeCurrent(std::size_t index);
     void ScanAhead(std::size_t index);
     void DropScan(std::size_t index);
+    void BeginAssemblyEarly(std::size_t index, const std::atomic<bool>& judged);
+    RangeTransfers* BesideRanges();
     std::optional<ReceivedReply> AssembleCurrent(std::size_t index);
     void StartAhead(unsigned slot, std::size_t index);
     ReceivedReply Collect(unsigned slot);
@@ -112,7 +115,8 @@ class DownloadLookahead {
     std::vector<Transfer> transfers_;  // one per sibling of the session
     std::vector<std::string> staging_;
     std::size_t current_ = 0;
-    std::unique_ptr<OldCopyScan> scan_;  // of record scanIndex_'s old copy, begun ahead
+    std::unique_ptr<RangeTransfers> besideRanges_;  // ranges of the file built from its old copy
+    std::unique_ptr<OldCopyScan> scan_;             // of record scanIndex_'s old copy, begun ahead
     std::size_t scanIndex_ = 0;
 };
 

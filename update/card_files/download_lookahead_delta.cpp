@@ -1,9 +1,11 @@
 // The lookahead's part in building a changed file from its old copy: which records are built
 // so, and their missing ranges on the transfers run beside the session (free ones only, so that
 // the downloads begun ahead go on). Update worker thread.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "digest/block_index.h"
 #include "digest/file_digest.h"
 #include "net/transfer_pool.h"
+#include "platform/trace.h"
 #include "update/card_files/delta_download.h"
 #include "update/card_files/download_lookahead.h"
 #include "update/card_files/file_progress.h"
@@ -127,7 +130,9 @@ bool DownloadLookahead::LikelyCurrent(std::size_t index) const {
 
 // The current record's judgement. A copy that is most likely old is judged on a thread of its
 // own while its index is fetched here and its scan starts, so that the judgement's read and the
-// scan's go side by side; the scan is dropped should the copy turn out current.
+// scan's go side by side. Should the scan end first and find blocks the copy lacks, the file's
+// assembly starts while the judgement goes on. Scan and assembly are dropped should the copy
+// turn out current all the same.
 std::optional<digest::Digest> DownloadLookahead::JudgeCurrent(std::size_t index) {
     const UpdateFileRecord& record = setup_.records[index];
     if (record.size < digest::kMinIndexedFileBytes || (scan_ && scanIndex_ == index) ||
@@ -135,17 +140,47 @@ std::optional<digest::Digest> DownloadLookahead::JudgeCurrent(std::size_t index)
         return setup_.cards.Take(index);
     }
     std::optional<digest::Digest> verdict;
+    std::atomic<bool> judged{false};
+    const auto ended = std::make_shared<WorkEnded>();
     std::thread judge;
     try {
-        judge = std::thread(
-            [&] { verdict = JudgeCardFile(record, setup_.verDat, nullptr, SignedDigest(index)); });
+        judge = std::thread([&] {
+            verdict = JudgeCardFile(record, setup_.verDat, nullptr, SignedDigest(index));
+            platform::TracePhase("judged");
+            judged = true;
+            ended->Note();
+        });
     } catch (const std::system_error&) {
         verdict = setup_.cards.Take(index);
+        judged = true;
     }
-    scan_ = OldCopyScan::Begin(DeltaRequestFor(index, nullptr));
+    scan_ = OldCopyScan::Begin(DeltaRequestFor(index, nullptr), ended);
     scanIndex_ = index;
+    if (scan_) {
+        ended->Await([&] { return judged || scan_->Ended(); });
+        if (!judged) BeginAssemblyEarly(index, judged);
+    }
     if (judge.joinable()) judge.join();
     return verdict;
+}
+
+// The ranges go on the transfers beside the session, which open here when the assembly begins
+// before the file's turn, and are taken while the judgement lasts: they only move while the
+// worker waits for one. The judgement's end is seen once the range waited for has come.
+void DownloadLookahead::BeginAssemblyEarly(std::size_t index, const std::atomic<bool>& judged) {
+    DeltaRequest request = DeltaRequestFor(index, nullptr);
+    request.progress = {};
+    if (inFlight_ > 1 && !pool_) OpenPool();
+    request.beside = BesideRanges();
+    request.session.SetProgressCallback({});
+    if (scan_->BeginAssembly(request)) scan_->TakeRangesWhile([&] { return !judged; });
+    request.session.SetProgressCallback(SessionProgress());
+}
+
+RangeTransfers* DownloadLookahead::BesideRanges() {
+    if (!pool_) return nullptr;
+    if (!besideRanges_) besideRanges_ = std::make_unique<PoolRanges>(*this);
+    return besideRanges_.get();
 }
 
 // A record ahead judged not current: its scan runs while the records before it are received.
@@ -160,10 +195,9 @@ void DownloadLookahead::DropScan(std::size_t index) {
 }
 
 std::optional<ReceivedReply> DownloadLookahead::AssembleCurrent(std::size_t index) {
-    PoolRanges beside(*this);
     OldCopyScan* scan = scan_ && scanIndex_ == index ? scan_.get() : nullptr;
     std::optional<ReceivedReply> reply =
-        AssembleFromOldCopy(DeltaRequestFor(index, pool_ ? &beside : nullptr), scan);
+        AssembleFromOldCopy(DeltaRequestFor(index, BesideRanges()), scan);
     DropScan(index);
     return reply;
 }

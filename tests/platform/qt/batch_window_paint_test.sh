@@ -39,16 +39,28 @@ if [ "${3:-}" = --inside ]; then
   exit 0
 fi
 
-for tool in xvfb-run xwininfo import identify; do
+for tool in Xvfb xwininfo import identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup)"; exit 1; }
 done
 work=$(mktemp -d)
-silent=
+silent= xvfb=
 cleanup() {
   [ -n "$silent" ] && kill "$silent" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A display of its own, its number chosen by the server: two tests starting at once on one
+# machine cannot take the same one.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+display=
+for _ in $(seq 200); do
+  display=$(tr -dc 0-9 <"$work/display")
+  [ -n "$display" ] && break
+  sleep 0.05
+done
+[ -n "$display" ] || { cat "$work/xvfb.log"; echo "FAIL: the virtual display did not start"; exit 1; }
 "$source_dir/scripts/silent-service" >"$work/silent.out" &
 silent=$!
 url=
@@ -63,5 +75,5 @@ mkdir -p "$card" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$build/program/zem.exe" "$card/zem.exe"
 printf 'serial=TOOL0001\r\npass=secret\r\n' >"$card/pass.ini"
-ZEM_SERVICE_URL=$url ZEM_RUN_LOG=$work/run.log XDG_RUNTIME_DIR=$work/runtime \
-  xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$source_dir" "$build" --inside "$card"
+DISPLAY=:$display ZEM_SERVICE_URL=$url ZEM_RUN_LOG=$work/run.log XDG_RUNTIME_DIR=$work/runtime \
+  "$0" "$source_dir" "$build" --inside "$card"
