@@ -25,9 +25,9 @@ class SocketTest : public ::testing::Test {
     int Window() const {
         int bytes = 0;
         int length = sizeof(bytes);
-        EXPECT_EQ(::getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&bytes),
-                               &length),
-                  0);
+        EXPECT_EQ(
+            ::getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&bytes), &length),
+            0);
         return bytes;
     }
     SOCKET socket_ = INVALID_SOCKET;
