@@ -12,6 +12,7 @@
 #include "net/reply_resume.h"
 #include "net/transfer_pool.h"
 #include "platform/files.h"
+#include "platform/sockets.h"
 #include "platform/trace.h"
 #include "text/utf8.h"
 
@@ -21,6 +22,10 @@ namespace {
 constexpr char kUserAgent[] = "zem-updater/1.0";
 // Larger pieces than libcurl's default: fewer calls per byte on big downloads.
 constexpr long kReceiveBufferBytes = 128 * 1024;
+// A file known to be large is read in larger pieces still: on Windows each read and each look
+// at the socket between two reads is a call into the system, and with a wide receive window
+// (platform::WidenReceiveWindow) the socket has that much waiting.
+constexpr long kLargeReceiveBufferBytes = 1024 * 1024;
 // A reply known to be small gets a buffer near its size: many transfers in flight each hold
 // one, and small files' buffers would otherwise make most of the run's memory.
 constexpr long kSmallReceiveBufferBytes = 16 * 1024;
@@ -29,9 +34,18 @@ constexpr long kSmallReceiveBufferBytes = 16 * 1024;
 constexpr long kHeaderRoomBytes = 4 * 1024;
 
 long ReceiveBufferFor(std::int64_t expectedBytes) {
+    if (expectedBytes >= kLargeReceiveBufferBytes) return kLargeReceiveBufferBytes;
     if (expectedBytes < 0 || expectedBytes >= kReceiveBufferBytes) return kReceiveBufferBytes;
     const long fitted = static_cast<long>(expectedBytes) + kHeaderRoomBytes;
     return std::clamp(fitted, kSmallReceiveBufferBytes, kReceiveBufferBytes);
+}
+
+// libcurl's socket option callback, for each socket before it connects.
+int PrepareSocket(void*, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        platform::WidenReceiveWindow(static_cast<std::uintptr_t>(socket));
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 CURL* Curl(void* handle) {
@@ -132,6 +146,7 @@ void HttpSession::Configure() {
     // Direct unless SetProxy names a proxy; proxy variables in the environment do not decide.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &PrepareSocket);
     // HTTP/2 when the service offers it over TLS (ALPN), HTTP/1.1 otherwise and over http.
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     UseVerifiedTls(curl, settings_.extraTrustedRootsPem);

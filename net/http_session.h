@@ -151,7 +151,7 @@ class HttpSession {
     // Gives the next reply file's transfer (call after SetReplyFile) its deadline for
     // `expectedBytes` bytes (see TransferLimits); it then fails with kTransferStalled, keeping
     // what reached the file, as a stall does. A small expected reply also gets a receive
-    // buffer of about its size instead of the large one.
+    // buffer of about its size instead of the usual one, a large file a larger one.
     void SetReplyDeadline(std::int64_t expectedBytes);
 
     // Makes the next reply file a continuation (call after SetReplyFile): the file already holds
