@@ -90,7 +90,7 @@ class DownloadLookahead {
     const digest::Sha256Digest* SignedIndexDigest(std::size_t index);
     net::ProgressCallback SessionProgress() const;
     DeltaRequest DeltaRequestFor(std::size_t index, RangeTransfers* beside);
-    bool LikelyCurrent(std::size_t index) const;
+    bool JudgedBeforeItsIndex(std::size_t index) const;
     std::optional<digest::Digest> JudgeCurrent(std::size_t index);
     void ScanAhead(std::size_t index);
     void DropScan(std::size_t index);

@@ -20,6 +20,13 @@
 #include "update/card_files/judge.h"
 
 namespace zem::update {
+namespace {
+
+// Below this a copy's judgement is over in a few milliseconds, and nothing is gained by running
+// the scan beside it (the scan itself is made of parts of at least half this).
+constexpr std::uint64_t kJudgeBesideScanBytes = 16 << 20;
+
+}  // namespace
 
 class DownloadLookahead::PoolRanges final : public RangeTransfers {
   public:
@@ -114,10 +121,13 @@ DeltaRequest DownloadLookahead::DeltaRequestFor(std::size_t index, RangeTransfer
     };
 }
 
-// Whether ver.dat says the card holds the listed file as the last run installed it: then the
-// judgement most likely finds it current, and its index is not asked for before it.
-bool DownloadLookahead::LikelyCurrent(std::size_t index) const {
+// Whether the copy is best judged before its index is asked for. So for a copy smaller than
+// kJudgeBesideScanBytes, whose judgement is soon over: a card of current files would otherwise
+// pay a request, a scan and its threads for each. And so when ver.dat says the card holds the
+// listed file as the last run installed it: the judgement then most likely finds it current.
+bool DownloadLookahead::JudgedBeforeItsIndex(std::size_t index) const {
     const UpdateFileRecord& record = setup_.records[index];
+    if (record.size < kJudgeBesideScanBytes) return true;
     const std::string name(NameOf(record));
     if (digest::QueryFileSize(name) != static_cast<std::int64_t>(record.size)) return false;
     const UpdateFileRecord* installed =
@@ -136,7 +146,7 @@ bool DownloadLookahead::LikelyCurrent(std::size_t index) const {
 std::optional<digest::Digest> DownloadLookahead::JudgeCurrent(std::size_t index) {
     const UpdateFileRecord& record = setup_.records[index];
     if (record.size < digest::kMinIndexedFileBytes || (scan_ && scanIndex_ == index) ||
-        LikelyCurrent(index) || !FromOldCopy(index)) {
+        JudgedBeforeItsIndex(index) || !FromOldCopy(index)) {
         return setup_.cards.Take(index);
     }
     std::optional<digest::Digest> verdict;
