@@ -10,7 +10,6 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,19 +34,12 @@ const std::string kPassword = "pw42";
 const std::string kMapName = "Data\\map.bin";
 constexpr std::size_t kMapBytes = 600 * 1024;  // blocks of 1 KiB
 
-std::string Noise(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
 std::string Flipped(std::string bytes, std::size_t at, std::size_t count) {
     for (std::size_t i = at; i < at + count; ++i) bytes[i] = static_cast<char>(~bytes[i]);
     return bytes;
 }
 
-const std::string kOldMap = Noise(kMapBytes, 1);
+const std::string kOldMap = zem::test::RandomBytes(kMapBytes, 1);
 
 // Ten bytes changed every 40 KiB: more ranges than transfers, taken in order.
 std::string ChangedInManyPlaces() {
@@ -170,10 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"replaced_in_the_middle", Flipped(kOldMap, 300 * 1024 + 10, 3000), 4 * 1024},
         Edit{"replaced_at_the_end", Flipped(kOldMap, kMapBytes - 10, 10), 1024},
         Edit{"inserted_near_the_start",
-             kOldMap.substr(0, 5000) + Noise(64 * 1024, 2) + kOldMap.substr(5000), 66 * 1024},
+             kOldMap.substr(0, 5000) + zem::test::RandomBytes(64 * 1024, 2) + kOldMap.substr(5000),
+             66 * 1024},
         Edit{"deleted_in_the_middle", kOldMap.substr(0, 200 * 1024) + kOldMap.substr(260 * 1024),
              1024},
-        Edit{"appended_at_the_end", kOldMap + Noise(5000, 3), 6 * 1024},
+        Edit{"appended_at_the_end", kOldMap + zem::test::RandomBytes(5000, 3), 6 * 1024},
         Edit{"replaced_in_many_places", ChangedInManyPlaces(), 15 * 1024},
         Edit{"blocks_repeated", kOldMap.substr(0, 300 * 1024) + kOldMap.substr(0, 300 * 1024), 0}),
     [](const ::testing::TestParamInfo<Edit>& param) { return std::string(param.param.what); });
@@ -314,7 +307,7 @@ TEST_F(DeltaDownloadTest, ACardCopyThatChangesWhileItIsReadEndsInOneWholeDownloa
 }
 
 TEST_F(DeltaDownloadTest, ACopyWithNothingInCommonCostsOneWholeDownload) {
-    const std::string map = Noise(kMapBytes, 5);
+    const std::string map = zem::test::RandomBytes(kMapBytes, 5);
     Start(map);
     RunWholeFirst(kOldMap);
     RunOn(kOldMap);

@@ -49,13 +49,7 @@ const std::set<std::string> kLeftovers = [] {
     return names;
 }();
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
+using zem::test::RandomBytes;
 using zem::test::ReadWholeFile;
 using zem::test::WriteWholeFile;
 

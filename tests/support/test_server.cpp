@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 namespace zem::test {
@@ -145,6 +146,13 @@ char PatternByte(std::uint64_t offset) {
 
 void PatternBytes(std::uint64_t offset, char* out, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) out[i] = PatternByte(offset + i);
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
 }
 
 TestServer::TestServer() : server_(std::make_unique<httplib::Server>()) {

@@ -102,6 +102,8 @@ struct Reply {
 // A generator for Reply::Stream: byte i of the body is PatternByte(i).
 char PatternByte(std::uint64_t offset);
 void PatternBytes(std::uint64_t offset, char* out, std::size_t size);
+// `size` bytes that no pattern repeats in, the same for the same `seed`.
+std::string RandomBytes(std::size_t size, unsigned seed);
 
 // Makes a reply from the request.
 using Responder = std::function<Reply(const ReceivedRequest&)>;

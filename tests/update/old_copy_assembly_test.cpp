@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,13 +25,6 @@ namespace zem::update {
 namespace {
 
 constexpr std::size_t kMapBytes = 300 * 1024;  // blocks of 1 KiB
-
-std::string Noise(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
 
 class OldCopyAssemblyTest : public ::testing::Test {
   protected:
@@ -70,6 +62,23 @@ class OldCopyAssemblyTest : public ::testing::Test {
                 .beside = nullptr};
     }
 
+    // The old copy on the card, the service's map changed in three places, and an assembly
+    // begun before the file's turn that has taken `ranges` of its ranges.
+    std::unique_ptr<OldCopyScan> BegunEarly(const std::string& old, int ranges) {
+        Serve(ChangedInThreePlaces(old));
+        card_.Write("map.bin", old);
+        std::unique_ptr<OldCopyScan> scan = OldCopyScan::Begin(Request(false));
+        if (!scan || !scan->BeginAssembly(Request(false))) return nullptr;
+        int taken = 0;
+        scan->TakeRangesWhile([&] { return taken++ < ranges; });
+        return scan;
+    }
+
+    static std::string ChangedInThreePlaces(std::string map) {
+        for (std::size_t at : {5000u, 100000u, 250000u}) map[at] = static_cast<char>(~map[at]);
+        return map;
+    }
+
     std::size_t RangeRequests() const {
         std::size_t count = 0;
         for (const auto& request : server_.Requests()) count += request.HasHeader("Range");
@@ -84,20 +93,10 @@ class OldCopyAssemblyTest : public ::testing::Test {
     std::uint64_t shown_ = 0;
 };
 
-std::string ChangedInThreePlaces(std::string map) {
-    for (std::size_t at : {5000u, 100000u, 250000u}) map[at] = static_cast<char>(~map[at]);
-    return map;
-}
-
 TEST_F(OldCopyAssemblyTest, BegunEarlyItTakesSomeRangesAndGoesOnAtTheFilesTurn) {
-    const std::string old = Noise(kMapBytes, 1);
-    Serve(ChangedInThreePlaces(old));
-    card_.Write("map.bin", old);
-    std::unique_ptr<OldCopyScan> scan = OldCopyScan::Begin(Request(false));
+    const std::string old = zem::test::RandomBytes(kMapBytes, 1);
+    std::unique_ptr<OldCopyScan> scan = BegunEarly(old, 1);
     ASSERT_TRUE(scan);
-    ASSERT_TRUE(scan->BeginAssembly(Request(false)));
-    int taken = 0;
-    scan->TakeRangesWhile([&] { return taken++ < 1; });
     EXPECT_EQ(RangeRequests(), 1u);
     EXPECT_EQ(shown_, 0u);  // not the file's turn yet
 
@@ -113,14 +112,9 @@ TEST_F(OldCopyAssemblyTest, BegunEarlyItTakesSomeRangesAndGoesOnAtTheFilesTurn) 
 }
 
 TEST_F(OldCopyAssemblyTest, DroppedItLeavesNoStagingFile) {
-    const std::string old = Noise(kMapBytes, 1);
-    Serve(ChangedInThreePlaces(old));
-    card_.Write("map.bin", old);
-    std::unique_ptr<OldCopyScan> scan = OldCopyScan::Begin(Request(false));
+    const std::string old = zem::test::RandomBytes(kMapBytes, 1);
+    std::unique_ptr<OldCopyScan> scan = BegunEarly(old, 2);
     ASSERT_TRUE(scan);
-    ASSERT_TRUE(scan->BeginAssembly(Request(false)));
-    int taken = 0;
-    scan->TakeRangesWhile([&] { return taken++ < 2; });
     EXPECT_TRUE(card_.Exists(kStagingPath));
     scan.reset();
     EXPECT_FALSE(card_.Exists(kStagingPath));
@@ -129,7 +123,7 @@ TEST_F(OldCopyAssemblyTest, DroppedItLeavesNoStagingFile) {
 
 // A copy the index finds whole may be current: nothing is begun before its judgement.
 TEST_F(OldCopyAssemblyTest, ACopyThatLacksNoBlockIsNotBegunEarly) {
-    const std::string map = Noise(kMapBytes, 1);
+    const std::string map = zem::test::RandomBytes(kMapBytes, 1);
     Serve(map);
     card_.Write("map.bin", map);
     std::unique_ptr<OldCopyScan> scan = OldCopyScan::Begin(Request(false));
